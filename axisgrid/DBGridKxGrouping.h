@@ -638,9 +638,27 @@ private:
 static_assert(sizeof(TGroupDataTreeNodeKx) <= 64, "a record's node fits in 64 bytes");
 
 // A long sequence of node pointers kept in chunks, so an insert or erase in the middle moves at
-// most a chunk and a lookup by position is a binary search over the chunks' starts. Not owning.
+// most a chunk and a lookup by position mostly goes straight to its chunk. Not owning. The chunks
+// are blocks of the slab pool, which lie in huge pages; blocks freed by Clear, Reset or an erase are
+// kept for the sequence's next rows (a tree's next build), and go back to the pool with it.
 class TNodeSequenceKx {
 public:
+    // Consecutive nodes of the sequence.
+    struct TChunk {
+        TGroupDataTreeNodeKx** Nodes = nullptr;
+        int Size = 0;
+
+        size_t size() const { return static_cast<size_t>(Size); }
+        TGroupDataTreeNodeKx* operator[](size_t Index) const { return Nodes[Index]; }
+        TGroupDataTreeNodeKx* const* begin() const { return Nodes; }
+        TGroupDataTreeNodeKx* const* end() const { return Nodes + Size; }
+    };
+
+    TNodeSequenceKx() = default;
+    TNodeSequenceKx(const TNodeSequenceKx&) = delete;
+    TNodeSequenceKx& operator=(const TNodeSequenceKx&) = delete;
+    ~TNodeSequenceKx();
+
     int Count() const { return FCount; }
     // Raises std::out_of_range for an index outside the sequence, as a vector's at() does.
     TGroupDataTreeNodeKx* At(int Index) const;
@@ -653,15 +671,22 @@ public:
     void PushBack(TGroupDataTreeNodeKx* Node);
     // The first position holding Node, -1 for none: a walk of the whole sequence.
     int Find(const TGroupDataTreeNodeKx* Node) const;
-    const std::vector<std::vector<TGroupDataTreeNodeKx*>>& Chunks() const { return FChunks; }
+    const std::vector<TChunk>& Chunks() const { return FChunks; }
 
 private:
     // The chunk holding Index (the last one for Index == Count) and the index within it.
     size_t Locate(int Index, int& Within) const;
     void Restart(size_t FromChunk);
+    // A block for a chunk: a kept one first.
+    TGroupDataTreeNodeKx** TakeBlock();
+    void KeepBlock(TGroupDataTreeNodeKx** Block) noexcept;
+    // Chunks of the usual size after the last one, holding Nodes (nullptr for none).
+    void Append(TGroupDataTreeNodeKx* const* Nodes, int N);
 
-    std::vector<std::vector<TGroupDataTreeNodeKx*>> FChunks;
-    std::vector<int> FStarts; // the position of each chunk's first node
+    std::vector<TChunk> FChunks;
+    std::vector<int> FStarts;                   // the position of each chunk's first node
+    std::vector<TGroupDataTreeNodeKx**> FSpare; // room for every block held, so keeping one never fails
+    size_t FHeld = 0;                           // blocks taken from the pool, in chunks or spare
     int FCount = 0;
 };
 

@@ -1402,7 +1402,7 @@ void TGridGroupDataTreeKx::RecalculateFootersValues() {
         // Rows in view order, so the table is read in its order; the nodes, made in the tree's
         // order, are fetched a little ahead.
         constexpr size_t Ahead = 16;
-        for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+        for (const TNodeSequenceKx::TChunk& Chunk : FRecords.Chunks()) {
             for (size_t I = 0; I < Chunk.size(); ++I) {
                 if (I + Ahead < Chunk.size()) {
                     __builtin_prefetch(Chunk[I + Ahead], 1);

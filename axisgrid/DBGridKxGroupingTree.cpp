@@ -413,15 +413,41 @@ Variant TGroupDataTreeNodeKx::FullKey() const {
 
 namespace {
 
-constexpr size_t SequenceChunk = 1024;
+// Whole chunks fill the pool's slabs exactly.
+constexpr int SequenceChunk = static_cast<int>(SlabLargeBlockKx / sizeof(TGroupDataTreeNodeKx*));
 
 } // namespace
 
+TNodeSequenceKx::~TNodeSequenceKx() {
+    for (const TChunk& Chunk : FChunks) {
+        SlabFreeLargeKx(Chunk.Nodes);
+    }
+    for (TGroupDataTreeNodeKx** Block : FSpare) {
+        SlabFreeLargeKx(Block);
+    }
+}
+
+TGroupDataTreeNodeKx** TNodeSequenceKx::TakeBlock() {
+    if (!FSpare.empty()) {
+        TGroupDataTreeNodeKx** Block = FSpare.back();
+        FSpare.pop_back();
+        return Block;
+    }
+    FSpare.reserve(FHeld + 1);
+    auto** Block = static_cast<TGroupDataTreeNodeKx**>(SlabAllocateLargeKx());
+    ++FHeld;
+    return Block;
+}
+
+void TNodeSequenceKx::KeepBlock(TGroupDataTreeNodeKx** Block) noexcept {
+    FSpare.push_back(Block);
+}
+
 size_t TNodeSequenceKx::Locate(int Index, int& Within) const {
     // Chunks mostly keep their usual size: the guess from it is right without a search.
-    if (const size_t Guess = static_cast<size_t>(Index) / SequenceChunk; Guess < FStarts.size()) {
+    if (const size_t Guess = static_cast<size_t>(Index / SequenceChunk); Guess < FStarts.size()) {
         const int Start = FStarts[Guess];
-        if (Start <= Index && Index - Start < static_cast<int>(FChunks[Guess].size())) {
+        if (Start <= Index && Index - Start < FChunks[Guess].Size) {
             Within = Index - Start;
             return Guess;
         }
@@ -438,7 +464,7 @@ TGroupDataTreeNodeKx* TNodeSequenceKx::At(int Index) const {
     }
     int Within = 0;
     const size_t Chunk = Locate(Index, Within);
-    return FChunks[Chunk][static_cast<size_t>(Within)];
+    return FChunks[Chunk].Nodes[Within];
 }
 
 void TNodeSequenceKx::Set(int Index, TGroupDataTreeNodeKx* Node) {
@@ -447,17 +473,31 @@ void TNodeSequenceKx::Set(int Index, TGroupDataTreeNodeKx* Node) {
     }
     int Within = 0;
     const size_t Chunk = Locate(Index, Within);
-    FChunks[Chunk][static_cast<size_t>(Within)] = Node;
+    FChunks[Chunk].Nodes[Within] = Node;
 }
 
 void TNodeSequenceKx::Restart(size_t FromChunk) {
     FStarts.resize(FChunks.size());
-    int Start = FromChunk == 0 ? 0 : FStarts[FromChunk - 1] + static_cast<int>(FChunks[FromChunk - 1].size());
+    int Start = FromChunk == 0 ? 0 : FStarts[FromChunk - 1] + FChunks[FromChunk - 1].Size;
     for (size_t C = FromChunk; C < FChunks.size(); ++C) {
         FStarts[C] = Start;
-        Start += static_cast<int>(FChunks[C].size());
+        Start += FChunks[C].Size;
     }
     FCount = Start;
+}
+
+void TNodeSequenceKx::Append(TGroupDataTreeNodeKx* const* Nodes, int N) {
+    FChunks.reserve(FChunks.size() + static_cast<size_t>((N + SequenceChunk - 1) / SequenceChunk));
+    for (int From = 0; From < N; From += SequenceChunk) {
+        const int Size = std::min(N - From, SequenceChunk);
+        TGroupDataTreeNodeKx** Block = TakeBlock();
+        if (Nodes) {
+            std::copy(Nodes + From, Nodes + From + Size, Block);
+        } else {
+            std::fill(Block, Block + Size, nullptr);
+        }
+        FChunks.push_back({Block, Size});
+    }
 }
 
 void TNodeSequenceKx::Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int N) {
@@ -470,30 +510,52 @@ void TNodeSequenceKx::Insert(int Index, TGroupDataTreeNodeKx* const* Nodes, int 
     if (FCount == 0) {
         // Straight into chunks of the usual size: a whole build's rows are not copied twice.
         Clear();
-        for (int From = 0; From < N; From += static_cast<int>(SequenceChunk)) {
-            const int To = std::min(N, From + static_cast<int>(SequenceChunk));
-            FChunks.emplace_back(Nodes + From, Nodes + To);
-        }
+        Append(Nodes, N);
         Restart(0);
         return;
     }
     int Within = 0;
-    const size_t Chunk = Locate(Index, Within);
-    std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
-    Items.insert(Items.begin() + Within, Nodes, Nodes + N);
-    // An overfull chunk is cut into chunks of the usual size.
-    if (Items.size() > 2 * SequenceChunk) {
-        std::vector<std::vector<TGroupDataTreeNodeKx*>> Parts;
-        for (size_t From = 0; From < Items.size(); From += SequenceChunk) {
-            const size_t To = std::min(Items.size(), From + SequenceChunk);
-            Parts.emplace_back(Items.begin() + static_cast<std::ptrdiff_t>(From),
-                               Items.begin() + static_cast<std::ptrdiff_t>(To));
-        }
-        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
-        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk), std::make_move_iterator(Parts.begin()),
-                       std::make_move_iterator(Parts.end()));
+    const size_t At = Locate(Index, Within);
+    TChunk& Chunk = FChunks[At];
+    if (Chunk.Size + N <= SequenceChunk) {
+        std::copy_backward(Chunk.Nodes + Within, Chunk.Nodes + Chunk.Size, Chunk.Nodes + Chunk.Size + N);
+        std::copy(Nodes, Nodes + N, Chunk.Nodes + Within);
+        Chunk.Size += N;
+        Restart(At);
+        return;
     }
-    Restart(Chunk);
+    // An overfull chunk is shared evenly among as few chunks as hold it, so the next inserts there
+    // find room.
+    std::vector<TGroupDataTreeNodeKx*> All;
+    All.reserve(static_cast<size_t>(Chunk.Size + N));
+    All.insert(All.end(), Chunk.Nodes, Chunk.Nodes + Within);
+    All.insert(All.end(), Nodes, Nodes + N);
+    All.insert(All.end(), Chunk.Nodes + Within, Chunk.Nodes + Chunk.Size);
+    const int Total = static_cast<int>(All.size());
+    const int Parts = (Total + SequenceChunk - 1) / SequenceChunk;
+    std::vector<TChunk> Added(static_cast<size_t>(Parts - 1));
+    FChunks.reserve(FChunks.size() + Added.size());
+    try {
+        for (TChunk& Part : Added) {
+            Part.Nodes = TakeBlock();
+        }
+    } catch (...) {
+        for (const TChunk& Part : Added) {
+            if (Part.Nodes) {
+                KeepBlock(Part.Nodes);
+            }
+        }
+        throw;
+    }
+    FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(At) + 1, Added.begin(), Added.end());
+    int From = 0;
+    for (int P = 0; P < Parts; ++P) {
+        TChunk& Part = FChunks[At + static_cast<size_t>(P)];
+        Part.Size = Total / Parts + (P < Total % Parts ? 1 : 0);
+        std::copy(All.begin() + From, All.begin() + From + Part.Size, Part.Nodes);
+        From += Part.Size;
+    }
+    Restart(At);
 }
 
 void TNodeSequenceKx::Erase(int Index, int N) {
@@ -504,17 +566,19 @@ void TNodeSequenceKx::Erase(int Index, int N) {
         return;
     }
     int Within = 0;
-    size_t Chunk = Locate(Index, Within);
-    const size_t First = Chunk;
+    size_t At = Locate(Index, Within);
+    const size_t First = At;
     while (N > 0) {
-        std::vector<TGroupDataTreeNodeKx*>& Items = FChunks[Chunk];
-        const int Take = std::min(N, static_cast<int>(Items.size()) - Within);
-        Items.erase(Items.begin() + Within, Items.begin() + Within + Take);
+        TChunk& Chunk = FChunks[At];
+        const int Take = std::min(N, Chunk.Size - Within);
+        std::copy(Chunk.Nodes + Within + Take, Chunk.Nodes + Chunk.Size, Chunk.Nodes + Within);
+        Chunk.Size -= Take;
         N -= Take;
-        if (Items.empty()) {
-            FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk));
+        if (Chunk.Size == 0) {
+            KeepBlock(Chunk.Nodes);
+            FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(At));
         } else {
-            ++Chunk;
+            ++At;
         }
         Within = 0;
     }
@@ -523,25 +587,29 @@ void TNodeSequenceKx::Erase(int Index, int N) {
 
 void TNodeSequenceKx::Reset(int Count) {
     Clear();
-    for (int From = 0; From < Count; From += static_cast<int>(SequenceChunk)) {
-        FChunks.emplace_back(static_cast<size_t>(std::min(Count - From, static_cast<int>(SequenceChunk))), nullptr);
-    }
+    Append(nullptr, Count);
     Restart(0);
 }
 
 void TNodeSequenceKx::Clear() {
+    // Kept so that the first chunks come back first, in the order they lie in memory.
+    for (auto It = FChunks.rbegin(); It != FChunks.rend(); ++It) {
+        KeepBlock(It->Nodes);
+    }
     FChunks.clear();
     FStarts.clear();
     FCount = 0;
 }
 
 void TNodeSequenceKx::PushBack(TGroupDataTreeNodeKx* Node) {
-    if (FChunks.empty() || FChunks.back().size() >= SequenceChunk) {
-        FChunks.emplace_back();
-        FChunks.back().reserve(SequenceChunk);
+    if (FChunks.empty() || FChunks.back().Size >= SequenceChunk) {
+        FChunks.reserve(FChunks.size() + 1);
+        FStarts.reserve(FChunks.size() + 1);
+        FChunks.push_back({TakeBlock(), 0});
         FStarts.push_back(FCount);
     }
-    FChunks.back().push_back(Node);
+    TChunk& Last = FChunks.back();
+    Last.Nodes[Last.Size++] = Node;
     ++FCount;
 }
 
@@ -799,7 +867,7 @@ void TGridGroupDataTreeKx::CompactViewShifts() const {
     FViewShifts.clear();
     // The records' index follows every shift: a record's number is its place there.
     int ViewNo = 0;
-    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FRecords.Chunks()) {
+    for (const TNodeSequenceKx::TChunk& Chunk : FRecords.Chunks()) {
         for (TGroupDataTreeNodeKx* Record : Chunk) {
             if (Record) {
                 SetViewNo(Record, ViewNo);
@@ -1785,7 +1853,7 @@ bool TGridGroupDataTreeKx::RemoveFromFlatList(TGroupDataTreeNodeKx* Top) {
 int TGridGroupDataTreeKx::IndexOfVisibleRecordViewNo(int RecordViewNo) const {
     CatchUpAllViewNumbers();
     int Index = 0;
-    for (const std::vector<TGroupDataTreeNodeKx*>& Chunk : FFlatVisibleList.Chunks()) {
+    for (const TNodeSequenceKx::TChunk& Chunk : FFlatVisibleList.Chunks()) {
         for (const TGroupDataTreeNodeKx* Node : Chunk) {
             // A footer row stands for no row of its own, whatever number it carries.
             if (Node->NodeType() != dntDataGroupFooterKx && Node->DataSetRecordViewNo() == RecordViewNo) {

@@ -29,7 +29,9 @@ constexpr std::size_t SlabsPerChunk = ChunkBytes / SlabBytes;
 // A block is found in its slab by the slab's alignment: chunks come aligned to a huge page.
 static_assert(ChunkBytes >= LargeBlockMinKx && ChunkBytes % SlabBytes == 0);
 constexpr std::size_t Granule = 8;
-constexpr std::size_t ClassCount = SlabPoolMaxBlockKx / Granule;
+constexpr std::size_t SmallClassCount = SlabPoolMaxBlockKx / Granule;
+// The large blocks' class follows the small ones.
+constexpr std::size_t LargeClass = SmallClassCount;
 
 struct TFreeBlock {
     TFreeBlock* Next;
@@ -70,6 +72,7 @@ struct TChunkStore {
 };
 
 constexpr std::size_t SlabHeaderBytes = (sizeof(TSlab) + 15) & ~std::size_t{15};
+static_assert(SlabHeaderBytes + 4 * SlabLargeBlockKx == SlabBytes && SlabLargeBlockKx % Granule == 0);
 
 struct TSizeClass {
     std::mutex Lock;
@@ -81,7 +84,7 @@ std::atomic<std::size_t> Slabs{0};
 
 // Never destroyed: blocks may be freed by static destructors of any order.
 TSizeClass* SizeClasses() {
-    static TSizeClass* const Classes = new TSizeClass[ClassCount];
+    static TSizeClass* const Classes = new TSizeClass[SmallClassCount + 1];
     return Classes;
 }
 
@@ -205,8 +208,8 @@ bool Full(const TSlab* Slab) {
 }
 
 // With the class's lock held.
-void* TakeBlock(TSizeClass& Class, std::size_t Index) {
-    TSlab* Slab = Class.WithRoom ? Class.WithRoom : NewSlab(Class, (Index + 1) * Granule);
+void* TakeBlock(TSizeClass& Class, std::size_t BlockSize) {
+    TSlab* Slab = Class.WithRoom ? Class.WithRoom : NewSlab(Class, BlockSize);
     void* Block;
     if (Slab->Free) {
         Block = Slab->Free;
@@ -222,6 +225,34 @@ void* TakeBlock(TSizeClass& Class, std::size_t Index) {
     return Block;
 }
 
+// Takes the class's lock.
+void FreeBlock(TSizeClass& Class, void* Block) {
+    std::lock_guard<std::mutex> Guard(Class.Lock);
+    TSlab* Slab = SlabOf(Block);
+    auto* Freed = static_cast<TFreeBlock*>(Block);
+    Freed->Next = Slab->Free;
+    Slab->Free = Freed;
+    if (--Slab->Live == 0) {
+        if (Slab->WithRoom) {
+            Unlink(Class, Slab);
+        }
+        if (!Class.Spare) {
+            Class.Spare = Slab;
+        } else {
+            GiveSlabMemoryBack(Slab);
+            Slabs.fetch_sub(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    if (!Slab->WithRoom) {
+        Link(Class, Slab);
+    }
+}
+
+std::size_t BlockSizeOf(std::size_t Index) {
+    return (Index + 1) * Granule;
+}
+
 } // namespace
 
 void* SlabAllocateKx(std::size_t Size) {
@@ -234,7 +265,7 @@ void* SlabAllocateKx(std::size_t Size) {
     const std::size_t Index = ClassOf(Size);
     TSizeClass& Class = SizeClasses()[Index];
     std::lock_guard<std::mutex> Guard(Class.Lock);
-    return TakeBlock(Class, Index);
+    return TakeBlock(Class, BlockSizeOf(Index));
 #endif
 }
 
@@ -247,7 +278,7 @@ void SlabAllocateBatchKx(std::size_t Size, std::size_t Count, void** Blocks) {
             TSizeClass& Class = SizeClasses()[Index];
             std::lock_guard<std::mutex> Guard(Class.Lock);
             for (; Taken < Count; ++Taken) {
-                Blocks[Taken] = TakeBlock(Class, Index);
+                Blocks[Taken] = TakeBlock(Class, BlockSizeOf(Index));
             }
             return;
         }
@@ -274,27 +305,28 @@ void SlabFreeKx(void* Block, std::size_t Size) noexcept {
         ::operator delete(Block);
         return;
     }
-    TSizeClass& Class = SizeClasses()[ClassOf(Size)];
+    FreeBlock(SizeClasses()[ClassOf(Size)], Block);
+#endif
+}
+
+void* SlabAllocateLargeKx() {
+#ifdef KX_SLAB_POOL_OFF
+    return ::operator new(SlabLargeBlockKx);
+#else
+    TSizeClass& Class = SizeClasses()[LargeClass];
     std::lock_guard<std::mutex> Guard(Class.Lock);
-    TSlab* Slab = SlabOf(Block);
-    auto* Freed = static_cast<TFreeBlock*>(Block);
-    Freed->Next = Slab->Free;
-    Slab->Free = Freed;
-    if (--Slab->Live == 0) {
-        if (Slab->WithRoom) {
-            Unlink(Class, Slab);
-        }
-        if (!Class.Spare) {
-            Class.Spare = Slab;
-        } else {
-            GiveSlabMemoryBack(Slab);
-            Slabs.fetch_sub(1, std::memory_order_relaxed);
-        }
+    return TakeBlock(Class, SlabLargeBlockKx);
+#endif
+}
+
+void SlabFreeLargeKx(void* Block) noexcept {
+    if (!Block) {
         return;
     }
-    if (!Slab->WithRoom) {
-        Link(Class, Slab);
-    }
+#ifdef KX_SLAB_POOL_OFF
+    ::operator delete(Block);
+#else
+    FreeBlock(SizeClasses()[LargeClass], Block);
 #endif
 }
 

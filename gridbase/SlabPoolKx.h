@@ -26,6 +26,13 @@ void SlabAllocateBatchKx(std::size_t Size, std::size_t Count, void** Blocks);
 // Size is the one the block was asked for with.
 void SlabFreeKx(void* Block, std::size_t Size) noexcept;
 
+// Blocks of SlabLargeBlockKx bytes, four filling a slab, for sequences of a million rows kept in
+// pieces (the grouping tree's node lists), whose pieces from the heap would cost a page fault per
+// small page. Aligned as SlabAllocateKx's blocks; SlabAllocateLargeKx throws std::bad_alloc.
+inline constexpr std::size_t SlabLargeBlockKx = 8176;
+void* SlabAllocateLargeKx();
+void SlabFreeLargeKx(void* Block) noexcept;
+
 // For tests: the slabs the pool holds now, over every size.
 std::size_t SlabCountKx();
 

@@ -6,6 +6,7 @@
 
 #include "tests/axisgrid/GroupingTestFixture.h"
 
+#include "gridbase/SlabPoolKx.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -479,6 +481,13 @@ TEST(NodeSequenceTest, ChunkedSequenceAnswersAsAVectorThroughRandomInsertsAndEra
             }
             const int Probe = Pick(Sequence.Count());
             EXPECT_EQ(Sequence.Find(Model[static_cast<size_t>(Probe)]), Probe);
+            // The chunks, walked in order, hold the same, none of them empty.
+            std::vector<TGroupDataTreeNodeKx*> Walked;
+            for (const TNodeSequenceKx::TChunk& Chunk : Sequence.Chunks()) {
+                ASSERT_GT(Chunk.size(), 0u) << "step " << Step;
+                Walked.insert(Walked.end(), Chunk.begin(), Chunk.end());
+            }
+            ASSERT_EQ(Walked, Model) << "step " << Step;
         }
     }
     EXPECT_THROW(Sequence.At(Sequence.Count()), std::out_of_range);
@@ -558,6 +567,60 @@ TEST(GroupRowValuesTest, EveryValueReadsBackAsSetWhileASlotWidensFromItsFirstWid
     for (std::size_t S = 0; S < 3; ++S) {
         EXPECT_TRUE(Values.Get(Row, S).IsEmpty()) << S;
     }
+}
+
+// A tree grouped again fills its lists anew: the chunks of the last build come back, in the same
+// memory however the rows are written, and the pool's slabs go when the sequence does.
+TEST(NodeSequenceTest, ALaterBuildReusesTheChunksOfTheLastAndTheyGoWithTheSequence) {
+    const std::size_t SlabsBefore = SlabCountKx();
+    constexpr int Rows = 100'000;
+    std::vector<TGroupDataTreeNodeKx*> Nodes(Rows);
+    for (int I = 0; I < Rows; ++I) {
+        Nodes[static_cast<size_t>(I)] = reinterpret_cast<TGroupDataTreeNodeKx*>(static_cast<std::intptr_t>(I) * 8 + 8);
+    }
+    {
+        TNodeSequenceKx Sequence;
+        const auto Blocks = [&Sequence] {
+            std::set<const void*> Starts;
+            for (const TNodeSequenceKx::TChunk& Chunk : Sequence.Chunks()) {
+                Starts.insert(Chunk.begin());
+            }
+            return Starts;
+        };
+        const auto Holds = [&Sequence](const std::vector<TGroupDataTreeNodeKx*>& Expected) {
+            std::vector<TGroupDataTreeNodeKx*> Walked;
+            for (const TNodeSequenceKx::TChunk& Chunk : Sequence.Chunks()) {
+                Walked.insert(Walked.end(), Chunk.begin(), Chunk.end());
+            }
+            return Walked == Expected;
+        };
+        Sequence.Reset(Rows);
+        EXPECT_TRUE(Holds(std::vector<TGroupDataTreeNodeKx*>(Rows, nullptr)));
+        const std::set<const void*> First = Blocks();
+        const std::size_t SlabsBuilt = SlabCountKx();
+
+        Sequence.Clear();
+        EXPECT_EQ(SlabCountKx(), SlabsBuilt); // kept, not given back between builds
+        for (TGroupDataTreeNodeKx* Node : Nodes) {
+            Sequence.PushBack(Node);
+        }
+        EXPECT_TRUE(Holds(Nodes));
+        EXPECT_EQ(Blocks(), First);
+
+        Sequence.Erase(0, Rows);
+        EXPECT_EQ(SlabCountKx(), SlabsBuilt);
+        Sequence.Insert(0, Nodes.data(), Rows);
+        EXPECT_TRUE(Holds(Nodes));
+        EXPECT_EQ(Blocks(), First);
+
+        Sequence.Reset(Rows);
+        EXPECT_EQ(Blocks(), First);
+        EXPECT_EQ(SlabCountKx(), SlabsBuilt);
+        // Gone with half its chunks in use and half kept.
+        Sequence.Erase(Rows / 4, Rows / 2);
+    }
+    // One empty slab may be kept for the next block.
+    EXPECT_LE(SlabCountKx(), SlabsBefore + 1);
 }
 
 } // namespace

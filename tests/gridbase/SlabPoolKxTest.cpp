@@ -73,6 +73,34 @@ TEST(SlabPoolKxTest, BlocksStayApartAndSlabsGoWithTheirLastBlock) {
     SlabFreeKx(nullptr, 8);
 }
 
+// Large blocks fill their slabs four to one, keep their bytes to themselves, and leave no slab
+// behind but a spare.
+TEST(SlabPoolKxTest, LargeBlocksShareSlabsAndSlabsGoWithTheirLastBlock) {
+    const std::size_t SlabsBefore = SlabCountKx();
+    std::vector<TBlock> Blocks;
+    for (int I = 0; I < 400; ++I) {
+        Blocks.push_back({static_cast<unsigned char*>(SlabAllocateLargeKx()), SlabLargeBlockKx});
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(Blocks.back().Bytes) % 8, 0u);
+        Fill(Blocks.back(), static_cast<unsigned char>(I));
+    }
+    EXPECT_LE(SlabCountKx(), SlabsBefore + Blocks.size() / 4);
+    for (std::size_t I = 0; I < Blocks.size(); I += 3) {
+        SlabFreeLargeKx(Blocks[I].Bytes);
+    }
+    for (std::size_t I = 0; I < Blocks.size(); I += 3) {
+        Blocks[I].Bytes = static_cast<unsigned char*>(SlabAllocateLargeKx());
+        Fill(Blocks[I], static_cast<unsigned char>(I));
+    }
+    for (std::size_t I = 0; I < Blocks.size(); ++I) {
+        ASSERT_TRUE(Holds(Blocks[I], static_cast<unsigned char>(I))) << "block " << I;
+    }
+    for (const TBlock& Block : Blocks) {
+        SlabFreeLargeKx(Block.Bytes);
+    }
+    EXPECT_LE(SlabCountKx(), SlabsBefore + 1);
+    SlabFreeLargeKx(nullptr);
+}
+
 // A million rows' blocks cost a page fault per huge page only when the slabs lie in memory advised
 // for huge pages; slabs taken from the heap one by one never are.
 TEST(SlabPoolKxTest, SlabsLieInMemoryAdvisedForHugePages) {
@@ -89,6 +117,16 @@ TEST(SlabPoolKxTest, SlabsLieInMemoryAdvisedForHugePages) {
     }
     for (void* Block : Blocks) {
         SlabFreeKx(Block, 96);
+    }
+    std::vector<void*> Large(1'000);
+    for (void*& Block : Large) {
+        Block = SlabAllocateLargeKx();
+    }
+    for (std::size_t I = 0; I < Large.size(); I += 333) {
+        EXPECT_TRUE(AdvisedForHugePages(Large[I])) << "large block " << I << ": " << FlagsOfMappingAt(Large[I]);
+    }
+    for (void* Block : Large) {
+        SlabFreeLargeKx(Block);
     }
 }
 
