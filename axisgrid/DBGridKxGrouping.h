@@ -798,6 +798,8 @@ private:
     // The node no longer carries values: its changes leave the totals alone.
     void ClearRowValues(TGroupDataTreeNodeKx* RecNode);
     void AddRowValues(TGroupFooterStatsKx& Stats, const TGroupDataTreeNodeKx* RecNode, int Sign);
+    void AddValueRow(TGroupFooterStatsKx& Stats, unsigned Row, int Sign);
+    void MergeGroupTotals(TGroupFooterStatsKx& Into, const TGroupFooterStatsKx& From) const;
     bool ComputeFooterStats();
     void AddGroupTotals(TGroupDataTreeNodeKx* Group);
     void AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign);
@@ -824,6 +826,8 @@ private:
     std::vector<unsigned char> FSlotExtremes; // per slot: a Min or Max footer shows it
     std::vector<TVarType> FSlotPeekTypes;     // per slot: the stored type read in place, varEmpty for none
     bool FFootersTyped = false;               // the footers follow FStats
+    // The build summed the deepest groups' totals as it read the rows: the next totals keep them.
+    bool FDeepestTotalsBuilt = false;
     int FUpateCount = 0;
     // The nodes' parts by number; the numbers of freed ones are taken again first.
     std::vector<std::unique_ptr<TGroupNodePartKx>> FParts;

@@ -1157,7 +1157,10 @@ void TGridGroupDataTreeKx::AddRowToPath(TGroupDataTreeNodeKx* RecNode, int Sign)
 }
 
 void TGridGroupDataTreeKx::AddRowValues(TGroupFooterStatsKx& Stats, const TGroupDataTreeNodeKx* RecNode, int Sign) {
-    const unsigned Row = RecNode->ValueRow();
+    AddValueRow(Stats, RecNode->ValueRow(), Sign);
+}
+
+void TGridGroupDataTreeKx::AddValueRow(TGroupFooterStatsKx& Stats, unsigned Row, int Sign) {
     if (Row == TGroupRowValuesKx::NoRow || FValues->Slots() != Stats.Columns.size()) {
         return;
     }
@@ -1190,8 +1193,19 @@ void MergeTotals(TColumnTotalsKx& Into, const TColumnTotalsKx& From, bool Extrem
 
 } // namespace
 
+void TGridGroupDataTreeKx::MergeGroupTotals(TGroupFooterStatsKx& Into, const TGroupFooterStatsKx& From) const {
+    Into.Rows += From.Rows;
+    for (size_t S = 0; S < Into.Columns.size() && S < From.Columns.size(); ++S) {
+        MergeTotals(Into.Columns[S], From.Columns[S], FSlotExtremes[S] != 0);
+    }
+}
+
 // Each row counts in its own group only; a group's totals then go into its parent's, deepest first.
 void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
+    const bool HoldsRecords = Group->Count() == 0 || IsRecordNode(Group->GetDataItem(0));
+    if (FDeepestTotalsBuilt && Group != Root() && HoldsRecords && Group->Part().Stats) {
+        return;
+    }
     Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
     TGroupFooterStatsKx& Stats = *Group->Part().Stats;
     Stats.Columns.resize(FSlotColumns.size());
@@ -1199,11 +1213,7 @@ void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
         TGroupDataTreeNodeKx* Child = Group->GetDataItem(I);
         if (Child->NodeType() == dntDataGroupKx) {
             AddGroupTotals(Child);
-            const TGroupFooterStatsKx& Inner = *Child->Part().Stats;
-            Stats.Rows += Inner.Rows;
-            for (size_t S = 0; S < Stats.Columns.size(); ++S) {
-                MergeTotals(Stats.Columns[S], Inner.Columns[S], FSlotExtremes[S] != 0);
-            }
+            MergeGroupTotals(Stats, *Child->Part().Stats);
             continue;
         }
         if (!IsRecordNode(Child)) {
@@ -1216,6 +1226,7 @@ void TGridGroupDataTreeKx::AddGroupTotals(TGroupDataTreeNodeKx* Group) {
 
 bool TGridGroupDataTreeKx::ComputeFooterStats() {
     AddGroupTotals(Root());
+    FDeepestTotalsBuilt = false;
     return true;
 }
 
@@ -1381,6 +1392,7 @@ void TGridGroupDataTreeKx::RecalculateFootersAfterBuild() {
     } else {
         FFootersTyped = false;
     }
+    FDeepestTotalsBuilt = false;
     // Rows took their heights while they were read; groups and footers take theirs now.
     UpdateGroupRowHeights();
     RebuildFlatVisibleList();

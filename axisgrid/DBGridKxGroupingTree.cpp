@@ -1116,6 +1116,10 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
     // Every row's height, kept row by row only once one differs from the first row's.
     int FirstHeight = 0;
     std::vector<int> Heights;
+    // With one level, each key's totals are summed as its rows are read, in their order: a walk of
+    // the built tree would read the rows' values out of it.
+    const bool TotalsByKey = Slots && N == 1;
+    std::vector<TGroupFooterStatsKx> KeyTotals;
     bool Ok = true;
     for (int R = 0; R < RowCount && Ok; ++R) {
         TInstantRead Read(AIntMemTable, R);
@@ -1130,7 +1134,17 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             }
         }
         if (Slots) {
-            ReadRowValuesInto(FValues->NewRow());
+            const unsigned Row = FValues->NewRow();
+            ReadRowValuesInto(Row);
+            if (TotalsByKey && Ok) {
+                const std::uint32_t Id = Ids[0].Ids.back();
+                if (Id >= KeyTotals.size()) {
+                    KeyTotals.resize(Id + 1);
+                    KeyTotals.back().Columns.resize(FSlotColumns.size());
+                }
+                ++KeyTotals[Id].Rows;
+                AddValueRow(KeyTotals[Id], Row, 1);
+            }
         }
         if (Grid) {
             const int Height = Grid->CalcDataRowHeight();
@@ -1218,6 +1232,7 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
     }
     std::vector<int> Cursor(static_cast<size_t>(N), 0);
     std::vector<std::uint32_t> PrevRank(static_cast<size_t>(N), 0);
+    std::vector<TGroupDataTreeNodeKx*> GroupOfRank(TotalsByKey ? Ranks[0].size() : 0, nullptr);
     for (size_t K = 0; K < Rows; ++K) {
         const std::uint32_t Row = Order[K];
         int Changed = K == 0 ? 0 : N;
@@ -1265,6 +1280,9 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
             if (L + 1 == static_cast<size_t>(N)) {
                 Group->ReserveChildren(Group->FullItemCount() + RunFrom(K) + Level->VisibleFootersCount());
             }
+            if (TotalsByKey) {
+                GroupOfRank[PrevRank[0]] = Group;
+            }
             ++At;
             Path[L + 1] = Group;
             if (L + 1 < Cursor.size()) {
@@ -1295,6 +1313,21 @@ bool TGridGroupDataTreeKx::BuildFromSortedKeys(IMemTableKx* AIntMemTable, std::v
         }
         AttachNode(Rec, Path[static_cast<size_t>(N)], naAddChildKx, false);
         FRecords.Set(static_cast<int>(Row), Rec);
+    }
+    if (TotalsByKey) {
+        // Keys that compare equal share a group: their totals are added up there.
+        for (TGroupDataTreeNodeKx* Group : GroupOfRank) {
+            if (Group) {
+                Group->Part().Stats = std::make_unique<TGroupFooterStatsKx>();
+                Group->Part().Stats->Columns.resize(FSlotColumns.size());
+            }
+        }
+        for (size_t Id = 0; Id < KeyTotals.size(); ++Id) {
+            if (TGroupDataTreeNodeKx* Group = GroupOfRank[Ranks[0][Id]]) {
+                MergeGroupTotals(*Group->Part().Stats, KeyTotals[Id]);
+            }
+        }
+        FDeepestTotalsBuilt = true;
     }
     // Appended children took their exact indexes; groups put between others were indexed then.
     return true;

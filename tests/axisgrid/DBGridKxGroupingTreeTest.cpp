@@ -53,6 +53,7 @@ struct TRunCase {
     const char* Name;
     const char16_t* SortOrder; // at the start; empty for none
     const char16_t* Filter;    // at the start; empty for none
+    bool OneLevel = false;     // Grp alone (a build sums the totals by key as it reads the rows)
 };
 
 const TRunCase RunCases[] = {
@@ -60,17 +61,23 @@ const TRunCase RunCases[] = {
     {"sorted by Amount", u"Amount", u""},
     {"filtered by Amount", u"", u"Amount > 4"},
     {"sorted by Grp and filtered", u"Grp DESC", u"Amount > 2"},
+    {"one level, sorted by Amount", u"Amount", u"", true},
+    {"one level, filtered", u"", u"Amount > 2", true},
 };
 
 class GroupTreeRunTest : public GroupingTest {
 protected:
-    // Grp ascending and Sub descending, with a grid-wide footer counting Id and summing Amount.
-    void Configure(TKeyedGroups* Model) {
+    // Grp ascending and Sub descending (or Grp alone), with a grid-wide footer counting Id and
+    // summing Amount.
+    void Configure(TKeyedGroups* Model, bool OneLevel = false) {
         TGridDataGroupFooterKx* Footer = Model->Footers()->Add();
         Footer->ColumnItems()->GetItem(3)->SetValueType(gfvSumKx);
         Footer->ColumnItems()->GetItem(0)->SetValueType(gfvCountKx);
         Footer->SetVisible(true);
         for (auto [Field, Order] : {std::pair{u"Grp", soAscKx}, std::pair{u"Sub", soDescKx}}) {
+            if (OneLevel && Model->GroupLevels()->Count() == 1) {
+                break;
+            }
             auto* Level = Model->GroupLevels()->Add();
             Level->SetSortOrder(Order);
             Level->SetColumn(Col(Field));
@@ -199,8 +206,8 @@ TEST_F(GroupTreeRunTest, KeptTreeAndFootersEqualARebuildAfterEveryStepOfARandomR
         }
         Fresh->Table = Table;
         Fresh->Columns = Grid->Columns;
-        Configure(Groups);
-        Configure(FreshGroups);
+        Configure(Groups, Case.OneLevel);
+        Configure(FreshGroups, Case.OneLevel);
         ASSERT_EQ(Kept(), Rebuilt());
         std::mt19937 Random(55);
         int NextId = 100;
