@@ -130,7 +130,7 @@ protected:
     // What each byte of an 8-bit source stands for as it is read; the identity unless a reader sets
     // a code page.
     std::array<Char, 256> FByteChars{};
-    String FAccepted; // the characters of FLastString a plain column's field accepts
+    String FAccepted; // what a field is given of a text with characters that change nothing dropped
 
 private:
     struct TFieldSpan {
