@@ -1,5 +1,6 @@
 // DBGridKxImportTest.cpp: the import run over the selection kinds, the text readers (TAB and line
-// rules, terminators, code pages), inserting, the error question and broken text files.
+// rules, terminators, code pages), inserting, the error question, number texts the fields would
+// read as other numbers, and broken text files.
 #include "gridservices/DBGridKxImport.h"
 
 #include "gridservices/DBGridKxExport.h"
