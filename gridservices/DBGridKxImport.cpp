@@ -16,6 +16,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
@@ -23,7 +24,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <iterator>
 #include <typeinfo>
 
 namespace kx {
@@ -37,18 +37,71 @@ constexpr const char16_t* SImportBadTextFormat = u"Неверный формат
 constexpr std::size_t TextReadBlock = 65536;
 constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
 
-// The characters of Text that its field accepts (Accepted) are stored. A text of which the field
-// takes no character ("abc" for a number) would be stored as Null: the whole text goes to the
-// field instead, whose own conversion says why it refuses it. So does a number's own text of
-// letters ("-INF", "NAN": what an export writes for a value that is no finite number), which the
-// filter would cut to its sign.
-const String& TextToStore(const String& Text, const String& Accepted) {
-    if (Accepted.size() == Text.size()) {
-        return Accepted;
+bool IsDigit(Char C) {
+    return C >= u'0' && C <= u'9';
+}
+
+// What separates digit groups without changing the number: the thousand separator and the spaces
+// people and spreadsheets put there instead.
+bool IsGroupSeparator(Char C, const TFormatSettings& Settings) {
+    return C == Settings.ThousandSeparator || C == u' ' || C == u'\u00A0' || C == u'\u202F';
+}
+
+// The minus signs of typeset text (minus, dashes, full-width hyphen): dropped, they would turn the
+// number's sign.
+bool IsMinusLike(Char C) {
+    return C == u'\u2212' || (C >= u'\u2012' && C <= u'\u2015') || C == u'\uFE63' || C == u'\uFF0D';
+}
+
+// Whether Text from Separator on is a group separator followed by exactly three digits.
+bool StartsDigitGroup(const String& Text, std::size_t Separator) {
+    std::size_t End = Separator + 1;
+    while (End < Text.size() && End - Separator <= 3 && IsDigit(Text[End])) {
+        ++End;
+    }
+    return End - Separator == 4 && (End == Text.size() || !IsDigit(Text[End]));
+}
+
+// The text a field is given for Text, of which it accepts the characters Accepts says: Text without
+// the characters that change nothing (Kept, made here), or Text whole, for the field's own
+// conversion to refuse it and the question to come. Dropped are the characters before the first
+// accepted one and after the last (spaces, a currency sign, a unit) and separators between digit
+// groups of the integer part. A character dropped from between others would make another number
+// ("1.5" 15 where the decimal separator is ','); a text of which the field takes nothing would be
+// stored as Null; the text of a number that is no digits ("-INF", "NAN": what an export writes
+// for a value that is no finite number) would be cut to its sign.
+template <class A> const String& TextToStore(const String& Text, A&& Accepts, String& Kept) {
+    const TFormatSettings& Settings = FormatSettings();
+    Kept.clear();
+    std::size_t First = 0;
+    while (First < Text.size() && !Accepts(Text[First])) {
+        ++First;
+    }
+    if (First == Text.size()) {
+        return Text.find_first_not_of(u' ') == String::npos ? Kept : Text;
+    }
+    std::size_t Last = Text.size();
+    while (!Accepts(Text[Last - 1])) {
+        --Last;
+    }
+    bool PastIntegerPart = false;
+    for (std::size_t I = First; I < Last; ++I) {
+        const Char C = Text[I];
+        if (Accepts(C)) {
+            Kept.push_back(C);
+            PastIntegerPart = PastIntegerPart || C == Settings.DecimalSeparator || C == u'e' || C == u'E';
+        } else if (PastIntegerPart || !IsGroupSeparator(C, Settings) || !IsDigit(Text[I - 1]) ||
+                   !StartsDigitGroup(Text, I)) {
+            return Text;
+        }
+    }
+    if (Kept.size() == Text.size()) {
+        return Text;
     }
     double Number = 0;
-    const bool Refused = Accepted.empty() && Text.find_first_not_of(u' ') != String::npos;
-    return Refused || TryStrToFloat(Text, Number) ? Text : Accepted;
+    const bool SignDropped = std::any_of(Text.begin(), Text.begin() + First, IsMinusLike) ||
+                             std::any_of(Text.begin() + Last, Text.end(), IsMinusLike);
+    return SignDropped || TryStrToFloat(Text, Number) ? Text : Kept;
 }
 
 // The units that end a plain run of a field: TAB, CR, LF and NUL.
@@ -630,15 +683,11 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         }
         const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };
         // Most texts are taken whole: they are stored as they are, without a filtered copy.
-        const auto Refused =
-            Plan.Filter ? std::find_if_not(FLastString.begin(), FLastString.end(), Accepts) : FLastString.end();
-        if (Refused == FLastString.end()) {
+        if (!Plan.Filter || std::all_of(FLastString.begin(), FLastString.end(), Accepts)) {
             Field->SetText(FLastString);
             return;
         }
-        FAccepted.assign(FLastString.begin(), Refused);
-        std::copy_if(Refused, FLastString.end(), std::back_inserter(FAccepted), Accepts);
-        Field->SetText(TextToStore(FLastString, FAccepted));
+        Field->SetText(TextToStore(FLastString, Accepts, FAccepted));
     });
 }
 
@@ -685,8 +734,8 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
         Column->SetValueAsText(Listed ? Column->KeyList()->Strings(Index) : String());
         return;
     }
-    const String Accepted = Column->GetAcceptableEditText(Text);
-    Column->SetValueAsText(TextToStore(Text, Accepted));
+    const auto Accepts = [Column](Char C) { return Column->CanEditAcceptKey(C); };
+    Column->SetValueAsText(TextToStore(Text, Accepts, FAccepted));
 }
 
 const TClassRef& TDBGridKxImportAsText::StaticClass() {

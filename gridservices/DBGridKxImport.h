@@ -14,8 +14,11 @@
 // A reader reads a whole source row before it stores any of its values, so a format error in the
 // middle of a row leaves that row's record untouched. A value the dataset refuses raises the
 // Yes/No/All question (No ends the import silently, All asks no more in this run), also when the
-// refusal comes with the record's post: that record's changes are then dropped. A text of which a
-// field takes no character (a number field's "abc") is refused by the field, not stored as Null.
+// refusal comes with the record's post: that record's changes are then dropped. A field is given a
+// text without the characters it does not take only when they change nothing (around the number,
+// between its digit groups); any other text goes whole, to be refused by the field: one it takes no
+// character of (a number field's "abc") is not stored as Null, nor "1.5" as 15 where the decimal
+// separator is ','.
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
 // at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:
@@ -130,7 +133,7 @@ protected:
     // What each byte of an 8-bit source stands for as it is read; the identity unless a reader sets
     // a code page.
     std::array<Char, 256> FByteChars{};
-    String FAccepted; // the characters of FLastString a plain column's field accepts
+    String FAccepted; // what a field is given of a text with characters that change nothing dropped
 
 private:
     struct TFieldSpan {

@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
@@ -103,6 +104,11 @@ TImportWindowKx& ImportWindow() {
 void BM_GridTextImport(benchmark::State& State, int Rows) {
     TImportWindowKx& Window = ImportWindow();
     const String Path = Utf8ToUtf16(ImportFile(Rows));
+    // The prices are written as SQLite reads them, with '.'; under the program's ',' the grid would
+    // ask about each of them.
+    TFormatSettings Settings = FormatSettings();
+    Settings.DecimalSeparator = u'.';
+    TFormatSettingsScope Scope(Settings);
     for (auto _ : State) {
         State.PauseTiming();
         Window.Table->EmptyTable();
@@ -115,6 +121,10 @@ void BM_GridTextImport(benchmark::State& State, int Rows) {
     }
     if (Window.Table->RecordCount() != Rows || Window.Table->State() != dsBrowse) {
         State.SkipWithError(("imported " + std::to_string(Window.Table->RecordCount()) + " rows").c_str());
+    }
+    Window.Table->First();
+    if (Window.Table->FieldByName(u"Price")->AsFloat() != 0.25) {
+        State.SkipWithError("the first price is not 0.25");
     }
     State.counters["rows/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
 }

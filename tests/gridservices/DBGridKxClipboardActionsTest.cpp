@@ -187,6 +187,22 @@ TEST_F(GridClipboardTest, PasteTakesUnicodeTextBeforeAnsiText) {
     EXPECT_EQ(Dump(), "1 Ann 10|2 ansi 20|3 Cid 30|4 Dan 40|5 Eve 50") << "an empty clipboard changes nothing";
 }
 
+// Regression: a number pasted in the notation of another locale ("1.5" where the decimal separator
+// is ',') lost its '.' to the field filter and was stored in the integer column as 15 without a
+// word; the import behind the paste now asks, and Yes keeps the cell.
+TEST_F(GridClipboardTest, APastedNumberInTheOtherNotationIsAskedAbout) {
+    Go(2);
+    Grid->SetSelectedIndex(2);
+    Clipboard()->SetAsData(CF_UNICODETEXT, Utf16Bytes(std::u16string(u"1.5\r\n1 234\0", 11)));
+    AnswerBoxes({'Y'});
+    PasteClipboardToGrid(Grid, false);
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    EXPECT_EQ(
+        BoxTexts.front(),
+        u"Ошибка при вставке значения:\n'1.5' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 1234|4 Dan 40|5 Eve 50");
+}
+
 // A one-row paste into an empty grid leaves the new record inserted, with the controls enabled again
 // during the insert; its post once failed with "DeleteRowAt: row N is not a rolling row" and the
 // row was lost. Every format a paste reads.

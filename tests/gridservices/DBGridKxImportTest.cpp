@@ -1,5 +1,6 @@
 // DBGridKxImportTest.cpp: the import run over the selection kinds, the text readers (TAB and line
-// rules, terminators, code pages), inserting, the error question and broken text files.
+// rules, terminators, code pages), inserting, the error question, number texts the fields would
+// read as other numbers, and broken text files.
 #include "gridservices/DBGridKxImport.h"
 
 #include "gridservices/DBGridKxExport.h"
@@ -9,6 +10,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 #include "tests/platform/SpecialFilesSupport.h"
@@ -35,6 +37,12 @@ struct TextPasteCase {
     int ExpectedId; // the record the grid is on afterwards; 0: a new record without an id
 };
 
+struct NumberTextCase {
+    const char16_t* Text;
+    const char* Expected; // Count Rate Price of GoodsGrid
+    std::size_t Questions;
+};
+
 class GridImportTest : public GridServicesFixture {
 protected:
     void Paste(const TBytes& Bytes, bool Unicode, bool IsImportAll = false) {
@@ -51,11 +59,43 @@ protected:
         AddInteger(Numbers, u"Id");
         AddInteger(Numbers, u"Value")->SetNumericDataType(Type);
         Numbers->Open();
+        return GridOver(Numbers);
+    }
+    // The same over the text Name and the numbers Id and Count (integers), Rate (float) and Price
+    // (currency), holding one record "z 9 9 9 9", the grid on its first cell.
+    TTestDBGridKx* GoodsGrid(TMemTableKx*& Goods) {
+        Goods = MakeTable(u"Goods");
+        AddString(Goods, u"Name", 20, true);
+        AddInteger(Goods, u"Id");
+        AddInteger(Goods, u"Count");
+        AddInteger(Goods, u"Rate")->SetNumericDataType(fdtFloatKx);
+        AddInteger(Goods, u"Price")->SetNumericDataType(fdtCurrencyKx);
+        Goods->Open();
+        TTestDBGridKx* G = GridOver(Goods);
+        ResetGoods(Goods);
+        return G;
+    }
+    static void ResetGoods(TMemTableKx* Goods) {
+        if (Goods->State() != dsBrowse) {
+            Goods->Cancel();
+        }
+        while (!Goods->IsEmpty()) {
+            Goods->Delete();
+        }
+        Goods->Append();
+        Goods->FieldByName(u"Name")->SetAsString(u"z");
+        for (const char16_t* Name : {u"Id", u"Count", u"Rate", u"Price"}) {
+            Goods->FieldByName(Name)->SetAsInteger(9);
+        }
+        Goods->Post();
+    }
+    // A grid with a column for each field of the open table T, allowing every operation.
+    TTestDBGridKx* GridOver(TMemTableKx* T) {
         NumberSource.reset(New<TDataSource>(nullptr));
-        NumberSource->SetDataSet(Numbers);
+        NumberSource->SetDataSet(T);
         TTestDBGridKx* G = NewGrid();
-        for (const char16_t* Name : {u"Id", u"Value"}) {
-            static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(Name);
+        for (int I = 0; I < T->FieldCount(); ++I) {
+            static_cast<TColumnKx*>(G->Columns()->Add())->SetFieldName(T->Fields()[I]->FieldName());
         }
         G->SetDataSourceProp(NumberSource.get());
         G->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
@@ -82,7 +122,24 @@ protected:
         }
     }
 
-    TOwnedPtr<TDataSource> NumberSource; // NumberGrid's
+    // Each case's text pasted into Count, Rate and Price of GoodsGrid, every question answered Yes.
+    template <std::size_t N>
+    void ExpectNumberTexts(TTestDBGridKx* G, TMemTableKx* Goods, const NumberTextCase (&Cases)[N]) {
+        for (const NumberTextCase& Case : Cases) {
+            SCOPED_TRACE(Utf8(Case.Text));
+            ResetGoods(Goods);
+            Goods->First();
+            G->SetSelectedIndex(2);
+            AnswerBoxes(std::vector<Word>(Case.Questions, 'Y'));
+            const String Text = Case.Text;
+            TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Utf16Bytes(Text + u"\t" + Text + u"\t" + Text)));
+            ImportGridFromStream(TDBGridKxImportAsUnicodeText::StaticClass(), G, *Stream, false);
+            EXPECT_EQ(BoxTexts.size(), Case.Questions);
+            EXPECT_EQ(Dump(Goods), "z 9 "s + Case.Expected);
+        }
+    }
+
+    TOwnedPtr<TDataSource> NumberSource; // GridOver's
 };
 
 TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
@@ -97,8 +154,8 @@ TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
          "1  10|2 Zed 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"fields beyond the last column are dropped", 1, 2, false, AnsiBytes("9\tsurplus\r\n8\tmore\0"s),
          "1 Ann 9|2 Bob 8|3 Cid 30|4 Dan 40|5 Eve 50", 1},
-        {"a non-numeric text keeps what an integer accepts", 1, 2, false, AnsiBytes("a1b2\0"s),
-         "1 Ann 12|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a text keeps the digits an integer accepts, the letters around them dropped", 1, 2, false,
+         AnsiBytes("a12b\0"s), "1 Ann 12|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"LF alone ends a line and the last byte without terminator stays", 1, 1, false, AnsiBytes("p\t1\nq\t2"),
          "1 p 1|2 q 2|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"a closing line break adds no row", 4, 1, false, AnsiBytes("p\r\nq\r\n\0"s),
@@ -449,6 +506,148 @@ TEST_F(GridImportTest, ATextThatIsNoNumberIsAskedAbout) {
         BoxTexts.front(),
         u"Ошибка при вставке значения:\n'abc' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
     EXPECT_EQ(Dump(), "1 Ann 10|2 Bob ~|3 Cid 9|4 Dan 40|5 Eve 50");
+}
+
+// Regression: where the decimal separator is ',', "1.5" pasted into a float was stored as 15 and
+// "2.5" into a currency as 25 without a word: the field filter dropped the '.' the field does not
+// accept, and the digits left read as another number. Such a text goes whole to the field now, whose
+// refusal asks Yes/No/All; in the notation of the settings both are stored.
+TEST_F(GridImportTest, ANumberWithTheOtherDecimalSeparatorIsAskedAbout) {
+    TMemTableKx* Goods = nullptr;
+    TTestDBGridKx* G = GoodsGrid(Goods);
+    struct SeparatorCase {
+        const char* What;
+        Char Separator;
+        const char* Line;
+        std::vector<Word> Keys;
+        bool Aborts;
+        const char* Expected;
+    };
+    const SeparatorCase Cases[] = {
+        {"',', Yes to each", u',', "a\t1\t2\t1.5\t2.5", {'Y', 'Y'}, false, "a 1 2 9 9"},
+        {"',', All once", u',', "a\t1\t2\t1.5\t2.5", {'A'}, false, "a 1 2 9 9"},
+        {"',', No ends it", u',', "a\t1\t2\t1.5\t2.5", {'N'}, true, "z 9 9 9 9"},
+        {"',' in its own notation", u',', "a\t1\t2\t1,5\t2,5", {}, false, "a 1 2 1,5 2,5"},
+        {"'.', no question", u'.', "a\t1\t2\t1.5\t2.5", {}, false, "a 1 2 1.5 2.5"},
+    };
+    const String Questions[] = {
+        u"Ошибка при вставке значения:\n'1.5' is not a valid floating point value for field 'Rate'\n\n"
+        u"Игнорировать ошибку?",
+        u"Ошибка при вставке значения:\n'2.5' is not a valid floating point value for field 'Price'\n\n"
+        u"Игнорировать ошибку?",
+    };
+    for (const SeparatorCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TFormatSettings Settings = FormatSettings();
+        Settings.DecimalSeparator = Case.Separator;
+        TFormatSettingsScope Scope(Settings);
+        ResetGoods(Goods);
+        Goods->First();
+        G->SetSelectedIndex(0);
+        AnswerBoxes(Case.Keys);
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(AnsiBytes(Case.Line + "\0"s)));
+        if (Case.Aborts) {
+            EXPECT_THROW(ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, false), EAbort);
+        } else {
+            EXPECT_NO_THROW(ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, false));
+        }
+        ASSERT_EQ(BoxTexts.size(), Case.Keys.size());
+        for (std::size_t I = 0; I < BoxTexts.size(); ++I) {
+            EXPECT_EQ(BoxTexts[I], Questions[I]);
+        }
+        EXPECT_EQ(Goods->State(), dsBrowse);
+        EXPECT_EQ(Dump(Goods), Case.Expected);
+    }
+    G->SetDataSourceProp(nullptr);
+    Goods->Free();
+}
+
+// Regression: the largest currency value in the notation of another locale lost its '.' to the
+// field filter and became 9223372036854775807, refused as beyond the range; the question now names
+// the text as it was given. In the settings' notation it is stored exactly.
+TEST_F(GridImportTest, TheLargestCurrencyInTheOtherNotationIsAskedAboutAsGiven) {
+    TMemTableKx* Money = nullptr;
+    TTestDBGridKx* G = NumberGrid(Money, fdtCurrencyKx);
+    struct CurrencyCase {
+        Char Separator;
+        const char* Text;
+        const char16_t* Question; // nullptr: stored
+    };
+    const CurrencyCase Cases[] = {
+        {u',', "922337203685477.5807",
+         u"Ошибка при вставке значения:\n'922337203685477.5807' is not a valid floating point value for field "
+         u"'Value'\n\nИгнорировать ошибку?"},
+        {u',', "922337203685477,5807", nullptr},
+        {u'.', "922337203685477.5807", nullptr},
+    };
+    for (const CurrencyCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TFormatSettings Settings = FormatSettings();
+        Settings.DecimalSeparator = Case.Separator;
+        TFormatSettingsScope Scope(Settings);
+        while (!Money->IsEmpty()) {
+            Money->Delete();
+        }
+        G->SetSelectedIndex(0);
+        AnswerBoxes(Case.Question != nullptr ? std::vector<Word>{'Y'} : std::vector<Word>{});
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(AnsiBytes("1\t"s + Case.Text + "\r\n2\t7\0"s)));
+        ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, false);
+        ASSERT_EQ(BoxTexts.size(), Case.Question != nullptr ? 1u : 0u);
+        Money->First();
+        TField* Value = Money->FieldByName(u"Value");
+        if (Case.Question != nullptr) {
+            EXPECT_EQ(BoxTexts.front(), Case.Question);
+            EXPECT_TRUE(Value->IsNull());
+        } else {
+            EXPECT_EQ(Value->AsCurrency().Scaled, INT64_MAX);
+        }
+        Money->Next();
+        EXPECT_EQ(Value->AsInteger(), 7) << "the next row is read";
+    }
+    G->SetDataSourceProp(nullptr);
+    Money->Free();
+}
+
+// No text becomes another number without a word: pasted into an integer, a float and a currency
+// field, each is stored as the number it reads as, or asked about (answered Yes, the cell keeps
+// its 9). Dropped are only characters that change nothing: those around the number (spaces, a
+// currency sign, letters after it) and separators between groups of three digits. The decimal
+// separator is ','. Alike for columns whose cells take their texts the column's own way (here, for
+// a cell-parameter event).
+TEST_F(GridImportTest, NoPastedTextBecomesAnotherNumberWithoutAWord) {
+    TMemTableKx* Goods = nullptr;
+    TTestDBGridKx* G = GoodsGrid(Goods);
+    const NumberTextCase Cases[] = {
+        {u"1.5", "9 9 9", 3},
+        {u"1,5", "9 1,5 1,5", 1},
+        {u"7e1", "9 70 70", 1},
+        {u"1,5e3", "9 1500 1500", 1},
+        {u"a1b2", "9 9 9", 3},
+        {u"12 34", "9 9 9", 3},
+        {u"1 2345", "9 9 9", 3},
+        {u"1 234,5 6", "9 9 9", 3},
+        {u"1,234 5", "9 9 9", 3},
+        {u"\u22125", "9 9 9", 3},
+        {u"\u20135 ₽", "9 9 9", 3},
+        {u" 12 ", "12 12 12", 0},
+        {u"-5", "-5 -5 -5", 0},
+        {u"12abc", "12 12 12", 0},
+        {u"x8", "8 8 8", 0},
+        {u"1 234", "1234 1234 1234", 0},
+        {u"1\u00A0234\u00A0567", "1234567 1234567 1234567", 0},
+        {u"-1\u00A0234,5 ₽", "9 -1234,5 -1234,5", 1},
+        {u"", "~ ~ ~", 0},
+    };
+    for (const bool OwnWay : {false, true}) {
+        SCOPED_TRACE(OwnWay ? "columns with a cell-parameter event" : "plain columns");
+        for (int I = 2; I <= 4; ++I) {
+            G->Columns()->GetColumn(I)->SetOnGetCellParams(
+                OwnWay ? TColGetCellParamsEventKx([](TObject*, bool, TAxisColCellParamsKx*) {}) : nullptr);
+        }
+        ExpectNumberTexts(G, Goods, Cases);
+    }
+    G->SetDataSourceProp(nullptr);
+    Goods->Free();
 }
 
 // A text pasted into a column of a lookup field picks the key of the list entry it names: an exact
