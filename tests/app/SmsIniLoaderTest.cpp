@@ -391,7 +391,8 @@ TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
 
 // Regression: a FIFO named like the device file blocked the load until some program wrote to it, a
 // link to a device loaded as an empty file with no word, a socket was refused with the system's
-// "No such device or address", and a folder was taken for no file at all. Each is now refused at
+// "No such device or address", and a folder or a loop of links was taken for no file at all (the
+// save then failed with "Too many levels of symbolic links"). Each is now refused at
 // once, naming the file and what it is, and the window keeps what it showed; a save over the name
 // asks first, saying the file was not read, and a Yes is refused naming what the name is (it said
 // "read in part" and "Invalid argument").
@@ -437,8 +438,9 @@ TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
 }
 
 // The same names met at start-up, where the window looks for sms.ini in the current folder and
-// loads it when it shows: a FIFO hung the editor before its window appeared, and a folder was passed
-// over for the open dialog. The refusal reaches the error box and the window shows.
+// loads it when it shows: a FIFO hung the editor before its window appeared, and a folder or a loop
+// of links was passed over for the open dialog. The refusal reaches the error box and the window
+// shows.
 TEST_F(SmsIniLoaderTest, AtStartUpANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
     std::vector<String> Errors;
     SetErrorBoxHook([&Errors](const String&, const String& Text) { Errors.push_back(Text); });
