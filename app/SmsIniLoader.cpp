@@ -168,6 +168,11 @@ String InSection(const TSmsIniDropped& Part, const String& What) {
     return Part.Header.empty() ? What + u" до первого раздела" : Shortened(Part.Header) + u" " + What;
 }
 
+// Keys compare untrimmed: "NUMBER =" has the key "NUMBER ", which the quotes show.
+String KeyName(const String& Key) {
+    return !Key.empty() && Trim(Key) == Key ? Shortened(Key) : u"«" + Shortened(Key) + u"»";
+}
+
 String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
     if (Part.LastLine == Part.Line) {
         return u"комментарий " + Where + LinePlace(Part.Line);
@@ -181,7 +186,7 @@ String DroppedPlace(const TSmsIniDropped& Part) {
     case TSmsIniDropKind::Section:
         return Shortened(Part.Header) + LinePlace(Part.Line);
     case TSmsIniDropKind::Key:
-        return InSection(Part, Part.Text.empty() ? String(u"=") : Shortened(Part.Text)) + LinePlace(Part.Line);
+        return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line);
     case TSmsIniDropKind::Text:
         return InSection(Part, u"текст «" + Shortened(Part.Text) + u"»") + LinePlace(Part.Line);
     case TSmsIniDropKind::CommentsBefore:

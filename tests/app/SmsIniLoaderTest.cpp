@@ -255,6 +255,8 @@ const UnsavedPartCase UnsavedPartCases[] = {
      u"[POWERUP] REPEAT (строка 6)"},
     {"a key in another case", Telephone + "number=+79001234567\r\n" + PowerUp, Telephone + PowerUp,
      u"[TEL 1] number (строка 3)"},
+    {"a key with a blank before its =", Telephone + "NUMBER =+79001234567\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1] «NUMBER » (строка 3)"},
     {"a key before the first section", "\xEF\xBB\xBFNAME=x\r\n" + Telephone.substr(3) + PowerUp, Telephone + PowerUp,
      u"NAME до первого раздела (строка 1)"},
     {"a line that is neither key nor comment", Telephone + "just words\r\n" + PowerUp, Telephone + PowerUp,
