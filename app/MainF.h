@@ -297,7 +297,8 @@ private:
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();
-    void WarnOfUnknownSections(const String& Path, const std::vector<String>& Unknown) const;
+    void WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown,
+                            const TSmsIniSections& Sections) const;
     void RunShownPageStep();
     void CommitPatternRow(TMemTableKx* Table, const String& Letter);
     void CommitTimerRow();

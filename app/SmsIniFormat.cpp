@@ -212,7 +212,7 @@ bool SmsIniSectionStores(const String& Name, const String& Argument) {
 }
 
 // The reading state machine: the open section, the comments since the last header (at the end of
-// the remark list until a header takes or drops them), the finished sections.
+// the remark list until a header takes or drops them), the finished sections, and what is dropped.
 class TSmsIniSections::TReader {
 public:
     TReader(TSmsIniSections& Target, bool StoredOnly) : FTarget(Target), FStoredOnly(StoredOnly) {}
@@ -221,23 +221,23 @@ public:
         const TLineParts Parts = SplitLine(Text);
         switch (Parts.Kind) {
         case TSmsIniLineKind::Comment:
-            if (!IsStandardCommentView(Parts.Text)) {
-                FTarget.FRemarks.push_back(SpanOf(Parts.Text));
-            }
+            Comment(Parts.Text, Number);
             break;
         case TSmsIniLineKind::Header:
             Header(Parts.Text, Number);
             break;
         case TSmsIniLineKind::KeyLine:
-            KeyLine(Parts.Key, Parts.Value);
+            KeyLine(Parts.Key, Parts.Value, Number);
             break;
         case TSmsIniLineKind::Other:
+            OtherLine(TrimView(Text), Number);
             break;
         }
     }
 
     void Finish() {
         Commit();
+        DropComments(TSmsIniDropKind::CommentsAtEnd, FHeader);
         FTarget.FRemarks.resize(FPendingRemarks);
     }
 
@@ -247,30 +247,80 @@ private:
                 static_cast<std::uint32_t>(Part.size())};
     }
 
-    void Header(TTextView Inner, int Number) {
-        const std::size_t Blank = Inner.find(u' ');
-        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
-            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Number);
-            return;
+    void Drop(TSmsIniDropKind Kind, TSpan Header, TSpan Text, int Line, int LastLine) {
+        if (FTarget.FDropped.size() < SmsIniDroppedKept) {
+            FTarget.FDropped.push_back({Kind, Header, Text, Line, LastLine});
         }
-        Begin(Inner, Inner.substr(Inner.size()), Number);
+        ++FTarget.FDroppedCount;
     }
 
-    void KeyLine(TTextView Key, TTextView Value) {
-        if (!FOpen || FSkipping) {
+    // The comments read since the last header, when no row takes them as its remark.
+    void DropComments(TSmsIniDropKind Kind, TSpan Header) {
+        if (FFirstComment > 0) {
+            Drop(Kind, Header, TSpan(), FFirstComment, FLastComment);
+        }
+    }
+
+    void Comment(TTextView Text, int Number) {
+        if (IsStandardCommentView(Text)) {
+            return;
+        }
+        FTarget.FRemarks.push_back(SpanOf(Text));
+        FFirstComment = FFirstComment > 0 ? FFirstComment : Number;
+        FLastComment = Number;
+    }
+
+    void Header(TTextView Inner, int Number) {
+        // The brackets stand just outside the inner text.
+        const TSpan Whole{static_cast<std::uint32_t>(Inner.data() - FTarget.FText.data() - 1),
+                          static_cast<std::uint32_t>(Inner.size() + 2)};
+        const std::size_t Blank = Inner.find(u' ');
+        if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
+            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Whole, Number);
+            return;
+        }
+        Begin(Inner, Inner.substr(Inner.size()), Whole, Number);
+    }
+
+    // A key line inside a section that stores nothing goes with that section.
+    void KeyLine(TTextView Key, TTextView Value, int Number) {
+        if (!FOpen) {
+            Drop(TSmsIniDropKind::Key, TSpan(), SpanOf(Key), Number, Number);
+            return;
+        }
+        if (!FStores) {
             return;
         }
         const int Slot = SlotOf(FName, Key);
         if (Slot > 0) {
             FCurrent.Params[Slot] = SpanOf(Value);
+            return;
         }
+        Drop(TSmsIniDropKind::Key, FHeader, SpanOf(Key), Number, Number);
     }
 
-    void Begin(TTextView Name, TTextView Argument, int Number) {
+    void OtherLine(TTextView Trimmed, int Number) {
+        if (Trimmed.empty() || (FOpen && !FStores)) {
+            return;
+        }
+        Drop(TSmsIniDropKind::Text, FOpen ? FHeader : TSpan(), SpanOf(Trimmed), Number, Number);
+    }
+
+    void Begin(TTextView Name, TTextView Argument, TSpan Whole, int Number) {
         Commit();
         FOpen = true;
         FName = UpperCase(String(Name));
-        FSkipping = FStoredOnly && !SmsIniSectionStores(FName, String(Argument));
+        FHeader = Whole;
+        FStores = SmsIniSectionStores(FName, String(Argument));
+        // Only the row sections keep a remark (the argument ones, when they store).
+        if (!FStores || !IsArgumentSection(Name)) {
+            DropComments(TSmsIniDropKind::CommentsBefore, Whole);
+        }
+        if (!FStores) {
+            Drop(TSmsIniDropKind::Section, Whole, TSpan(), Number, Number);
+        }
+        FFirstComment = 0;
+        FSkipping = FStoredOnly && !FStores;
         std::vector<TSpan>& Remarks = FTarget.FRemarks;
         if (FSkipping) {
             Remarks.resize(FPendingRemarks);
@@ -296,10 +346,14 @@ private:
     TSmsIniSections& FTarget;
     const bool FStoredOnly;
     TEntry FCurrent;
-    String FName; // the open section's name, upper-cased
+    String FName;  // the open section's name, upper-cased
+    TSpan FHeader; // the last header read, brackets included; kept after its section is committed
     bool FOpen = false;
+    bool FStores = false;            // the open section fills a row or a box
     bool FSkipping = false;          // the open section stores nothing and is not kept
     std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
+    int FFirstComment = 0;           // the lines of the first and last of them; 0: none
+    int FLastComment = 0;
 };
 
 TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FText(Text) {
@@ -318,6 +372,15 @@ TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FT
         Start = End + (CrLf ? 2 : 1);
     }
     Reader.Finish();
+}
+
+std::vector<TSmsIniDropped> TSmsIniSections::Dropped() const {
+    std::vector<TSmsIniDropped> Result;
+    Result.reserve(FDropped.size());
+    for (const TDrop& Drop : FDropped) {
+        Result.push_back({Drop.Kind, String(Slice(Drop.Header)), String(Slice(Drop.Text)), Drop.Line, Drop.LastLine});
+    }
+    return Result;
 }
 
 TSmsIniSection TSmsIniSections::Section(std::size_t Index) const {

@@ -73,6 +73,28 @@ struct TSmsIniSection {
     int Line = 0; // 1-based line of the header
 };
 
+// A part of a file that the reading puts into no value slot and no remark, so a save, which writes
+// only its own layout, leaves it out: a section that stores nothing (with its key and text lines),
+// a key the section has no slot for or a key line before any section, a line of another class that
+// is not blank, and the comment lines (standard ones aside) that precede a section without a remark
+// (a single-value section, a section that stores nothing) or that no section follows.
+enum class TSmsIniDropKind { Section, Key, Text, CommentsBefore, CommentsAtEnd };
+
+struct TSmsIniDropped {
+    TSmsIniDropKind Kind = TSmsIniDropKind::Section;
+    // The header as written, brackets included ("[tel 1]"): of the section dropped, of the one the key
+    // or text stands in, of the one the comments precede, of the last one before comments at the end;
+    // "" when there is none.
+    String Header;
+    String Text; // the key, or the trimmed line of text; "" for a section and comments
+    int Line = 0;
+    int LastLine = 0; // the last of the comment lines; Line for the other kinds
+};
+
+// The reading keeps this many dropped parts to name and counts the rest: a message naming thousands
+// would help nobody.
+constexpr std::size_t SmsIniDroppedKept = 20;
+
 // Whether a section of this name (upper-cased) and header argument fills a row or a box when
 // committed: the four row sections need their letter ("M", "C", "T") except TEL, the six
 // single-value sections need nothing, every other name stores nothing.
@@ -89,6 +111,9 @@ public:
 
     std::size_t Count() const { return FSections.size(); }
     TSmsIniSection Section(std::size_t Index) const;
+    // The parts dropped, in file order: all of them are counted, the first SmsIniDroppedKept kept.
+    std::size_t DroppedCount() const { return FDroppedCount; }
+    std::vector<TSmsIniDropped> Dropped() const;
 
 private:
     class TReader;
@@ -108,11 +133,21 @@ private:
         int Line = 0;
     };
 
+    struct TDrop {
+        TSmsIniDropKind Kind;
+        TSpan Header;
+        TSpan Text;
+        int Line;
+        int LastLine;
+    };
+
     std::u16string_view Slice(TSpan Span) const { return FText.substr(Span.Start, Span.Length); }
 
     std::u16string_view FText;
     std::vector<TEntry> FSections;
     std::vector<TSpan> FRemarks; // the remark lines of every kept section, in file order
+    std::vector<TDrop> FDropped; // at most SmsIniDroppedKept
+    std::size_t FDroppedCount = 0;
 };
 
 // Every section in file order, those of unknown names included (they store nothing); the list's

@@ -148,9 +148,66 @@ bool NumberKnown(const TSmsIniSection& Section, int Last) {
     return !TryStrToInt(Trim(Section.Params[0].substr(1)), Number) || (Number >= 1 && Number <= Last);
 }
 
+String LinePlace(int Line) {
+    return u" (строка " + IntToStr(Line) + u")";
+}
+
 // What names such a section to the operator: its header and line.
 String SectionPlace(const TSmsIniSection& Section) {
-    return HeaderText(Section) + u" (строка " + IntToStr(Section.Line) + u")";
+    return HeaderText(Section) + LinePlace(Section.Line);
+}
+
+// A header or key as long as a line may be would fill the message box: its start names it well enough.
+String Shortened(const String& Text) {
+    constexpr std::size_t Most = 60;
+    return Text.size() <= Most ? Text : Text.substr(0, Most) + u"…";
+}
+
+// Where a key or a line of text stands: in a section, or before the first one.
+String InSection(const TSmsIniDropped& Part, const String& What) {
+    return Part.Header.empty() ? What + u" до первого раздела" : Shortened(Part.Header) + u" " + What;
+}
+
+// Keys compare untrimmed: "NUMBER =" has the key "NUMBER ", which the quotes show.
+String KeyName(const String& Key) {
+    return !Key.empty() && Trim(Key) == Key ? Shortened(Key) : u"«" + Shortened(Key) + u"»";
+}
+
+String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
+    if (Part.LastLine == Part.Line) {
+        return u"комментарий " + Where + LinePlace(Part.Line);
+    }
+    return u"комментарии " + Where + u" (строки " + IntToStr(Part.Line) + u"-" + IntToStr(Part.LastLine) + u")";
+}
+
+// What names a part of the file that a save leaves out: the section it belongs to and its line.
+String DroppedPlace(const TSmsIniDropped& Part) {
+    switch (Part.Kind) {
+    case TSmsIniDropKind::Section:
+        return Shortened(Part.Header) + LinePlace(Part.Line);
+    case TSmsIniDropKind::Key:
+        return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line);
+    case TSmsIniDropKind::Text:
+        return InSection(Part, u"текст «" + Shortened(Part.Text) + u"»") + LinePlace(Part.Line);
+    case TSmsIniDropKind::CommentsBefore:
+        return CommentsPlace(Part, u"перед " + Shortened(Part.Header));
+    case TSmsIniDropKind::CommentsAtEnd:
+        return CommentsPlace(Part, Part.Header.empty() ? u"в файле без разделов" : u"после последнего раздела");
+    }
+    return String();
+}
+
+// One name a line, the first SmsIniDroppedKept of Count; the rest counted.
+String NameLines(const std::vector<String>& Names, std::size_t Count) {
+    String Result;
+    const std::size_t Shown = std::min(Names.size(), SmsIniDroppedKept);
+    for (std::size_t I = 0; I < Shown; ++I) {
+        Result += u"\n" + Names[I];
+    }
+    if (Count > Shown) {
+        Result += u"\nи ещё " + IntToStr(static_cast<Int64>(Count - Shown));
+    }
+    return Result;
 }
 
 // A blank identifier reads as none, and the writer keeps no telephone without one.
@@ -216,9 +273,10 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
 
 // Until a load ends well the window does not show the whole file named in the file box, so a save
 // over it asks first (ConfirmReplacingPartialFile); a file refused before the window changed was
-// not read at all. A file with sections numbered beyond what the
-// device knows loads whole, but counts as read in part: a save cannot keep those sections. So does
-// a UTF-16 file whose last byte is no whole character.
+// not read at all. A file with sections numbered beyond what the device knows loads whole, but
+// counts as read in part: a save cannot keep those sections. So does a file with parts the writer's
+// layout has no place for (a section or key the editor does not know, comments no row keeps), and a
+// UTF-16 file whose last byte is no whole character.
 void TMainD::LoadIniFile() {
     FFileShown = TFileShown::NotRead;
     const String Path = eFileName->Text();
@@ -269,28 +327,39 @@ void TMainD::LoadIniFile() {
     }
     FinishLoad();
     ShowTemplateCounters(*this);
-    FFileShown = Unknown.empty() && !File.EndCut ? TFileShown::Whole : TFileShown::Partly;
+    const bool Whole = Unknown.empty() && Sections.DroppedCount() == 0 && !File.EndCut;
+    FFileShown = Whole ? TFileShown::Whole : TFileShown::Partly;
     if (File.EndCut) {
         WarnOfCutEnd(Path);
     }
-    WarnOfUnknownSections(Path, Unknown);
+    WarnOfUnsavedParts(Path, Unknown, Sections);
     WarnOfDanglingTelIds(Path);
 }
 
-// Told once, at load, so that the rows the next save leaves out are no surprise.
-void TMainD::WarnOfUnknownSections(const String& Path, const std::vector<String>& Unknown) const {
-    if (Unknown.empty()) {
-        return;
+// Told once, at load, so that what the next save leaves out is no surprise: the rows numbered beyond
+// what the device knows, which show, and the parts the window has no place for, which do not.
+void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown,
+                                const TSmsIniSections& Sections) const {
+    String Text;
+    if (!Unknown.empty()) {
+        Text = u"В файле \"" + Path + u"\" есть разделы, которых устройство не знает (сообщения 1-" +
+               IntToStr(SmsIniLastMessage) + u", команды 1-" + IntToStr(SmsIniLastCommand) + u", таймеры 1-" +
+               IntToStr(SmsIniLastTimer) + u"):" + NameLines(Unknown, Unknown.size()) +
+               u"\nОни показаны в таблицах, но при сохранении не будут записаны в файл.";
     }
-    String Names;
-    for (const String& Name : Unknown) {
-        Names += u"\n" + Name;
+    if (Sections.DroppedCount() > 0) {
+        std::vector<String> Names;
+        for (const TSmsIniDropped& Part : Sections.Dropped()) {
+            Names.push_back(DroppedPlace(Part));
+        }
+        Text += Text.empty() ? u"В файле \"" + Path + u"\" есть части, которые редактор не хранит:"
+                             : u"\nЕсть и части, которые редактор не хранит:";
+        Text +=
+            NameLines(Names, Sections.DroppedCount()) + u"\nОни не показаны и при сохранении не будут записаны в файл.";
     }
-    MessageBox(u"В файле \"" + Path + u"\" есть разделы, которых устройство не знает (сообщения 1-" +
-                   IntToStr(SmsIniLastMessage) + u", команды 1-" + IntToStr(SmsIniLastCommand) + u", таймеры 1-" +
-                   IntToStr(SmsIniLastTimer) + u"):" + Names +
-                   u"\nОни показаны в таблицах, но при сохранении не будут записаны в файл.",
-               u"Внимание", MB_OK | MB_ICONWARNING);
+    if (!Text.empty()) {
+        MessageBox(Text, u"Внимание", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void TMainD::CancelPendingEdits() {

@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/sys/HeapAdvice.h"
+#include "platform/ui/Dialogs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -188,6 +189,8 @@ TMainD* Window() {
     static TMainD* Made = [] {
         setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
         InitKestrixUnits();
+        // The file of sections the device ignores is warned of at every load; nobody is there to read it.
+        SetMessageBoxHook([](const String&, const String&, UINT) { return IDOK; });
         std::filesystem::current_path(Folder());
         const TBytes Mark = Preamble(TTextEncoding::Utf16LE);
         const TBytes Body = EncodeString(LargestFile(), TTextEncoding::Utf16LE);

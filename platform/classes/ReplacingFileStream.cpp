@@ -45,7 +45,7 @@ std::filesystem::path ReplaceTarget(const String& FileName) {
         }
         Target = Next.is_absolute() ? Next : Target.parent_path() / Next;
     }
-    CannotWrite(FileName, ELOOP);
+    throw EFCreateError(u"Cannot write file \"" + FileName + u"\". " + LinkLoopReason());
 }
 
 // The rename would replace a file whatever its mode says, so the mode is asked first. What is no

@@ -79,6 +79,10 @@ String NotRegularFileReason(mode_t Mode) {
     return u"It is " + String(FileKindText(Mode)) + u", not a regular file";
 }
 
+String LinkLoopReason() {
+    return u"It is a loop of symbolic links, not a regular file";
+}
+
 // --- TStream ---
 
 const TClassRef& TStream::StaticClass() {
@@ -398,9 +402,13 @@ void TFileStream::Create(const String& AFileName, Word Mode) {
     if (Fd < 0) {
         const int Error = errno;
         struct stat Info {};
-        // A socket cannot be opened at all: say what it is rather than the system's reason.
+        // A socket cannot be opened at all, nor can a loop of links: say what it is rather than the
+        // system's reason.
         if (RegularOnly && ::stat(Path.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode)) {
             NotRegularError(AFileName, Info.st_mode);
+        }
+        if (RegularOnly && Error == ELOOP) {
+            throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {AFileName, LinkLoopReason()}));
         }
         throw EFOpenError(Format(u"Cannot open file \"%s\". %s", {AFileName, OsErrorText(Error)}));
     }

@@ -10,5 +10,8 @@ namespace kx {
 // Why a name that is no regular file (a folder, a FIFO, a device, a socket) cannot be read or
 // written as one: "It is a FIFO (named pipe), not a regular file".
 String NotRegularFileReason(mode_t Mode);
+// The same for a name whose links lead back into themselves (the system's ELOOP), which names no
+// file at all and so has no mode to tell: "It is a loop of symbolic links, not a regular file".
+String LinkLoopReason();
 
 } // namespace kx

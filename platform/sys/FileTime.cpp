@@ -17,20 +17,27 @@ namespace kx {
 
 namespace {
 
-bool StatPath(const String& Path, struct stat& Info) {
-    return !Path.empty() && stat(Utf16ToUtf8(Path).c_str(), &Info) == 0;
+// 0 when Path names something, else the system's reason ("" names nothing).
+int StatPath(const String& Path, struct stat& Info) {
+    if (Path.empty()) {
+        return ENOENT;
+    }
+    const std::string Name = Utf16ToUtf8(Path);
+    return stat(Name.c_str(), &Info) == 0 ? 0 : errno;
 }
 
 } // namespace
 
 bool FileIsPresent(const String& Path) {
     struct stat Info {};
-    return StatPath(Path, Info) && S_ISREG(Info.st_mode);
+    return StatPath(Path, Info) == 0 && S_ISREG(Info.st_mode);
 }
 
+// A loop of links names no file, yet the name is taken: nothing can be created under it.
 bool PathIsTaken(const String& Path) {
     struct stat Info {};
-    return StatPath(Path, Info);
+    const int Reason = StatPath(Path, Info);
+    return Reason == 0 || Reason == ELOOP;
 }
 
 TDateTime FileLastWriteTime(const String& Path) {

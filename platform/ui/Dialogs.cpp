@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/sys/FileTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/StdCtrls.h"
@@ -846,7 +847,9 @@ bool TOpenDialog::ValidateFileName(String& Name) {
                    FTitle.empty() ? DefaultTitle() : FTitle, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (fs::exists(P, Error)) {
+    // Whatever takes the name (a loop of links too) is the caller's to open or refuse by what it is:
+    // offering to create it would fail.
+    if (PathIsTaken(Name)) {
         return true;
     }
     if (FOptions.Contains(ofCreatePrompt)) {

@@ -47,7 +47,7 @@ TEST_F(ClosingTest, AsksBeforeClosingWithChanges) {
 TEST_F(ClosingTest, ChoosingAnotherFileAsksFirst) {
     const auto Other = Folder / "other" / "SMS.INI";
     std::filesystem::create_directories(Other.parent_path());
-    std::filesystem::copy_file(test::DataFile("handwritten-utf8.ini"), Other);
+    std::filesystem::copy_file(test::DataFile("sample-utf8.ini"), Other);
     const TOpenDialogHook OldDialogHook = SetOpenDialogHook([&Other](TOpenDialog& Dialog) {
         Dialog.SetFileName(test::ToString(Other));
         return true;

@@ -44,8 +44,8 @@ protected:
 // Ctrl+F in the telephone grid did nothing until the find dialog's unit joined the start-up.
 TEST_F(MainFFindTest, CtrlFInATelephoneGridOpensTheModalFindDialogAndFinds) {
     std::ofstream(Folder / "sms.ini", std::ios::binary)
-        << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\nREM=Office\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n"
-           "REM=Night guard\r\n[TEL 3]\r\nNUMBER=+79005550000\r\nREM=Garage\r\n";
+        << "\xEF\xBB\xBF; Office\r\n[TEL 1]\r\nNUMBER=+79001234567\r\n; Night guard\r\n[TEL 2]\r\n"
+           "NUMBER=+79007654321\r\n; Garage\r\n[TEL 3]\r\nNUMBER=+79005550000\r\n";
     {
         test::TCurrentFolderScope InFolder(Folder);
         Form = New<TMainD>(nullptr);

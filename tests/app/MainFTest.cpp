@@ -349,8 +349,8 @@ TWindowImage WithHintWindow(HWND Wnd, HWND HintWnd) {
 // the hour's up-down editor open.
 TEST_F(MainFTest, GridPagesRenderWithTheirRows) {
     std::ofstream(Folder / "sms.ini", std::ios::binary)
-        << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\nREM=Office, the front desk\r\n[TEL 2]\r\n"
-           "NUMBER=+79007654321\r\nREM=Night guard\r\n[MESSAGE M01]\r\nPATTERN=Door opened #v\r\nTELIDS=1,2\r\n"
+        << "\xEF\xBB\xBF; Office, the front desk\r\n[TEL 1]\r\nNUMBER=+79001234567\r\n; Night guard\r\n[TEL 2]\r\n"
+           "NUMBER=+79007654321\r\n[MESSAGE M01]\r\nPATTERN=Door opened #v\r\nTELIDS=1,2\r\n"
            "[MESSAGE M02]\r\nPATTERN=\xD0\x9F\xD0\xBE\xD0\xB6\xD0\xB0\xD1\x80\r\nTELIDS=2\r\n"
            "[WEEKTIMER T01]\r\nTIME=07:30\r\nDAYS=12345\r\n";
     MakeForm();

@@ -79,8 +79,9 @@ TEST(ProductNameTest, AVersionBlockPastTheFilesEndFallsBackToTheFileName) {
     EXPECT_EQ(ProductNameOfFile(test::ToString(File)), u"tool.v4");
 }
 
-// A file is present; a folder, a FIFO or a device is no file but takes the name, and the lookup
-// finds it, so whoever asked can refuse it by name rather than pass it over.
+// A file is present; a folder, a FIFO, a device or a loop of links is no file but takes the name,
+// and the lookup finds it, so whoever asked can refuse it by name rather than pass it over.
+// Regression: a loop of links was taken for no name at all.
 TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
     const auto Folder = test::ScratchFolder("presence");
     std::ofstream(Folder / "SMS.INI") << "x";
@@ -88,14 +89,15 @@ TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
     ASSERT_EQ(::mkfifo((Folder / "fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/null", Folder / "device");
     std::filesystem::create_symlink(Folder / "none", Folder / "dangling");
+    std::filesystem::create_symlink("loop", Folder / "loop");
     struct PresenceCase {
         const char* Name;
         bool Present;
         bool Taken;
     };
     const PresenceCase Cases[] = {
-        {"SMS.INI", true, true}, {"dir", false, true},       {"fifo", false, true},
-        {"device", false, true}, {"dangling", false, false}, {"none", false, false},
+        {"SMS.INI", true, true},    {"dir", false, true},   {"fifo", false, true}, {"device", false, true},
+        {"dangling", false, false}, {"none", false, false}, {"loop", false, true},
     };
     for (const PresenceCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -107,6 +109,7 @@ TEST(FileTimeTest, PresenceAndCaseInsensitiveLookup) {
     EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"sms.ini"), u"SMS.INI");
     EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"DIR"), u"dir");
     EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"FIFO"), u"fifo");
+    EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"LOOP"), u"loop");
     EXPECT_EQ(FindFileIgnoringCase(test::ToString(Folder), u"NONE"), u"");
 }
 

@@ -187,6 +187,40 @@ TEST(SmsIniFormatTest, StoredSectionsAreThoseOfTheLinesThatStoreSomething) {
     EXPECT_EQ(All.size(), 6u);
 }
 
+// Whether the sections that store nothing are kept or skipped, the same parts are dropped: the
+// loader skips them, and must still name them and the comments before them.
+TEST(SmsIniFormatTest, TheSamePartsAreDroppedWhetherOrNotUnknownSectionsAreKept) {
+    const String Text = u"KEY=1\n; a\r[NOTE]\nNUMBER=+1\nwords\r\n; b\n[tel 3]\r\nNAME=x\r[MESSAGE X01]\nPATTERN=x\n"
+                        u"; c\n[POWERUP]\rPATTERN=p\r\n; d\n\n; e";
+    const TSmsIniSections Skipped(Text, true);
+    const TSmsIniSections Kept(Text, false);
+    using K = TSmsIniDropKind;
+    const TSmsIniDropped Expected[] = {
+        {K::Key, u"", u"KEY", 1, 1},
+        {K::CommentsBefore, u"[NOTE]", u"", 2, 2},
+        {K::Section, u"[NOTE]", u"", 3, 3},
+        {K::Key, u"[tel 3]", u"NAME", 8, 8},
+        {K::Section, u"[MESSAGE X01]", u"", 9, 9},
+        {K::CommentsBefore, u"[POWERUP]", u"", 11, 11},
+        {K::CommentsAtEnd, u"[POWERUP]", u"", 14, 16},
+    };
+    for (const TSmsIniSections* Sections : {&Skipped, &Kept}) {
+        SCOPED_TRACE(Sections == &Skipped ? "skipped" : "kept");
+        const std::vector<TSmsIniDropped> Dropped = Sections->Dropped();
+        ASSERT_EQ(Dropped.size(), std::size(Expected));
+        EXPECT_EQ(Sections->DroppedCount(), std::size(Expected));
+        for (std::size_t I = 0; I < Dropped.size(); ++I) {
+            SCOPED_TRACE(I);
+            EXPECT_EQ(Dropped[I].Kind, Expected[I].Kind);
+            EXPECT_EQ(Dropped[I].Header, Expected[I].Header);
+            EXPECT_EQ(Dropped[I].Text, Expected[I].Text);
+            EXPECT_EQ(Dropped[I].Line, Expected[I].Line);
+            EXPECT_EQ(Dropped[I].LastLine, Expected[I].LastLine);
+        }
+    }
+    EXPECT_EQ(Skipped.Section(0).Remark, std::vector<String>{u"b"});
+}
+
 struct TimeCase {
     const char16_t* Text;
     bool Set;

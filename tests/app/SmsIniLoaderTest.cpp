@@ -22,6 +22,13 @@ class SmsIniLoaderTest : public test::EditorWindowTest {};
 
 TEST_F(SmsIniLoaderTest, HandWrittenFileFillsRowsAndBoxes) {
     Load(test::DataFile("handwritten-utf8.ini"));
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], u"В файле \"" + test::ToString(DeviceFile) +
+                                u"\" есть части, которые редактор не хранит:\n"
+                                u"комментарий перед [Balance] (строка 8)\n[message m7] pattern (строка 15)\n"
+                                u"[MESSAGE X01] (строка 18)\n[OTHER SECTION] (строка 26)\n"
+                                u"комментарий после последнего раздела (строка 33)\n"
+                                u"Они не показаны и при сохранении не будут записаны в файл.");
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Form->TelMD->RecordCount(), 2);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"3", u"Number"), u"+70001112233");
@@ -226,6 +233,114 @@ TEST_F(SmsIniLoaderTest, SectionsTheDeviceDoesNotKnowLoadAndAreNamedOnce) {
     EXPECT_TRUE(Questions.empty()) << "a file the device knows whole loads without a word";
 }
 
+// The part of a device file a save leaves out, in a file that holds nothing else of the kind.
+struct UnsavedPartCase {
+    const char* What;
+    std::string Bytes;   // the file
+    std::string Without; // the same file without the part
+    const char16_t* Named;
+};
+
+const std::string Telephone = "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n";
+const std::string PowerUp = "[POWERUP]\r\nPATTERN=Старт\r\nTELIDS=1\r\n";
+
+const UnsavedPartCase UnsavedPartCases[] = {
+    {"a section of a name the editor does not know", Telephone + PowerUp + "[FOO]\r\nBAR=1\r\n", Telephone + PowerUp,
+     u"[FOO] (строка 6)"},
+    {"a message section without its letter", Telephone + PowerUp + "[MESSAGE X01]\r\nPATTERN=Hi\r\n",
+     Telephone + PowerUp, u"[MESSAGE X01] (строка 6)"},
+    {"a key a telephone does not have", Telephone + "NAME=x\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1] NAME (строка 3)"},
+    {"a key a notice does not have", Telephone + PowerUp + "REPEAT=2\r\n", Telephone + PowerUp,
+     u"[POWERUP] REPEAT (строка 6)"},
+    {"a key in another case", Telephone + "number=+79001234567\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1] number (строка 3)"},
+    {"a key with a blank before its =", Telephone + "NUMBER =+79001234567\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1] «NUMBER » (строка 3)"},
+    {"a key before the first section", "\xEF\xBB\xBFNAME=x\r\n" + Telephone.substr(3) + PowerUp, Telephone + PowerUp,
+     u"NAME до первого раздела (строка 1)"},
+    {"a line that is neither key nor comment", Telephone + "just words\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1] текст «just words» (строка 3)"},
+    {"a comment before a section that keeps no remark", Telephone + "; о запуске\r\n" + PowerUp, Telephone + PowerUp,
+     u"комментарий перед [POWERUP] (строка 3)"},
+    {"comment lines after the last section", Telephone + PowerUp + "; конец\r\n\r\n; ещё\r\n", Telephone + PowerUp,
+     u"комментарии после последнего раздела (строки 6-8)"},
+    {"comment lines in a file without sections", "\xEF\xBB\xBF; только\r\n; комментарии\r\n", "\xEF\xBB\xBF",
+     u"комментарии в файле без разделов (строки 1-2)"},
+};
+
+// Regression: a section or key the editor does not know and comment lines that no row keeps loaded
+// without a word, the file counted as read whole, and the next save wrote the file without them.
+// Each is named at load, with its section and line, and the file counts as read in part: the save
+// asks first, No leaves the file as it was, and Yes writes what the file without the part gives.
+TEST_F(SmsIniLoaderTest, EachPartASaveLeavesOutIsNamedAndTheSaveAsksFirst) {
+    for (const UnsavedPartCase& Case : UnsavedPartCases) {
+        SCOPED_TRACE(Case.What);
+        LoadBytes(Case.Without);
+        const std::string Expected = Save();
+        ASSERT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+
+        LoadBytes(Case.Bytes);
+        ASSERT_EQ(Questions.size(), 1u);
+        EXPECT_EQ(Questions[0], u"В файле \"" + test::ToString(DeviceFile) +
+                                    u"\" есть части, которые редактор не хранит:\n" + Case.Named +
+                                    u"\nОни не показаны и при сохранении не будут записаны в файл.");
+        EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
+        EXPECT_FALSE(Form->Modified());
+
+        Answer = IDNO;
+        EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+        EXPECT_EQ(test::ReadBytes(DeviceFile), Case.Bytes);
+        ASSERT_EQ(Questions.size(), 2u);
+        EXPECT_EQ(Questions[1], u"Файл \"" + test::ToString(DeviceFile) +
+                                    u"\" прочитан не полностью. Заменить его тем, что показано в редакторе?");
+        Answer = IDYES;
+        EXPECT_EQ(Save(), Expected) << "the part named is the part the save leaves out";
+        EXPECT_EQ(Questions.size(), 3u);
+        Answer = IDNO;
+        Questions.clear();
+    }
+}
+
+// What a save writes again is not named: remarks before rows (a comment between a telephone's header
+// and its key belongs to the next row), the standard comments wherever they stand, blank lines.
+TEST_F(SmsIniLoaderTest, WhatASaveKeepsIsNotNamed) {
+    LoadBytes(Telephone.substr(0, 3) + "; директор\r\n" + Telephone.substr(3) + "; сторож\r\n   \r\n\t\r\n" +
+              "[TEL 2]\r\nNUMBER=+79007654321\r\n" + PowerUp + ";\r\n; 1-Пн, 2-Вт, 3-Ср, 4-Чт, 5-Пт, 6-Сб, 7-Вс\r\n");
+    EXPECT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+    EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"2", u"rem"), u"сторож");
+    const std::string Saved = Save();
+    EXPECT_TRUE(Questions.empty());
+    for (const char* Remark : {"; директор\r\n[TEL 1]", "; сторож\r\n[TEL 2]"}) {
+        EXPECT_NE(Saved.find(Remark), std::string::npos) << Remark;
+    }
+    Load(test::ProjectFile("examples/SMS.INI"));
+    EXPECT_TRUE(Questions.empty()) << "the example file is the editor's own";
+    EXPECT_EQ(Save(), test::ReadBytes(test::ProjectFile("examples/SMS.INI")));
+    EXPECT_TRUE(Questions.empty());
+}
+
+// A file with rows numbered beyond what the device knows and with parts the editor does not keep:
+// one warning names them all, the rows that show and the parts that do not.
+TEST_F(SmsIniLoaderTest, UnknownNumbersAndUnsavedPartsAreNamedInOneWarning) {
+    const std::string File = Telephone + "NAME=x\r\n[MESSAGE M51]\r\nPATTERN=Hello\r\n[FOO]\r\nBAR=1\r\n" +
+                             "[COMMAND C21]\r\nPATTERN=Go\r\n; хвост\r\n";
+    LoadBytes(File);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0],
+              u"В файле \"" + test::ToString(DeviceFile) +
+                  u"\" есть разделы, которых устройство не знает (сообщения 1-50, команды 1-20, таймеры 1-10):\n"
+                  u"[MESSAGE M51] (строка 4)\n[COMMAND C21] (строка 8)\n"
+                  u"Они показаны в таблицах, но при сохранении не будут записаны в файл.\n"
+                  u"Есть и части, которые редактор не хранит:\n"
+                  u"[TEL 1] NAME (строка 3)\n[FOO] (строка 6)\nкомментарий после последнего раздела (строка 10)\n"
+                  u"Они не показаны и при сохранении не будут записаны в файл.");
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"51", u"Pattern"), u"Hello");
+    Answer = IDNO;
+    EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort);
+    EXPECT_EQ(test::ReadBytes(DeviceFile), File);
+}
+
 // Regression: a file whose lists named telephones it does not define loaded without a word, and
 // "Добавить" handed such a number to the next telephone, which then silently received what those
 // lists send or allow. The load names each such number with its lists, once, and keeps the lists as
@@ -372,16 +487,27 @@ TEST_F(SmsIniLoaderTest, AFileLongerThanAnyDeviceFileIsRefusedAndNothingIsLost) 
 }
 
 // A file of sections the device ignores, as long as a file may be, loads; the comments before
-// them are no part of the next stored section's remark.
+// them are no part of the next stored section's remark. The warning names the first few of them.
 TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
     const std::string Unknown = "; чужой\r\n[NOTE 1]\r\nNUMBER=+1\r\n[MESSAGE X01]\r\nPATTERN=x\r\n";
     const std::string Tail = "; свой\r\n[TEL 5]\r\nNUMBER=+75\r\n";
     std::string Bytes = "\xEF\xBB\xBF";
+    std::size_t Copies = 0;
     while (Bytes.size() + Unknown.size() + Tail.size() <= SmsIniFileSizeLimit) {
         Bytes += Unknown;
+        ++Copies;
     }
     Bytes.resize(SmsIniFileSizeLimit - Tail.size(), '\n');
     LoadBytes(Bytes + Tail);
+    // Each copy drops a comment and two sections; the warning names the first ones and counts the rest.
+    ASSERT_EQ(Questions.size(), 1u);
+    const String& Warning = Questions[0];
+    EXPECT_EQ(Warning.find(u"\nкомментарий перед [NOTE 1] (строка 1)\n[NOTE 1] (строка 2)\n[MESSAGE X01] (строка 4)\n"),
+              Warning.find(u'\n'));
+    EXPECT_EQ(std::count(Warning.begin(), Warning.end(), u'\n'), SmsIniDroppedKept + 2);
+    EXPECT_NE(Warning.find(u"\nи ещё " + IntToStr(static_cast<Int64>(3 * Copies - SmsIniDroppedKept)) + u"\n"),
+              String::npos)
+        << Utf16ToUtf8(Warning);
     EXPECT_EQ(Form->TelMD->RecordCount(), 1);
     EXPECT_EQ(ValueWhere(Form->TelMD, u"TelID", u"5", u"rem"), u"свой");
     EXPECT_EQ(Form->MessageMD->RecordCount(), 0);
@@ -391,7 +517,8 @@ TEST_F(SmsIniLoaderTest, AFileOfUnknownSectionsAsLongAsAllowedLoads) {
 
 // Regression: a FIFO named like the device file blocked the load until some program wrote to it, a
 // link to a device loaded as an empty file with no word, a socket was refused with the system's
-// "No such device or address", and a folder was taken for no file at all. Each is now refused at
+// "No such device or address", and a folder or a loop of links was taken for no file at all (the
+// save then failed with "Too many levels of symbolic links"). Each is now refused at
 // once, naming the file and what it is, and the window keeps what it showed; a save over the name
 // asks first, saying the file was not read, and a Yes is refused naming what the name is (it said
 // "read in part" and "Invalid argument").
@@ -437,8 +564,9 @@ TEST_F(SmsIniLoaderTest, ANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
 }
 
 // The same names met at start-up, where the window looks for sms.ini in the current folder and
-// loads it when it shows: a FIFO hung the editor before its window appeared, and a folder was passed
-// over for the open dialog. The refusal reaches the error box and the window shows.
+// loads it when it shows: a FIFO hung the editor before its window appeared, and a folder or a loop
+// of links was passed over for the open dialog. The refusal reaches the error box and the window
+// shows.
 TEST_F(SmsIniLoaderTest, AtStartUpANameThatIsNoRegularFileIsRefusedSayingWhatItIs) {
     std::vector<String> Errors;
     SetErrorBoxHook([&Errors](const String&, const String& Text) { Errors.push_back(Text); });

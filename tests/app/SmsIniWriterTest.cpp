@@ -66,12 +66,18 @@ TEST_F(SmsIniWriterTest, EditorsOwnFileComesBackInItsEncodingWithAMark) {
     }
 }
 
+// The parts of the hand-written file that the layout has no place for were named at load, so the
+// first save asks before it leaves them out; the file it writes holds nothing more to name.
 TEST_F(SmsIniWriterTest, HandWrittenFileComesBackInTheEditorsLayout) {
     Load(test::DataFile("handwritten-utf8.ini"));
+    ASSERT_EQ(Questions.size(), 1u);
+    Answer = IDYES;
     EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")));
+    EXPECT_EQ(Questions.size(), 2u);
     Form->LoadIniFile();
     EXPECT_EQ(Save(), test::ReadBytes(test::DataFile("handwritten-expected-utf8.ini")))
         << "a second round changes nothing";
+    EXPECT_EQ(Questions.size(), 2u);
 }
 
 // A number the device does not know comes only from a file now (typing one is refused).

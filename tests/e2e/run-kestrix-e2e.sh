@@ -14,8 +14,8 @@
 # answer (Yes) saves and ends the program.
 # Then a file the editor refuses to read is not replaced by a save without the operator's word, and
 # the window narrowed below its smallest width keeps that width and is laid out for it. Last,
-# a file with a section the device does not know loads with a warning and shows its row, and a save
-# asks first and, answered Yes, leaves that section out. Then a telephone renumbered in its grid and
+# a file with a section the device does not know and one the editor does not know loads with one
+# warning and shows the first one's row, and a save asks first and, answered Yes, leaves both out. Then a telephone renumbered in its grid and
 # saved takes its place in every list under its new number.
 # Every wait has a limit; a failure leaves a screenshot and the program's output in ARTIFACTS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
@@ -383,9 +383,10 @@ echo "ok: narrowed, the window keeps its smallest width $WIDTH and is laid out f
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
 
-# --- a file with one section the device does not know (message 51): it loads whole with a warning,
-# its row is shown, and a save asks first; No keeps the file, Yes writes it without that section
-printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[MESSAGE M51]\r\nPATTERN=Stray\r\nTELIDS=1\r\n' >"$ART/files/sms.ini"
+# --- a file with one section the device does not know (message 51) and one the editor does not know
+# ([FOO], then a comment): it loads whole with one warning, the message's row is shown, and a save
+# asks first; No keeps the file, Yes writes it without those sections
+printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[MESSAGE M51]\r\nPATTERN=Stray\r\nTELIDS=1\r\n[FOO]\r\nBAR=1\r\n; tail\r\n' >"$ART/files/sms.ini"
 cp "$ART/files/sms.ini" "$ART/unknown.ini"
 (cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
@@ -426,10 +427,10 @@ xdo key --clearmodifiers y
 expect_file_changed_from "$ART/unknown.ini"
 expect_file_line "[MESSAGE M01]"
 expect_file_line "PATTERN=Hello"
-if grep -q "M51\|Stray" "$ART/files/sms.ini"; then
-    fail "the unknown section was written"
+if grep -q "M51\|Stray\|FOO\|BAR\|tail" "$ART/files/sms.ini"; then
+    fail "an unknown section was written"
 fi
-echo "ok: Yes wrote the file without the unknown section"
+echo "ok: Yes wrote the file without the unknown sections"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the unknown section"
 

@@ -1,5 +1,5 @@
 // SpecialFilesSupport.h: names that are no regular file (a FIFO, a link to a character device, a
-// socket, a folder), made for the tests of readers that must refuse them by name without blocking,
+// socket, a folder, a link to itself), made for the tests of readers that must refuse them by name without blocking,
 // and a writer that releases a reader blocked on such a FIFO after a while, so that a reader that
 // does block fails its test instead of hanging it.
 #pragma once
@@ -22,7 +22,7 @@
 
 namespace kx::test {
 
-enum class TSpecialFileKind { Fifo, CharacterDevice, Socket, Folder };
+enum class TSpecialFileKind { Fifo, CharacterDevice, Socket, Folder, LinkLoop };
 
 struct TSpecialFileCase {
     TSpecialFileKind Kind;
@@ -35,6 +35,7 @@ inline constexpr TSpecialFileCase SpecialFileCases[] = {
     {TSpecialFileKind::CharacterDevice, "a link to /dev/null", u"a character device"},
     {TSpecialFileKind::Socket, "a socket", u"a socket"},
     {TSpecialFileKind::Folder, "a folder", u"a folder"},
+    {TSpecialFileKind::LinkLoop, "a link to itself", u"a loop of symbolic links"},
 };
 
 // The refusal of the platform's file open for such a name.
@@ -88,6 +89,9 @@ inline void MakeSpecialFile(const std::filesystem::path& Path, TSpecialFileKind 
         return;
     case TSpecialFileKind::Folder:
         std::filesystem::create_directory(Path);
+        return;
+    case TSpecialFileKind::LinkLoop:
+        std::filesystem::create_symlink(Path.filename(), Path);
         return;
     }
 }

@@ -108,6 +108,7 @@ protected:
         std::filesystem::create_directories(Dir);
         std::ofstream(Dir / "sms.ini") << "[TEL]\n";
         std::ofstream(Dir / "notes.txt") << "x";
+        std::filesystem::create_symlink("loop.ini", Dir / "loop.ini");
         Dialog = New<TOpenDialog>(nullptr);
         Dialog->SetInitialDir(Utf8ToUtf16(Dir.string()));
         Dialog->SetFilter(u"Settings|*.ini|All|*");
@@ -160,6 +161,9 @@ TEST_F(UiOpenDialogTest, HookAnswersAreCheckedAgainstTheOptions) {
         {"missing.ini", true, {ofFileMustExist}, IDOK, false, nullptr, 1, "a missing file is refused"},
         {"missing.ini", true, {ofFileMustExist, ofCreatePrompt}, IDYES, true, "missing.ini", 1, "created on Yes"},
         {"missing.ini", true, {ofCreatePrompt}, IDNO, false, nullptr, 1, "not on No"},
+        // Regression: a loop of links was offered to be created, which fails; the caller that opens it
+        // says what it is.
+        {"loop.ini", true, {ofFileMustExist, ofCreatePrompt}, IDYES, true, "loop.ini", 0, "a loop of links"},
         {"sms.ini", false, {}, IDOK, false, nullptr, 0, "Cancel in the chooser"},
     };
     for (const HookCase& Case : Cases) {
