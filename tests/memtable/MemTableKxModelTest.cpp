@@ -236,16 +236,21 @@ protected:
         Listener->Armed = false;
     }
 
+    // Starts an edit of a random row and leaves it pending; the model holds its values already.
+    void EditRandomRowPending(std::mt19937& Random) {
+        GoToRandomRow(Random);
+        const int Id = CurrentId();
+        const TModelRowKx Row = RandomRow(Random);
+        Table->Edit();
+        Fill(Row);
+        Expected[Id] = Row;
+    }
+
     // An edit left pending while the sort changes: the change posts it into its own record.
     void SortDuringEditStep(std::mt19937& Random) {
         const TModelOrderKx& Order = ModelOrders[Random() % std::size(ModelOrders)];
         if (Table->RecordCount() > 0 && Random() % 2 == 0) {
-            GoToRandomRow(Random);
-            const int Id = CurrentId();
-            const TModelRowKx Row = RandomRow(Random);
-            Table->Edit();
-            Fill(Row);
-            Expected[Id] = Row;
+            EditRandomRowPending(Random);
         }
         Table->SetSortOrder(Order.Text);
         CurrentOrder = &Order;
@@ -255,16 +260,11 @@ protected:
         }
     }
 
-    // An edit mostly left pending while the case option (or the filter's alone) switches, with the
-    // filter on as often as not: the switch posts it into its own record.
+    // An edit mostly left pending while the case option (or the filter's alone) switches, filtered
+    // or not as the run left it: the switch posts it into its own record.
     void CaseDuringEditStep(std::mt19937& Random) {
         if (Table->RecordCount() > 0 && Random() % 4 != 0) {
-            GoToRandomRow(Random);
-            const int Id = CurrentId();
-            const TModelRowKx Row = RandomRow(Random);
-            Table->Edit();
-            Fill(Row);
-            Expected[Id] = Row;
+            EditRandomRowPending(Random);
         }
         if (Random() % 3 == 0) {
             FilterCaseIns = !FilterCaseIns;
