@@ -8,6 +8,7 @@
 
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DBConsts.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -201,6 +202,19 @@ void TMTIndexKx::FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRe
     for (int I = Found; I < Count() && VariantsEqual(FRecList[static_cast<std::size_t>(I)].Value, Value); ++I) {
         List.push_back(Records->GetRec(FRecList[static_cast<std::size_t>(I)].RecIndex));
     }
+}
+
+bool TMTIndexKx::TryFillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordKx*>& List) const {
+    std::vector<TMemoryRecordKx*> Matches;
+    try {
+        FillMatchedRecsList(Value, Matches);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const Exception&) {
+        return false;
+    }
+    List.insert(List.end(), Matches.begin(), Matches.end());
+    return true;
 }
 
 void TMTIndexKx::QuickSort(int L, int R) {

@@ -69,6 +69,9 @@ public:
     // Appends every record whose key equals Value: those before the entry found in descending
     // entry order, then the found one and those after it. Nothing while inactive.
     void FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordKx*>& List) const;
+    // FillMatchedRecsList for a key that may not compare with the index's (a text for a number, one
+    // value for two fields): false for such a key, which the index cannot judge, List untouched.
+    bool TryFillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordKx*>& List) const;
     void QuickSort(int L, int R);
 
     // Follows one change announced by the records list (nothing while inactive or without fields).

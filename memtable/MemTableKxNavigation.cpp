@@ -403,13 +403,8 @@ int TCustomMemTableKx::FindRecByIndex(const String& KeyFields, const Variant& Ke
     // Every record of the key, not only the one the bisection lands on: the view may hide some
     // of them, and the first shown row is the answer a scan would give.
     std::vector<TMemoryRecordKx*> Matches;
-    try {
-        Index->FillMatchedRecsList(KeyValues, Matches);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception&) {
-        // A key that does not compare with the index's (a text for a number, one value for two
-        // fields) is for the scan to judge, to which a comparison that fails is a difference.
+    if (!Index->TryFillMatchedRecsList(KeyValues, Matches)) {
+        // For the scan to judge, to which a comparison that fails is a difference.
         return -2;
     }
     int Result = -1;

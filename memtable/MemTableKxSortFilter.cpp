@@ -237,8 +237,12 @@ void TCustomMemTableKx::SetOptions(TMemTableOptionsKx Value) {
     if (Value == FOptions) {
         return;
     }
-    FOptions = Value;
     const bool CaseIns = Value.Contains(mtoTextFieldsCaseInsensitive);
+    // A pending edit is posted under the rules it was typed under, before the rows move under it.
+    if (FActive && CaseIns != FOptions.Contains(mtoTextFieldsCaseInsensitive)) {
+        CheckBrowseMode();
+    }
+    FOptions = Value;
     TFilterOptions Options = FilterOptions();
     if (CaseIns) {
         Options.Include(foCaseInsensitive);
@@ -253,9 +257,20 @@ void TCustomMemTableKx::SetFilterOptions(TFilterOptions Value) {
     if (Value == FilterOptions()) {
         return;
     }
+    // Refiltered under a pending edit, its record could leave the rows and the edit be lost.
+    if (FActive) {
+        CheckBrowseMode();
+    }
     TDataSet::SetFilterOptions(Value);
-    if (FActive && Filtered()) {
+    if (!FActive) {
+        return;
+    }
+    // The own and the extra filters compiled their texts under the options they had.
+    if (Filtered()) {
         CompileFilter(Filter());
+    }
+    FExtraFilters->RecreateFilterExpr();
+    if (Filtered() || FExtraFilters->GetActiveFilterCount() > 0) {
         RefilterView();
     }
 }
@@ -570,7 +585,10 @@ void TCustomMemTableKx::FillDetailRecList() {
         return;
     }
     FDetailRecList.clear();
-    Index->FillMatchedRecsList(FMasterValues, FDetailRecList);
+    // A master key the index cannot judge is left to the record-by-record test, as without an index.
+    if (!Index->TryFillMatchedRecsList(FMasterValues, FDetailRecList)) {
+        return;
+    }
     // Equal keys stand in any order in the index; the view wants the stored order.
     std::sort(FDetailRecList.begin(), FDetailRecList.end(),
               [](const TMemoryRecordKx* A, const TMemoryRecordKx* B) { return A->Index() < B->Index(); });

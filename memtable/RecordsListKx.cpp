@@ -50,15 +50,18 @@ constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesP
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
 
-// Announces a change the list has just taken. A listener that raises on hearing of it (a filter
-// handler that aborts, a grid that fails) must not leave the change stored and reported as failed:
-// Undo takes it back, every listener then rebuilds from the list as it was, and the listener's
-// exception passes on. A listener failing again while it rebuilds is not reported over the first.
-template <class TUndo>
-void AnnounceTaken(TRecordsListKx& List, TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action,
-                   TUndo&& Undo) {
+// Announces a change the list has just taken, then runs Then (handing it on). A listener that
+// raises on hearing of it (a filter handler that aborts, a grid that fails), or Then raising, must
+// not leave the change stored and reported as failed: Undo takes it back, every listener then
+// rebuilds from the list as it was, and the exception passes on. A listener failing again while it
+// rebuilds is not reported over the first.
+template <class TUndo, class TThen = void (*)()>
+void AnnounceTaken(
+    TRecordsListKx& List, TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action, TUndo&& Undo,
+    TThen&& Then = [] {}) {
     try {
         List.Notify(Rec, Index, Action);
+        Then();
     } catch (...) {
         Undo();
         try {
@@ -210,9 +213,11 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
         throw Exception(u"The record is already attached to RecordsList.");
     }
     Notify(Rec, Index, rlnRecAddingKx);
+    bool Applied = false;
     if (!Fetching) {
         SetAutoIncValue(Rec);
-        if (!FCachedUpdates && FMemTableData && FMemTableData->AnyApplyUpdatesHandler()) {
+        Applied = AppliesAtOnce();
+        if (Applied) {
             ApplyChange(Rec, TChangeKind::Insert);
         }
     }
@@ -229,6 +234,9 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     Rec->SetEditState(resBrowseKx);
     // Taken back, the record is detached again and its maker's to free.
     AnnounceTaken(*this, Rec, Index, rlnRecAddedKx, [&] {
+        if (Applied) {
+            UnapplyValues(TChangeKind::Insert, TRecValuesKx(), Rec->CopyOf(dvvValueKx));
+        }
         FRecList.Erase(Rec->Index());
         RestoreLogState(Rec, Before);
         Rec->SetEditState(resInsertKx);
@@ -255,6 +263,7 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     } else {
         ApplyChange(Rec, TChangeKind::Modify);
     }
+    const bool Applied = AppliesAtOnce();
     // The values from before the edit, kept until every listener has heard of it.
     TRecValuesKx Edited;
     if (TMemoryRecordKx::TChangeKx* Change = Rec->FindChange()) {
@@ -262,6 +271,9 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     }
     Rec->SetEditState(resBrowseKx);
     AnnounceTaken(*this, Rec, Rec->Index(), rlnRecChangedKx, [&] {
+        if (Applied && Edited.Exists()) {
+            UnapplyValues(TChangeKind::Modify, Edited, Rec->CopyOf(dvvValueKx));
+        }
         if (Edited.Exists()) {
             Rec->FData = std::move(Edited);
         }
@@ -306,16 +318,21 @@ void TRecordsListKx::MarkDeleted(TMemoryRecordKx* Rec) {
 void TRecordsListKx::PersistDeleteRecord(int Index) {
     TMemoryRecordKx* Rec = GetRec(Index);
     Notify(Rec, Index, rlnRecDeletingKx);
-    if (!FCachedUpdates) {
-        ApplyChange(Rec, TChangeKind::Delete);
-    }
     const TLogStateKx Before = LogStateOf(Rec);
     EmptyLogSlot(Rec);
     FRecList.Erase(Index);
-    AnnounceTaken(*this, Rec, Index, rlnRecDeletedKx, [&] {
-        FRecList.Insert(Index, Rec);
-        RestoreLogState(Rec, Before);
-    });
+    // Nothing comes back from a deletion, so it is handed on once the listeners have taken it.
+    AnnounceTaken(
+        *this, Rec, Index, rlnRecDeletedKx,
+        [&] {
+            FRecList.Insert(Index, Rec);
+            RestoreLogState(Rec, Before);
+        },
+        [&] {
+            if (!FCachedUpdates) {
+                ApplyChange(Rec, TChangeKind::Delete);
+            }
+        });
     Rec->Free();
 }
 
@@ -338,21 +355,35 @@ void TRecordsListKx::RemoveLeavingHole(int Index) {
 // The shadow store's log holds the one change with its values before and after, which is what an
 // apply handler expects to find in cached-update mode. Without a handler nobody would read it and
 // the values would come back unchanged, so no shadow is made.
+bool TRecordsListKx::AppliesAtOnce() const {
+    return !FCachedUpdates && FMemTableData && FMemTableData->AnyApplyUpdatesHandler();
+}
+
 void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
     if (!FMemTableData || !FMemTableData->AnyApplyUpdatesHandler()) {
         return;
     }
+    const TRecValuesKx Before = Kind == TChangeKind::Insert ? TRecValuesKx() : Rec->CopyOf(dvvOldestValue);
+    const TRecValuesKx After = Kind == TChangeKind::Delete ? TRecValuesKx() : Rec->CopyOf(dvvValueKx);
+    TRecValuesKx Back = ApplyValues(Kind, Before, After);
+    if (Kind != TChangeKind::Delete) {
+        Rec->FData = std::move(Back);
+    }
+}
+
+TRecValuesKx TRecordsListKx::ApplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
     auto* Shadow = New<TMemTableDataShadowKx>(FMemTableData);
+    TRecValuesKx Back;
     try {
         TRecordsListKx* Shadows = Shadow->RecordsList();
         Shadows->SetCachedUpdates(true);
         TMemoryRecordKx* ShadowRec = Shadows->NewRecord();
         try {
             if (Kind == TChangeKind::Insert) {
-                ShadowRec->FData = Rec->CopyOf(dvvValueKx);
+                ShadowRec->FData = After;
                 ShadowRec->Post();
             } else {
-                ShadowRec->FData = Rec->CopyOf(dvvOldestValue);
+                ShadowRec->FData = Before;
                 Shadows->FetchRecord(ShadowRec);
             }
         } catch (...) {
@@ -363,20 +394,28 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
         }
         if (Kind == TChangeKind::Modify) {
             ShadowRec->Edit();
-            ShadowRec->FData = Rec->CopyOf(dvvValueKx);
+            ShadowRec->FData = After;
             ShadowRec->Post();
         } else if (Kind == TChangeKind::Delete) {
             Shadows->DeleteRecord(0);
         }
         FMemTableData->NotifyApplyUpdates(Shadow);
         if (Kind != TChangeKind::Delete) {
-            Rec->FData = ShadowRec->CopyOf(dvvValueKx);
+            Back = ShadowRec->CopyOf(dvvValueKx);
         }
     } catch (...) {
         Shadow->Free();
         throw;
     }
     Shadow->Free();
+    return Back;
+}
+
+void TRecordsListKx::UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) noexcept {
+    try {
+        ApplyValues(Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify, After, Before);
+    } catch (...) {
+    }
 }
 
 void TRecordsListKx::Move(int CurIndex, int NewIndex) {

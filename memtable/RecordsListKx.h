@@ -8,8 +8,10 @@
 // bracket is open, and closing the last bracket announces one list change. When a listener raises
 // on hearing that a record was added, changed, deleted or marked for deletion, the list takes the
 // change back (its change log included) and announces a list change, then the exception passes
-// on: a change is never both stored and reported as failed. A change already handed to an apply
-// handler is not handed back.
+// on: a change is never both stored and reported as failed. Without cached updates an added or
+// edited record is handed to the apply handlers before it is announced (the provider's values, a
+// generated key, come back into it), and a change refused then is handed to them once more,
+// reversed; a deletion is handed to them only after every listener has taken it.
 // Cached updates on: inserts, posted edits and deletions are logged (usInserted, usModified with old
 // values, usDeleted still in the active list) until MergeChangeLog or CancelUpdates. Off: nothing is
 // logged and each change is handed at once, through a shadow store, to the listeners' apply handlers.
@@ -28,6 +30,7 @@
 
 namespace kx {
 
+class TRecValuesKx;
 struct TRecordChangesKx;
 
 enum class TRecordsListNotification : Byte {
@@ -143,8 +146,16 @@ private:
     TLogStateKx LogStateOf(const TMemoryRecordKx* Rec) const;
     void RestoreLogState(TMemoryRecordKx* Rec, const TLogStateKx& State);
     void MarkDeleted(TMemoryRecordKx* Rec);
+    // Cached updates off and an apply handler listening: each change is handed on as it is made.
+    bool AppliesAtOnce() const;
     // Hands one change to the listeners' apply handlers through a shadow store.
     void ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind);
+    // The change from Before to After (a deletion or insertion when one is empty) through a shadow
+    // store; the values the handlers leave in the shadow record (none for a deletion).
+    TRecValuesKx ApplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
+    // Hands an insertion or an edit a listener refused back reversed; a failure there is not
+    // reported over the refusal.
+    void UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) noexcept;
     void PostRecordEdit(TMemoryRecordKx* Rec);
     void MergeLogSlots();
     // The merge of a whole log: the deleted record leaves an empty place in the active list.

@@ -46,6 +46,14 @@ std::vector<std::string> RowsOf(TDataSet* DataSet) {
     return Result;
 }
 
+// The same in text order: a provider inserts where its own cursor stands, so only its set of rows
+// is the contract.
+std::vector<std::string> SortedRowsOf(TDataSet* DataSet) {
+    std::vector<std::string> Result = RowsOf(DataSet);
+    std::sort(Result.begin(), Result.end());
+    return Result;
+}
+
 void SetName(TDataSet* DataSet, int Id, const String& Name) {
     ASSERT_TRUE(DataSet->Locate(DataSet->Fields()[0]->FieldName(), Variant(Id), {}));
     DataSet->Edit();
@@ -164,10 +172,7 @@ TEST_F(DataDriverKxTableTest, EditsInsertsAndDeletesThroughTheDataSetAreAppliedT
 
     EXPECT_EQ(Table->ApplyUpdates(-1), 3);
 
-    // The provider inserts where its own cursor stands, so only its set of rows is the contract.
-    std::vector<std::string> ProviderRows = RowsOf(Provider);
-    std::sort(ProviderRows.begin(), ProviderRows.end());
-    EXPECT_EQ(ProviderRows, (std::vector<std::string>{"2:Bob", "3:Vera", "4:Gleb"}));
+    EXPECT_EQ(SortedRowsOf(Provider), (std::vector<std::string>{"2:Bob", "3:Vera", "4:Gleb"}));
     EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"2:Bob", "3:Vera", "4:Gleb"}));
     EXPECT_FALSE(World.Logged());
     ASSERT_TRUE(Table->Locate(u"ID", Variant(4), {}));
@@ -313,6 +318,98 @@ TEST_F(DataDriverKxTableTest, ADriverServesOneTableAndNeverOneWithASharedStore) 
 
 // A provider of 50 rows (ID 1..50, Name "N<ID>") and a consumer with persistent fields, among them
 // Key, internal-calculated as ID * 100 + 7; the consumer reads one row when it opens.
+enum class TRefusedOpKx { Append, Insert, Edit, Delete };
+enum class TRefuserKx { AbortingFilterHandler, RaisingStoreListener };
+
+struct RefusedChangeCase {
+    const char* What;
+    TRefusedOpKx Op;
+    TRefuserKx By;
+    bool Refused;
+};
+
+// Without cached updates a change went to the provider before the consumer's listeners heard of it;
+// one of them refusing it made the consumer take it back, but the provider kept it: a refused
+// append or insert stayed as a row there, a refused edit as its values, and Cancel did not undo
+// either. Deleting the record afterwards then failed with "Key is not found in ProviderDataSet".
+// The provider now ends as it was, and the consumer and the provider hold the same rows throughout.
+TEST(DataDriverKxRefusalTest, AChangeTheConsumerRefusesLeavesTheProviderAsItWas) {
+    InitDataDriverKxUnit();
+    using enum TRefusedOpKx;
+    using enum TRefuserKx;
+    const RefusedChangeCase Cases[] = {
+        {"append, filter handler", Append, AbortingFilterHandler, true},
+        {"append, listener", Append, RaisingStoreListener, true},
+        {"insert, filter handler", Insert, AbortingFilterHandler, true},
+        {"insert, listener", Insert, RaisingStoreListener, true},
+        {"edit of the key, filter handler", Edit, AbortingFilterHandler, true},
+        {"edit of the key, listener", Edit, RaisingStoreListener, true},
+        // The filter handler is never asked of a deletion: it goes through to both.
+        {"delete, filter handler", Delete, AbortingFilterHandler, false},
+        {"delete, listener", Delete, RaisingStoreListener, true},
+    };
+    const std::vector<std::string> Original{"1:Anna", "2:Boris", "3:Vera"};
+    for (const RefusedChangeCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TProviderWorld World;
+        World.Refuse = false;
+        TMemTableKx* Table = World.Table;
+        Table->SetCachedUpdates(false);
+        World.OpenAll();
+        auto* Listener = New<test::TArmedListenerKx>(nullptr);
+        Listener->SetDataObject(Table->MemTableData());
+        if (Case.By == AbortingFilterHandler) {
+            Table->SetOnFilterRecord([](TDataSet* DataSet, bool&) {
+                if (DataSet->FieldByName(u"Name")->AsString() == u"no") {
+                    Abort();
+                }
+            });
+            Table->SetFiltered(true);
+        }
+        if (Case.Op == Append) {
+            Table->Append();
+        } else {
+            ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+            if (Case.Op == Insert) {
+                Table->Insert();
+            } else if (Case.Op == Edit) {
+                Table->Edit();
+            }
+        }
+        if (Case.Op != Delete) {
+            Table->FieldByName(u"ID")->SetAsInteger(7);
+            Table->FieldByName(u"Name")->SetAsString(u"no");
+        }
+        Listener->Armed = Case.By == RaisingStoreListener;
+        const String Message = MessageOf([&] { Case.Op == Delete ? Table->Delete() : Table->Post(); });
+        Listener->Armed = false;
+        if (!Case.Refused) {
+            EXPECT_EQ(Message, u"(nothing raised)");
+            EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "3:Vera"}));
+            EXPECT_EQ(SortedRowsOf(Table), (std::vector<std::string>{"1:Anna", "3:Vera"}));
+            Listener->Free();
+            continue;
+        }
+        EXPECT_NE(Message, u"(nothing raised)");
+        EXPECT_EQ(SortedRowsOf(World.Provider), Original);
+        const TDataSetState Typing = Case.Op == Edit ? dsEdit : Case.Op == Delete ? dsBrowse : dsInsert;
+        EXPECT_EQ(Table->State(), Typing);
+        if (Typing != dsBrowse) {
+            EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"no");
+        }
+        Table->Cancel();
+        EXPECT_EQ(SortedRowsOf(World.Provider), Original);
+        EXPECT_EQ(SortedRowsOf(Table), Original);
+        EXPECT_FALSE(World.Logged());
+        // Both still know the record, so deleting it in the consumer reaches the provider.
+        ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+        EXPECT_EQ(MessageOf([&] { Table->Delete(); }), u"(nothing raised)");
+        EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "3:Vera"}));
+        EXPECT_EQ(SortedRowsOf(Table), (std::vector<std::string>{"1:Anna", "3:Vera"}));
+        Listener->Free();
+    }
+}
+
 class DriverFedSearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitDataDriverKxUnit(); }

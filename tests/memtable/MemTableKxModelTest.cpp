@@ -1,17 +1,22 @@
 // MemTableKxModelTest.cpp: a table with aggregates that can fail against a recomputation from
 // scratch. Long random runs of appends, inserts, edits and deletes through the dataset (some of
 // them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
-// changes while a record is in edit and filter changes. After every step the store holds exactly
-// the rows the steps made (each once, refused changes not at all), the view shows what filtering
-// and sorting the store's records from scratch gives, and every aggregate equals its recomputation
-// over the shown rows (Null where the rows cannot give it).
+// changes and case switches while a record is in edit, and filter changes; the table is also run
+// as the consumer of a data driver, each change reaching its provider at once. After every step
+// the store (and the provider) holds exactly the rows the steps made (each once, refused changes
+// not at all), the view shows what filtering and sorting the store's records from scratch gives,
+// and every aggregate equals its recomputation over the shown rows (Null where the rows cannot
+// give it).
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
+#include "gridbase/KxLibVCL.h"
 #include "memtable/AggregatesKx.h"
+#include "memtable/DataDriverKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "memtable/ServerOperationsKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -19,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -60,6 +66,36 @@ const TModelOrderKx ModelOrders[] = {
     {u"L", {{mfL, false}}},
 };
 
+// ID, A, B, L (large integer) and Name (wide text).
+void AddModelFields(TMemTableKx* Table) {
+    AddInteger(Table, u"ID");
+    AddInteger(Table, u"A");
+    AddInteger(Table, u"B");
+    auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    L->SetFieldName(u"L");
+    L->SetNumericDataType(fdtLargeintKx);
+    AddString(Table, u"Name", 10, true);
+}
+
+// The rows of a store by ID.
+std::map<int, TModelRowKx> StoredRows(TMemTableKx* Table) {
+    std::map<int, TModelRowKx> Stored;
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) {
+        const TMemoryRecordKx* Rec = List->GetRec(I);
+        TModelRowKx Row;
+        Row.A = Rec->DataValueRef(mfA).AsInteger();
+        Row.B = Rec->DataValueRef(mfB).AsInteger();
+        Row.L = Rec->DataValueRef(mfL).AsInt64();
+        const Variant Name = Rec->DataValueRef(mfName);
+        if (!Name.IsNull()) {
+            Row.Name = VarToStr(Name);
+        }
+        EXPECT_TRUE(Stored.emplace(Rec->DataValueRef(mfID).AsInteger(), Row).second) << "a row stored twice";
+    }
+    return Stored;
+}
+
 class MemTableKxModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,20 +104,27 @@ protected:
         CurrentOrder = &ModelOrders[0];
         NextId = 1;
         Threshold = 0;
+        FilterCaseIns = false;
+        SortCaseIns = false;
         Table = MakeTable(u"M");
-        AddInteger(Table, u"ID");
-        AddInteger(Table, u"A");
-        AddInteger(Table, u"B");
-        auto* L = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
-        L->SetFieldName(u"L");
-        L->SetNumericDataType(fdtLargeintKx);
-        AddString(Table, u"Name", 10, true);
+        AddModelFields(Table);
         for (const char16_t* Expression : {u"SUM(A) / SUM(B)", u"SUM(L)", u"MIN(Name)", u"MAX(Name)", u"COUNT(*)"}) {
             const String Name = u"Agg" + IntToStr(static_cast<int>(Aggregates.size()));
             Aggregates.push_back(test::AddAggregateField(Table, Name, Expression));
         }
-        Table->SetFilter(u"A >= 0");
+        Table->SetFilter(FilterText());
+        if (ThroughDriver) {
+            InitDataDriverKxUnit();
+            Provider = MakeTable(u"P");
+            AddModelFields(Provider);
+            Provider->Open();
+            Driver = New<TDataDriverKx>(nullptr);
+            Driver->SetProviderDataSet(Provider);
+            Driver->SetKeyFields(u"ID");
+            Table->SetDataDriver(Driver);
+        }
         Table->Open();
+        Table->Last();
         Table->SetAggregatesActive(true);
         Table->SetOnFilterRecord([this](TDataSet* DataSet, bool&) {
             if (Refusing && DataSet->FieldByName(u"A")->AsInteger() == RefusedA) {
@@ -94,6 +137,20 @@ protected:
     void TearDown() override {
         Listener->Free();
         Table->Free();
+        if (Driver) {
+            Driver->Free();
+            Provider->Free();
+            Driver = nullptr;
+            Provider = nullptr;
+        }
+    }
+
+    // Only 'B' is a 'b' of the names, and only without regard to case.
+    String FilterText() const { return u"A >= " + IntToStr(Threshold) + u" OR Name = 'b'"; }
+    bool PassesFilterText(const TMemoryRecordKx* Rec) const {
+        const Variant Name = Rec->DataValueRef(mfName);
+        return Rec->DataValueRef(mfA).AsInteger() >= Threshold ||
+               (FilterCaseIns && !Name.IsNull() && VarToStr(Name) == u"B");
     }
 
     TModelRowKx RandomRow(std::mt19937& Random) const {
@@ -179,16 +236,21 @@ protected:
         Listener->Armed = false;
     }
 
+    // Starts an edit of a random row and leaves it pending; the model holds its values already.
+    void EditRandomRowPending(std::mt19937& Random) {
+        GoToRandomRow(Random);
+        const int Id = CurrentId();
+        const TModelRowKx Row = RandomRow(Random);
+        Table->Edit();
+        Fill(Row);
+        Expected[Id] = Row;
+    }
+
     // An edit left pending while the sort changes: the change posts it into its own record.
     void SortDuringEditStep(std::mt19937& Random) {
         const TModelOrderKx& Order = ModelOrders[Random() % std::size(ModelOrders)];
         if (Table->RecordCount() > 0 && Random() % 2 == 0) {
-            GoToRandomRow(Random);
-            const int Id = CurrentId();
-            const TModelRowKx Row = RandomRow(Random);
-            Table->Edit();
-            Fill(Row);
-            Expected[Id] = Row;
+            EditRandomRowPending(Random);
         }
         Table->SetSortOrder(Order.Text);
         CurrentOrder = &Order;
@@ -198,8 +260,31 @@ protected:
         }
     }
 
+    // An edit mostly left pending while the case option (or the filter's alone) switches, filtered
+    // or not as the run left it: the switch posts it into its own record.
+    void CaseDuringEditStep(std::mt19937& Random) {
+        if (Table->RecordCount() > 0 && Random() % 4 != 0) {
+            EditRandomRowPending(Random);
+        }
+        if (Random() % 3 == 0) {
+            FilterCaseIns = !FilterCaseIns;
+            TFilterOptions Options = Table->FilterOptions();
+            if (FilterCaseIns) {
+                Options.Include(foCaseInsensitive);
+            } else {
+                Options.Exclude(foCaseInsensitive);
+            }
+            Table->SetFilterOptions(Options);
+            return;
+        }
+        SortCaseIns = !SortCaseIns;
+        FilterCaseIns = SortCaseIns;
+        Table->SetOptions(SortCaseIns ? TMemTableOptionsKx{mtoPersistentStructKx, mtoTextFieldsCaseInsensitive}
+                                      : TMemTableOptionsKx{mtoPersistentStructKx});
+    }
+
     void RandomStep(std::mt19937& Random) {
-        const unsigned Pick = Random() % 12;
+        const unsigned Pick = Random() % 13;
         if (Pick < 8) {
             ChangeStep(Random, Pick % 4, Random() % 4 == 0);
             return;
@@ -218,10 +303,27 @@ protected:
         }
         if (Pick == 10) {
             Threshold = static_cast<int>(Random() % 5) - 2;
-            Table->SetFilter(u"A >= " + IntToStr(Threshold));
+            Table->SetFilter(FilterText());
+            return;
+        }
+        if (Pick == 11) {
+            CaseDuringEditStep(Random);
             return;
         }
         Table->SetFiltered(!Table->Filtered());
+    }
+
+    void Run(std::initializer_list<unsigned> Seeds) {
+        for (unsigned Seed : Seeds) {
+            SCOPED_TRACE(testing::Message() << "seed " << Seed);
+            TearDown();
+            SetUp();
+            std::mt19937 Random(Seed);
+            for (int Step = 0; Step < 400; ++Step) {
+                RandomStep(Random);
+                ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
+            }
+        }
     }
 
     int Compare(TMemoryRecordKx* X, TMemoryRecordKx* Y) const {
@@ -231,6 +333,9 @@ protected:
             int Result = 0;
             if (A.IsNull() || B.IsNull()) {
                 Result = static_cast<int>(!A.IsNull()) - static_cast<int>(!B.IsNull());
+            } else if (SortCaseIns && Field == mfName) {
+                const int Text = CompareTextLocale(VarToStr(A), VarToStr(B));
+                Result = Text < 0 ? -1 : Text > 0 ? 1 : 0;
             } else {
                 const TVariantRelationship R = CompareVariants(A, B);
                 Result = R == TVariantRelationship::vrLessThan ? -1 : R == TVariantRelationship::vrGreaterThan ? 1 : 0;
@@ -277,28 +382,19 @@ protected:
         ASSERT_EQ(Table->State(), dsBrowse);
         TRecordsListKx* List = Table->MemTableData()->RecordsList();
         ASSERT_NO_THROW(List->CheckInvariants());
-        // The store holds the rows the steps made, each once.
-        std::map<int, TModelRowKx> Stored;
-        std::vector<TMemoryRecordKx*> All;
-        for (int I = 0; I < List->Count(); ++I) {
-            TMemoryRecordKx* Rec = List->GetRec(I);
-            All.push_back(Rec);
-            TModelRowKx Row;
-            Row.A = Rec->DataValueRef(mfA).AsInteger();
-            Row.B = Rec->DataValueRef(mfB).AsInteger();
-            Row.L = Rec->DataValueRef(mfL).AsInt64();
-            const Variant Name = Rec->DataValueRef(mfName);
-            if (!Name.IsNull()) {
-                Row.Name = VarToStr(Name);
-            }
-            ASSERT_TRUE(Stored.emplace(Rec->DataValueRef(mfID).AsInteger(), Row).second) << "a row stored twice";
+        // The store, and the provider a driver hands each change to, hold the rows the steps made,
+        // each once.
+        ASSERT_TRUE(StoredRows(Table) == Expected) << "the stored rows differ from what the steps made";
+        if (Provider) {
+            ASSERT_TRUE(StoredRows(Provider) == Expected) << "the provider's rows differ from what the steps made";
         }
-        ASSERT_TRUE(Stored == Expected) << "the stored rows differ from what the steps made";
         // The view is the store's records filtered and sorted from scratch.
         std::vector<TMemoryRecordKx*> Shown;
-        std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
-            return !Table->Filtered() || Rec->DataValueRef(mfA).AsInteger() >= Threshold;
-        });
+        for (int I = 0; I < List->Count(); ++I) {
+            if (!Table->Filtered() || PassesFilterText(List->GetRec(I))) {
+                Shown.push_back(List->GetRec(I));
+            }
+        }
         std::sort(Shown.begin(), Shown.end(),
                   [this](TMemoryRecordKx* X, TMemoryRecordKx* Y) { return Compare(X, Y) < 0; });
         const TRecordsViewKx* View = Table->RecordsView();
@@ -318,27 +414,29 @@ protected:
         }
     }
 
+    bool ThroughDriver = false; // the table is a data driver's consumer, the provider a second table
     TMemTableKx* Table = nullptr;
+    TMemTableKx* Provider = nullptr;
+    TDataDriverKx* Driver = nullptr;
     test::TArmedListenerKx* Listener = nullptr;
     std::vector<TAggregateField*> Aggregates;
     std::map<int, TModelRowKx> Expected;
     const TModelOrderKx* CurrentOrder = &ModelOrders[0];
     int NextId = 1;
     int Threshold = 0;
+    bool FilterCaseIns = false; // the filter options' case flag
+    bool SortCaseIns = false;   // the table's case option, which the sort follows
     bool Refusing = false;
 };
 
 TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {
-    for (unsigned Seed : {11u, 12u, 13u, 14u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << Seed);
-        TearDown();
-        SetUp();
-        std::mt19937 Random(Seed);
-        for (int Step = 0; Step < 400; ++Step) {
-            RandomStep(Random);
-            ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
-        }
-    }
+    Run({11u, 12u, 13u, 14u});
+}
+
+// Through a driver, a change the table refuses must not stay in the provider either.
+TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesTheTableTook) {
+    ThroughDriver = true;
+    Run({21u, 22u, 23u, 24u});
 }
 
 } // namespace

@@ -376,11 +376,88 @@ TEST_F(SortFilterTest, AnEditIsPostedToItsOwnRecordWhenTheRowsMovedUnderIt) {
         Table->Edit();
         Table->FieldByName(u"Num")->SetAsInteger(10);
         C.MoveRows();
-        Table->Post();
+        // The case switch posts the edit itself.
+        if (Table->State() == dsEdit) {
+            Table->Post();
+        }
         EXPECT_EQ(Shown(), C.After);
         Other->Close();
     }
     Other->Free();
+}
+
+// Fault: switching the case option (or the filter options alone) refiltered the rows under a record
+// in edit without posting it; the edited record had left the rows, so Post raised "Record not
+// found", the table stayed in edit and only Cancel got out, dropping the typed values. The extra
+// filters, compiled under the old option, were not evaluated again unless Filtered was on. The
+// switch now posts the edit first and evaluates the own and the extra filters again.
+TEST_F(SortFilterTest, SwitchingTheCaseOptionDuringAnEditUnderAFilterPostsTheEditToItsOwnRecord) {
+    struct Case {
+        const char* What;
+        bool ByExtraFilter;   // else by the Filter text with Filtered on
+        bool ByFilterOptions; // else by the table's case option
+    };
+    const Case Cases[] = {
+        {"filter text, case option", false, false},
+        {"filter text, filter options", false, true},
+        {"extra filter, case option", true, false},
+        {"extra filter, filter options", true, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TearDown();
+        SetUp();
+        Table->SetOptions({mtoPersistentStructKx, mtoTextFieldsCaseInsensitive});
+        Add(u"abc", 1);
+        Add(u"ABC", 2);
+        Add(u"x", 3);
+        Add(u"Abc", 4);
+        if (C.ByExtraFilter) {
+            Table->AddExtraFilter(u"Name = 'abc'", nullptr);
+        } else {
+            Table->SetFilter(u"Name = 'abc'");
+            Table->SetFiltered(true);
+        }
+        ASSERT_EQ(Shown(), (Rows{"abc:1", "ABC:2", "Abc:4"}));
+        Table->SetRecNo(2);
+        Table->Edit();
+        Table->FieldByName(u"Num")->SetAsInteger(20);
+        if (C.ByFilterOptions) {
+            Table->SetFilterOptions({});
+        } else {
+            Table->SetOptions({mtoPersistentStructKx});
+        }
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Shown(), (Rows{"abc:1"}));
+        // Unfiltered, the edit is on its own record.
+        Table->SetFiltered(false);
+        Table->ExtraFilters()->Clear();
+        EXPECT_EQ(Shown(), (Rows{"abc:1", "ABC:20", "x:3", "Abc:4"}));
+    }
+}
+
+// Fault: the case option re-sorted the rows under a record in edit and left the cursor's row where
+// it was; Cancel then showed the record that had moved onto that row. The edit is posted and the
+// cursor follows its record, through the switch and a later Cancel.
+TEST_F(SortFilterTest, AfterACaseSwitchInASortedViewTheCursorStaysOnTheEditedRecord) {
+    Add(u"b", 1);
+    Add(u"A", 2);
+    Add(u"a", 3);
+    Add(u"B", 4);
+    Table->SetSortOrder(u"Name");
+    ASSERT_EQ(Shown(), (Rows{"A:2", "B:4", "a:3", "b:1"}));
+    Table->SetRecNo(3);
+    Table->Edit();
+    Table->FieldByName(u"Num")->SetAsInteger(30);
+    Table->SetOptions({mtoPersistentStructKx, mtoTextFieldsCaseInsensitive});
+    Table->Cancel();
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "a");
+    EXPECT_EQ(Table->FieldByName(u"Num")->AsInteger(), 30);
+    EXPECT_EQ(Table->RecNo(), 2);
+    Table->Edit();
+    Table->Cancel();
+    EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "a");
+    EXPECT_EQ(Shown(), (Rows{"A:2", "a:30", "b:1", "B:4"}));
 }
 
 class FilterErrorTest : public SortFilterTest {
@@ -422,16 +499,19 @@ TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
     EXPECT_EQ(Table->RecordCount(), 2);
 }
 
-// Master: ID; detail: MasterID, Name, with an index on MasterID when asked.
+// Master: ID and a text Code (the ID's digits, or 'x'); detail: MasterID, Name, with an index on
+// MasterID when asked.
 class MasterDetailTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         Master = MakeTable(u"M");
         AddInteger(Master, u"ID");
+        AddString(Master, u"Code", 5, true);
         Master->Open();
-        for (int Id : {1, 2, 2, 3}) {
+        for (const auto& [Id, Code] : {std::pair{1, u"1"}, {2, u"2"}, {2, u"x"}, {3, u"3"}}) {
             Master->Append();
             Master->FieldByName(u"ID")->SetAsInteger(Id);
+            Master->FieldByName(u"Code")->SetAsString(Code);
             Master->Post();
         }
         Source = New<TDataSource>(nullptr);
@@ -511,6 +591,23 @@ TEST_P(MasterDetailTest, ASortedDetailShowsTheRecordsOfTheMastersKeyInItsOrder) 
     EXPECT_EQ(Names(), (Rows{"c", "a"}));
     Master->Next();
     EXPECT_EQ(Names(), (Rows{"e", "b"}));
+    Master->Last();
+    EXPECT_EQ(Names(), (Rows{"d"}));
+}
+
+// Fault: with an index on the detail field, a master key that does not convert to the detail
+// field's type (the text 'x' over integers) made the index lookup raise "Could not convert
+// variant..." as the master moved onto it, and the detail kept the previous key's rows. Such a key
+// matches no record, as a record-by-record test finds.
+TEST_P(MasterDetailTest, AMasterKeyThatDoesNotConvertShowsNoDetailRows) {
+    Detail->SetMasterFields(u"Code");
+    Master->First();
+    EXPECT_EQ(Names(), (Rows{"a", "c"}));
+    Master->Next();
+    EXPECT_EQ(Names(), (Rows{"b", "e"}));
+    EXPECT_NO_THROW(Master->Next());
+    EXPECT_EQ(Utf8(Master->FieldByName(u"Code")->AsString()), "x");
+    EXPECT_EQ(Names(), Rows{});
     Master->Last();
     EXPECT_EQ(Names(), (Rows{"d"}));
 }

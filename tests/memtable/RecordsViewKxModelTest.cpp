@@ -2,7 +2,8 @@
 // appends, inserts, edits, deletes, moves (also under a sort), filter and sort changes on a record
 // store, and changes the view's filter refuses; after each step the view's rows, its positions and
 // its full list in sort order must equal what filtering and sorting the records from scratch gives,
-// and a refused change must have left the records as they were.
+// and a refused change must have left the records as they were, also in a provider that an apply
+// handler keeps from the changes handed to it.
 #include "memtable/RecordsViewKx.h"
 
 #include "MemTableKxTestSupport.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,8 +101,38 @@ protected:
         View->SetMemTableData(Store);
     }
     void TearDown() override {
+        if (Applier) {
+            Applier->Free();
+        }
         View->Free();
         Store->Free();
+    }
+
+    // An apply handler on the store keeps Provider from the changes handed to it one by one, as a
+    // data driver keeps its provider dataset.
+    void ApplyToProvider() {
+        Applier = New<TRecordsListNotificatorKx>(nullptr);
+        Applier->OnApplyUpdates = [this](TMemTableDataKx* Shadow) {
+            TRecordsListKx* Changes = Shadow->RecordsList();
+            ASSERT_EQ(Changes->Count(), 1);
+            const TMemoryRecordKx* Rec = Changes->GetRec(0);
+            const TUpdateStatus Status = Rec->UpdateStatus();
+            if (Status != usInserted) {
+                const int OldId = Rec->GetDataValue(fiModelID, dvvOldestValue).AsInteger();
+                EXPECT_EQ(Provider.erase(OldId), 1u) << "a change to a row the provider does not have";
+            }
+            if (Status != usDeleted) {
+                EXPECT_TRUE(Provider.emplace(IdOf(Rec), Utf8(VarToStr(Rec->DataValueRef(fiModelAmount)))).second);
+            }
+        };
+        Applier->SetDataObject(Store);
+    }
+    std::map<int, std::string> StoredAmounts() const {
+        std::map<int, std::string> Result;
+        for (int I = 0; I < List->Count(); ++I) {
+            Result[IdOf(List->GetRec(I))] = Utf8(VarToStr(List->GetRec(I)->DataValueRef(fiModelAmount)));
+        }
+        return Result;
     }
 
     // Few distinct names and days, and some Nulls, so that terms tie and Nulls sort. The refused
@@ -130,6 +162,9 @@ protected:
 
     void ExpectViewMatchesModel() {
         ASSERT_NO_THROW(List->CheckInvariants());
+        if (Applier) {
+            ASSERT_TRUE(Provider == StoredAmounts()) << "the provider differs from the records";
+        }
         const std::vector<TMemoryRecordKx*> All = ModelAll();
         std::vector<TMemoryRecordKx*> Shown;
         std::copy_if(All.begin(), All.end(), std::back_inserter(Shown), [this](TMemoryRecordKx* Rec) {
@@ -252,6 +287,8 @@ protected:
 
     TMemTableDataKx* Store = nullptr;
     TRecordsListKx* List = nullptr;
+    TRecordsListNotificatorKx* Applier = nullptr; // made by ApplyToProvider
+    std::map<int, std::string> Provider;          // ID to Amount text
     TRecordsViewKx* View = nullptr;
     int NextId = 1;
     int Threshold = 0;
@@ -275,6 +312,20 @@ protected:
 
 TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
     for (unsigned Seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        std::mt19937 Random(Seed);
+        for (int Step = 0; Step < 600; ++Step) {
+            RandomStep(Random);
+            ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
+        }
+    }
+}
+
+// Without cached updates each change is handed on at once; a change the view refuses is taken back
+// in the provider too.
+TEST_P(RecordsViewKxModelTest, AnApplyHandlersProviderKeepsExactlyTheChangesTheRecordsTook) {
+    ApplyToProvider();
+    for (unsigned Seed : {4u, 5u, 6u}) {
         SCOPED_TRACE(testing::Message() << "seed " << Seed);
         std::mt19937 Random(Seed);
         for (int Step = 0; Step < 600; ++Step) {
