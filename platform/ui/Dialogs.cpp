@@ -7,7 +7,6 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
-#include "platform/sys/FileTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ScrollBarGeometry.h"
 #include "platform/ui/StdCtrls.h"
@@ -849,7 +848,7 @@ bool TOpenDialog::ValidateFileName(String& Name) {
     }
     // Whatever takes the name (a loop of links too) is the caller's to open or refuse by what it is:
     // offering to create it would fail.
-    if (PathIsTaken(Name)) {
+    if (fs::exists(P, Error) || Error == std::errc::too_many_symbolic_link_levels) {
         return true;
     }
     if (FOptions.Contains(ofCreatePrompt)) {
