@@ -34,8 +34,8 @@ protected:
     void PaintWindow(HDC DC) override;
     // A clipboard text of several cells (a TAB or a line break in it) goes over the cells, as the
     // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise the
-    // editor takes it as a text box does: whole where the column holds several lines (WordWrap), its
-    // lines joined by spaces where it holds one (DBGridKxEditActions.cpp).
+    // axis editor takes it as a text box does: whole where the column holds several lines
+    // (WordWrap), its lines joined by spaces where it holds one (DBGridKxEditActions.cpp).
     void WMPaste(TMessage& Message) override;
 };
 
