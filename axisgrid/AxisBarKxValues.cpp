@@ -4,6 +4,7 @@
 #include "axisgrid/AxisGridDataLinkKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/NumberTextKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/MRUListKx.h"
@@ -19,6 +20,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
@@ -284,6 +286,15 @@ String TAxisBarKx::GetAcceptableEditText(const String& InputEditText) {
         }
     }
     return Result;
+}
+
+bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
+    Text = Pasted;
+    if (dynamic_cast<TNumericField*>(Field()) != nullptr) {
+        const TFormatSettings& Settings = FormatSettings();
+        Text = PastedNumberText(Pasted, Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
+    }
+    return GetAcceptableEditText(Text) == Text;
 }
 
 bool TAxisBarKx::CanModify(bool TryEdit) {

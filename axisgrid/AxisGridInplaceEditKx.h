@@ -193,7 +193,8 @@ protected:
     virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void FilterMRUItem(const String& Item, bool& Accept);
     virtual TWinControl* PopupCalculatorControl();
-    // The text a paste puts into the editor: the clipboard's.
+    // The text a paste puts into the editor: the clipboard's, its lines joined by spaces where the
+    // cell holds one line (no WordWrap), as an edit box joins them.
     virtual String ClipboardPasteText();
 
 private:

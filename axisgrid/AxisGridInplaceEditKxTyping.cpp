@@ -11,6 +11,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "editors/EditButtonsBoxKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
@@ -423,11 +424,16 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
     TClipboard* Clip = Clipboard();
     if (Type != ctLookupField && Type != ctKeyPickList && !Limited) {
         const bool HasText = Clip->HasFormat(CF_TEXT) || Clip->HasFormat(CF_OEMTEXT) || Clip->HasFormat(CF_UNICODETEXT);
+        // Refused before the editor may modify, which puts the record in edit state.
+        String P;
+        if (HasText && !Bar->GetPastedEditText(ClipboardPasteText(), P)) {
+            MessageBeep(0);
+            return;
+        }
         if (!HasText || !EditCanModify()) {
             TInplaceEdit::WMPaste(Message);
             return;
         }
-        String P = Bar->GetAcceptableEditText(ClipboardPasteText());
         const String Current = Text();
         const int SelLen = SelLength();
         const int Room = MaxLength() - static_cast<int>(Current.size()) + SelLen;
@@ -456,7 +462,8 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
 }
 
 String TDBAxisGridInplaceEdit::ClipboardPasteText() {
-    return Clipboard()->AsText();
+    const String Text = Clipboard()->AsText();
+    return FWordWrap ? Text : FlattenLineBreaks(Text);
 }
 
 void TDBAxisGridInplaceEdit::WMCut(TMessage& Message) {

@@ -34,10 +34,9 @@ protected:
     void PaintWindow(HDC DC) override;
     // A clipboard text of several cells (a TAB or a line break in it) goes over the cells, as the
     // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise the
-    // editor takes it as a text box does: whole where the column holds several lines (WordWrap), up
-    // to its first line break where it holds one (DBGridKxEditActions.cpp).
+    // axis editor takes it as a text box does: whole where the column holds several lines
+    // (WordWrap), its lines joined by spaces where it holds one (DBGridKxEditActions.cpp).
     void WMPaste(TMessage& Message) override;
-    String ClipboardPasteText() override;
 };
 
 // The find dialog: the grid, the initial text, the column's field name, the column fields and the

@@ -154,9 +154,4 @@ void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
     TDBAxisGridInplaceEdit::WMPaste(Message);
 }
 
-String TDBGridInplaceEdit::ClipboardPasteText() {
-    const String Text = TDBAxisGridInplaceEdit::ClipboardPasteText();
-    return WordWrap() ? Text : Text.substr(0, Text.find_first_of(u"\r\n"));
-}
-
 } // namespace kx

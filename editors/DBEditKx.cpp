@@ -7,6 +7,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -430,14 +431,7 @@ void TCustomDBEditKx::Reset() {
 }
 
 String TCustomDBEditKx::FlattenLineBreaks(const String& Text) const {
-    String Result = Text;
-    while (!Result.empty() && (Result.back() == u'\r' || Result.back() == u'\n')) {
-        Result.pop_back();
-    }
-    for (const char16_t* Break : {u"\r\n", u"\n\r", u"\n", u"\r"}) {
-        Result = StringReplace(Result, Break, u" ", TReplaceFlags{TReplaceFlag::rfReplaceAll});
-    }
-    return Result;
+    return ::kx::FlattenLineBreaks(Text);
 }
 
 TEditButtonKx* TCustomDBEditKx::GetFirstDefaultActionEditButton() const {

@@ -422,7 +422,13 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
     const String Old = EditText();
     const Variant OldValue = FValue;
     try {
-        const String Text = TextToNumberText(Clipboard()->AsText(), FormatSettings(), AltSeparator());
+        // A text that holds more than a number is refused: reading the number out of it ("12abc",
+        // "1.234.5") would change what the user gave without a word.
+        const String Text = PastedNumberText(Clipboard()->AsText(), FormatSettings(), AltSeparator());
+        if (TextToNumberText(Text, FormatSettings(), AltSeparator()) != Text) {
+            MessageBeep(0);
+            return;
+        }
         const long double Read = StrToFloat(Text);
         // An integer field takes no fraction, pasted or typed; rounding it would change the number
         // the user gave without a word.
@@ -435,6 +441,7 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         ApplyVariantValue(Variant(static_cast<double>(V)));
         ValueFromText();
     } catch (const Exception&) {
+        MessageBeep(0);
         FValue = OldValue;
         SetTextInternally(Old);
         SelectAll();

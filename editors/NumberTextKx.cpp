@@ -19,7 +19,83 @@ bool IsExponent(Char C) {
     return C == u'E' || C == u'e';
 }
 
+// A blank that may stand around a number or between its digit groups.
+bool IsBlank(Char C) {
+    return C == u' ' || C == u'\t' || C == u'\u00A0' || C == u'\u202F';
+}
+
+bool IsGroupSeparator(Char C, const TFormatSettings& Settings) {
+    return (C != u'\t' && IsBlank(C)) || (C == Settings.ThousandSeparator && C != Settings.DecimalSeparator);
+}
+
+// Drops blanks and the currency string at both ends, in any order ("12 ₽", "₽ 12").
+String TrimmedNumberText(const String& Text, const TFormatSettings& Settings) {
+    const String& Currency = Settings.CurrencyString;
+    size_t Start = 0;
+    size_t End = Text.size();
+    const auto CurrencyAt = [&](size_t Pos) {
+        return !Currency.empty() && End - Start >= Currency.size() && Text.compare(Pos, Currency.size(), Currency) == 0;
+    };
+    while (Start < End) {
+        if (IsBlank(Text[Start])) {
+            ++Start;
+        } else if (IsBlank(Text[End - 1])) {
+            --End;
+        } else if (CurrencyAt(Start)) {
+            Start += Currency.size();
+        } else if (CurrencyAt(End - Currency.size())) {
+            End -= Currency.size();
+        } else {
+            break;
+        }
+    }
+    return Text.substr(Start, End - Start);
+}
+
+// Removes the group separators of the integer digits when they stand exactly as groups of three do
+// (one to three digits, then a separator before every three); a text grouped otherwise is kept as
+// it is, since its separators are no grouping.
+String WithoutDigitGroups(const String& Text, const TFormatSettings& Settings) {
+    size_t I = !Text.empty() && (Text[0] == u'+' || Text[0] == u'-') ? 1 : 0;
+    const size_t Start = I;
+    int Digits = 0; // in the current group
+    int Groups = 0; // separators met
+    for (; I < Text.size(); ++I) {
+        if (IsDigit(Text[I])) {
+            ++Digits;
+        } else if (IsGroupSeparator(Text[I], Settings)) {
+            if ((Groups == 0 && (Digits < 1 || Digits > 3)) || (Groups > 0 && Digits != 3)) {
+                return Text;
+            }
+            ++Groups;
+            Digits = 0;
+        } else {
+            break;
+        }
+    }
+    if (Groups == 0 || Digits != 3) {
+        return Text;
+    }
+    String Result = Text.substr(0, Start);
+    for (size_t J = Start; J < I; ++J) {
+        if (IsDigit(Text[J])) {
+            Result += Text[J];
+        }
+    }
+    return Result + Text.substr(I);
+}
+
 } // namespace
+
+String PastedNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {
+    String Result = WithoutDigitGroups(TrimmedNumberText(Text, Settings), Settings);
+    const Char Dec = Settings.DecimalSeparator;
+    if (AltDecimalSeparator != Dec && Result.find(Dec) == String::npos &&
+        std::count(Result.begin(), Result.end(), AltDecimalSeparator) == 1) {
+        std::replace(Result.begin(), Result.end(), AltDecimalSeparator, Dec);
+    }
+    return Result;
+}
 
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {
     const Char Dec = Settings.DecimalSeparator;

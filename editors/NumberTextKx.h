@@ -15,6 +15,15 @@ struct TFormatSettings;
 // one when the locale's is absent and it occurs once, then turned into the locale's), one leading
 // sign, the first exponent letter with a sign right after it, and the digits; thousand separators go.
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
+// A pasted text made ready for TextToNumberText without letting it drop anything that changes the
+// number: blanks and the locale's currency string around the text go, and so do digit-group
+// separators (the locale's thousand separator, a blank) that part the integer digits in groups of
+// three ("1 234", "-12,345,678.5"); the alternative decimal separator becomes the locale's when the
+// locale's is absent and it occurs once (checked after the groups, so that a misplaced thousand
+// separator can be it). Every other character stays, so a caller sees whether TextToNumberText
+// would still drop one ("12abc", "1.234.5", "12 8") and can refuse the text instead of reading
+// another number out of it.
+String PastedNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
 // A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
 // separator, or more than 127 characters, give false.
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings);

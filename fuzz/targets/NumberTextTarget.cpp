@@ -1,9 +1,9 @@
 // NumberTextTarget.cpp: the number box's reading of pasted text and the calculator's keys.
 // The first byte picks the locale, the decimal places and the limits; the rest is the text, one
-// character a byte. Invariants: no crash; a cleaned text holds only digits, one leading sign,
-// exponent letters and separators; a value held within limits stays within them; the calculator
-// shows at most 16 characters of typed digits or a number text, and outside its error state a
-// finite number that its next key can read.
+// character a byte. Invariants: no crash; a pasted text keeps its digits in order; a cleaned text
+// holds only digits, one leading sign, exponent letters and separators; a value held within limits
+// stays within them; the calculator shows at most 16 characters of typed digits or a number text,
+// and outside its error state a finite number that its next key can read.
 #include "editors/CalculatorKx.h"
 #include "editors/NumberTextKx.h"
 #include "fuzz/FuzzSupport.h"
@@ -36,6 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     for (std::size_t I = 1; I < Size; ++I) {
         Text += static_cast<Char>(Data[I]);
     }
+
+    // A paste may lose blanks, separators and a currency string, never a digit, nor change their order.
+    const auto Digits = [](const String& T) {
+        String Result;
+        for (const Char C : T) {
+            if (C >= u'0' && C <= u'9') {
+                Result += C;
+            }
+        }
+        return Result;
+    };
+    Require(Digits(PastedNumberText(Text, S, Alt)) == Digits(Text), "a pasted number text lost a digit");
 
     const String Clean = TextToNumberText(Text, S, Alt);
     for (const Char C : Clean) {

@@ -8,6 +8,7 @@
 #include "gridbase/InplaceEditKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
 
@@ -670,7 +671,9 @@ TEST_F(MainTablesTest, APasteOfSeveralLinesIntoAnOpenRemarkKeepsThemAll) {
 // Regression: every text column's cell editor held several lines, so a paste of two lines put a line
 // break into a telephone number or a template, and the save wrote it into the key's line: the device
 // read the rest as a line of its own. Only a remark holds several lines (written one comment line
-// each); any other cell takes one line, a paste up to its first line break, and Ctrl+Enter adds none.
+// each); any other cell takes one line, and Ctrl+Enter adds none. A paste of several lines into such
+// a cell once kept its first line and dropped the rest without a word; its lines are joined by spaces,
+// as an edit box on the notices page joins them.
 TEST_F(MainTablesTest, OnlyARemarkCellTakesSeveralLines) {
     struct Case {
         const PageCase& Page;
@@ -712,20 +715,75 @@ TEST_F(MainTablesTest, OnlyARemarkCellTakesSeveralLines) {
         }
         Clipboard()->SetAsText(u"+3\r\n4");
         Keys({u'V'}, false, true);
-        EXPECT_EQ(Editor->Text(), C.Lines ? u"+3\r\n4" : u"+3") << "a paste";
+        EXPECT_EQ(Editor->Text(), C.Lines ? u"+3\r\n4" : u"+3 4") << "a paste";
         ClickCell(Grid, C.Col - 1, 0);
-        EXPECT_EQ(Table->FieldByName(C.Field)->AsString(), C.Lines ? u"+3\r\n4" : u"+3");
+        EXPECT_EQ(Table->FieldByName(C.Field)->AsString(), C.Lines ? u"+3\r\n4" : u"+3 4");
         if (Table->State() != dsBrowse) {
             Table->Post();
         }
     }
+    ShowPage(Form->tsCommon);
+    Form->ePowerUp->SetFocus();
+    Keys({u'A', u'V'}, false, true);
+    EXPECT_EQ(Form->ePowerUp->Text(), u"+3 4") << "the same paste into an edit box";
     const std::vector<String> Lines = SavedLines();
     const auto Count = [&Lines](const String& Line) { return std::count(Lines.begin(), Lines.end(), Line); };
-    EXPECT_EQ(Count(u"NUMBER=+3"), 1);
-    EXPECT_EQ(Count(u"PATTERN=+3"), 2);
+    EXPECT_EQ(Count(u"NUMBER=+3 4"), 1);
+    EXPECT_EQ(Count(u"PATTERN=+3 4"), 3);
     EXPECT_EQ(Count(u"; +3"), 4);
     EXPECT_EQ(Count(u"; 4"), 4);
     EXPECT_EQ(Count(u"4"), 0) << "no key line broken in two";
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a paste into a telephone's identifier cell kept only the characters an integer field
+// takes, so 7e1 became 71 and was saved as [TEL 71], and 1.5 became 15, without a word, whichever
+// decimal separator the program had. A text that is no whole number is refused with a beep and the
+// identifier stays; blanks and digit groups go; a number the rules refuse is named by their message.
+TEST_F(MainTablesTest, APasteIntoTheIdentifierCellIsTheSameNumberOrRefused) {
+    const String Range = u"The number must be from 1 to 255.";
+    const struct {
+        const char16_t* Pasted;
+        int Id;          // 0: refused with a beep
+        bool OutOfRange; // the rules' message when the row is left
+    } Cases[] = {
+        {u"7e1", 0, false},  {u"1.5", 0, false}, {u"1,5", 0, false},   {u" 12 ", 12, false},
+        {u"1 234", 0, true}, {u"-5", 0, true},   {u"12abc", 0, false}, {u"1 0", 0, false},
+    };
+    AddTels(2);
+    for (const bool Comma : {true, false}) {
+        const TFormatSettingsScope Locale(Comma ? TFormatSettings::Russian() : TFormatSettings::Invariant());
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(Utf16ToUtf8(String(C.Pasted) + (Comma ? u" with ," : u" with .")));
+            Form->TelMD->First();
+            Form->TelMD->Edit();
+            Form->TelMD->FieldByName(u"TelID")->SetAsInteger(1);
+            Form->TelMD->Post();
+            ClickCell(Form->DBGridKx2, 1, 0);
+            ClickCell(Form->DBGridKx2, 0, 0);
+            Keys({VK_F2});
+            ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+            Keys({u'A'}, false, true);
+            Clipboard()->SetAsText(C.Pasted);
+            const int Beeps = HeadlessBackend().BeepCount();
+            Keys({u'V'}, false, true);
+            const bool Refused = C.Id == 0 && !C.OutOfRange;
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+            if (Refused) {
+                EXPECT_EQ(Form->DBGridKx2->InplaceEditor()->Text(), u"1");
+            }
+            Keys({VK_RETURN, VK_DOWN}); // the cell written, then the row left and posted
+            if (C.OutOfRange) {
+                EXPECT_EQ(Errors, std::vector<String>{Range});
+                Errors.clear();
+                Keys({VK_ESCAPE, VK_ESCAPE});
+                Form->TelMD->Cancel();
+            }
+            const std::vector<String> Lines = SavedLines();
+            const String Header = u"[TEL " + IntToStr(C.Id != 0 ? C.Id : 1) + u"]";
+            EXPECT_NE(std::find(Lines.begin(), Lines.end(), Header), Lines.end()) << Utf16ToUtf8(Header);
+        }
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -14,6 +14,10 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
+
+#include <functional>
+#include <limits>
 
 namespace kx::test {
 namespace {
@@ -451,6 +455,131 @@ TEST_F(InplaceEditFixture, PasteIntoListColumns) {
     SendMessage(E->Handle(), EM_SETSEL, 0, 2);
     SendMessage(E->Handle(), WM_PASTE, 0, 0);
     EXPECT_EQ(E->Text(), u"Parisme");
+}
+
+// Regression: a paste into a number cell kept only the characters the field takes, so 7e1 pasted
+// into an integer cell became 71, and 1.5 became 15 where the decimal separator is a comma, without
+// a word. A pasted text now gives the cell the number it stands for (blanks and digit groups
+// dropped, "," or "." read as the decimal separator as typing reads them) or is refused with a beep,
+// the cell keeping its text and the record its value. A text cell takes every text as it is.
+TEST_F(InplaceEditFixture, APasteIntoANumberCellIsTheSameNumberOrRefusedWithABeep) {
+    MakeBars({u"Code", u"Amount", u"Price", u"Name"});
+    constexpr int TextCount = 8;
+    const char16_t* const Texts[TextCount] = {u"7e1", u"1.5", u"1,5", u" 12 ", u"1 234", u"-5", u"12abc", u"1,234"};
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    // The number each text stands for; "1,234" is a thousand and more only where "," groups digits.
+    const double CommaMeant[TextCount] = {70, 1.5, 1.5, 12, 1234, -5, NaN, 1.234};
+    const double DotMeant[TextCount] = {70, 1.5, 1.5, 12, 1234, -5, NaN, 1234};
+    struct Case {
+        bool Comma; // the decimal separator: "," with a no-break space between groups, else "." with ","
+        int Bar;
+        const char16_t* Shown[TextCount]; // the cell's text after each paste; nullptr: refused
+    };
+    const Case Cases[] = {
+        {true, 0, {nullptr, nullptr, nullptr, u"12", u"1234", u"-5", nullptr, nullptr}},
+        {true, 1, {u"7e1", u"1,5", u"1,5", u"12", u"1234", u"-5", nullptr, u"1,234"}},
+        {true, 2, {u"7e1", u"1,5", u"1,5", u"12", u"1234", u"-5", nullptr, u"1,234"}},
+        {true, 3, {}},
+        {false, 0, {nullptr, nullptr, nullptr, u"12", u"1234", u"-5", nullptr, u"1234"}},
+        {false, 1, {u"7e1", u"1.5", u"1.5", u"12", u"1234", u"-5", nullptr, u"1234"}},
+        {false, 2, {u"7e1", u"1.5", u"1.5", u"12", u"1234", u"-5", nullptr, u"1234"}},
+        {false, 3, {}},
+    };
+    for (const Case& C : Cases) {
+        const TFormatSettingsScope Locale(C.Comma ? TFormatSettings::Russian() : TFormatSettings::Invariant());
+        TField* Field = Bar(C.Bar)->Field();
+        const bool Text = C.Bar == 3;
+        for (int I = 0; I < TextCount; ++I) {
+            SCOPED_TRACE(Utf8(Field->FieldName() + (C.Comma ? u" with , " : u" with . ") + Texts[I]));
+            const char16_t* Shown = Text ? Texts[I] : C.Shown[I];
+            TDBAxisGridInplaceEdit* E = Edit(C.Bar);
+            const String Before = E->Text();
+            const Variant Value = Field->AsVariant();
+            E->SelectAll();
+            Clipboard()->SetAsText(Texts[I]);
+            const int Beeps = HeadlessBackend().BeepCount();
+            SendMessage(E->Handle(), WM_PASTE, 0, 0);
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Shown == nullptr ? 1 : 0);
+            EXPECT_EQ(E->Text(), Shown == nullptr ? Before : String(Shown));
+            if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
+            if (Shown == nullptr) {
+                EXPECT_TRUE(VariantsEqual(Field->AsVariant(), Value));
+            } else if (Text) {
+                EXPECT_EQ(Field->AsString(), Texts[I]);
+            } else {
+                EXPECT_DOUBLE_EQ(Field->AsFloat(), (C.Comma ? CommaMeant : DotMeant)[I]);
+            }
+            Grid->HideCellEditor();
+        }
+    }
+}
+
+// Ctrl+V, Shift+Insert and the paste message all take a pasted number the same way.
+TEST_F(InplaceEditFixture, EveryWayOfPastingRefusesAnotherNumber) {
+    MakeBars({u"Code"});
+    const struct {
+        const char* What;
+        std::function<void(TDBAxisGridInplaceEdit*)> Paste;
+    } Ways[] = {
+        {"Ctrl+V", [this](TDBAxisGridInplaceEdit*) { Stroke(u'V', false, true); }},
+        {"Shift+Insert", [this](TDBAxisGridInplaceEdit*) { Stroke(VK_INSERT, true); }},
+        {"paste message", [](TDBAxisGridInplaceEdit* E) { SendMessage(E->Handle(), WM_PASTE, 0, 0); }},
+    };
+    for (const auto& Way : Ways) {
+        SCOPED_TRACE(Way.What);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        E->SelectAll();
+        Clipboard()->SetAsText(u"7e1");
+        const int Beeps = HeadlessBackend().BeepCount();
+        Way.Paste(E);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(E->Text(), u"1");
+        Clipboard()->SetAsText(u"1 234");
+        Way.Paste(E);
+        EXPECT_EQ(E->Text(), u"1234");
+        Table->Post();
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 1234);
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(1);
+        Table->Post();
+        Grid->HideCellEditor();
+    }
+}
+
+// Regression: a paste of several lines into a cell of one line put the line breaks into the
+// one-line editor. The cells take them as the edit boxes do: the lines joined by spaces, a closing
+// line break dropped; a cell of several lines (WordWrap) keeps them, and a number cell refuses
+// two numbers on two lines rather than read one number out of them.
+TEST_F(InplaceEditFixture, APasteOfSeveralLinesIntoACellOfOneLineJoinsThem) {
+    MakeBars({u"Name", u"City", u"Code"});
+    Bar(1)->PickList()->Add(u"Oslo");
+    const struct {
+        int Bar;
+        bool WordWrap;
+        const char16_t* Clip;
+        const char16_t* Shown; // nullptr: refused
+    } Cases[] = {
+        {0, false, u"a\r\nb\nc\r\n", u"a b c"}, {0, true, u"a\r\nb\r\n", u"a\r\nb\r\n"},
+        {1, false, u"Ro\r\nma", u"Ro ma"},      {2, false, u"12\r\n", u"12"},
+        {2, false, u"12\r\n8", nullptr},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf8(C.Clip));
+        Bar(C.Bar)->SetWordWrap(C.WordWrap);
+        TDBAxisGridInplaceEdit* E = Edit(C.Bar);
+        const String Before = E->Text();
+        E->SelectAll();
+        Clipboard()->SetAsText(C.Clip);
+        const int Beeps = HeadlessBackend().BeepCount();
+        SendMessage(E->Handle(), WM_PASTE, 0, 0);
+        EXPECT_EQ(E->Text(), C.Shown != nullptr ? String(C.Shown) : Before);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Shown != nullptr ? 0 : 1);
+        Table->Cancel();
+        Grid->HideCellEditor();
+        Bar(C.Bar)->SetWordWrap(false);
+    }
 }
 
 } // namespace

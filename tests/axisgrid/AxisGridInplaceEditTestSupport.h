@@ -50,7 +50,7 @@ public:
 };
 
 // People: Id, Name (20), Code (integer), Active (Boolean), City (20), Born (date), At (time),
-// Amount (float); Animals: Key (integer), Name (20) for lookups. The grid's bars follow the
+// Amount (float), Price (currency); Animals: Key (integer), Name (20) for lookups. The grid's bars follow the
 // names given to MakeBars.
 class InplaceEditFixture : public ::testing::Test {
 protected:
@@ -75,6 +75,9 @@ protected:
         auto* Amount = Struct->CreateField<TMTNumericDataFieldKx>();
         Amount->SetFieldName(u"Amount");
         Amount->SetNumericDataType(fdtFloatKx);
+        auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
+        Price->SetFieldName(u"Price");
+        Price->SetNumericDataType(fdtCurrencyKx);
         Table->Open();
         const char16_t* Names[] = {u"Ann", u"Bob", u"Cid"};
         for (int I = 0; I < 3; ++I) {

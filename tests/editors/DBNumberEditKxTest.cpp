@@ -83,17 +83,31 @@ TEST_F(DBNumberEditKxTest, IntegerDigitsLimitedByDecimalPlaces) {
     EXPECT_EQ(Box->EditText(), u"123456789012345");
 }
 
+// A paste read the number out of any text: 1.234.5 became 12345 and 12abc became 12, without a
+// word. Only what changes no number is dropped (blanks, the currency string, digit groups); a text
+// that holds more is refused with a beep, and the box keeps its text and value.
 TEST_F(DBNumberEditKxTest, PastingReadsAlternativeSeparatorsAndRefusesText) {
+    const struct {
+        const char16_t* Pasted;
+        double Value; // 0: refused
+    } Cases[] = {
+        {u"1234.5", 1234.5}, {u"1 234,5", 1234.5}, {u" 12,50 ₽ ", 12.5}, {u"-7e1", -70},
+        {u"1.234.5", 0},     {u"abc", 0},          {u"12abc", 0},          {u"12 8", 0},
+    };
     TDBNumberEditKx* Box = PutNumber();
     Focus(Box);
-    Paste(Box, u"1234.5");
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 1234.5);
-    Paste(Box, u"1.234.5");
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 12345);
-    const String Before = Box->EditText();
-    Paste(Box, u"abc");
-    EXPECT_EQ(Box->EditText(), Before);
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 12345);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Pasted));
+        Box->SetValue(Variant(5.0));
+        const String Before = Box->EditText();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Paste(Box, C.Pasted);
+        EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), C.Value != 0 ? C.Value : 5.0);
+        if (C.Value == 0) {
+            EXPECT_EQ(Box->EditText(), Before);
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Value != 0 ? 0 : 1);
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

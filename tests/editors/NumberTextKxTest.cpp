@@ -49,6 +49,50 @@ TEST(NumberTextKx, TextToNumberTextCommaLocale) {
     EXPECT_EQ(TextToNumberText(u"1,234.5", PointComma(), u'.'), u"1234.5");
 }
 
+// What a paste may lose is only what changes no number: blanks and the currency string around it,
+// separators between digit groups of three, and the alternative decimal separator standing for the
+// locale's. Anything else stays, so that the caller sees it and refuses the text.
+TEST(NumberTextKx, PastedNumberTextDropsOnlyWhatChangesNoNumber) {
+    const TFormatSettings Russian = TFormatSettings::Russian(); // ',' and a no-break space, "₽"
+    const TFormatSettings Dot = TFormatSettings::Invariant();   // '.' and ','
+    const struct {
+        const TFormatSettings& Settings;
+        Char Alt;
+        const char16_t* In;
+        const char16_t* Out;
+    } Cases[] = {
+        {Russian, u'.', u" 12 ", u"12"},
+        {Russian, u'.', u"\t-5\u00A0", u"-5"},
+        {Russian, u'.', u"1 234", u"1234"},
+        {Russian, u'.', u"-12\u00A0345\u202F678,25", u"-12345678,25"},
+        {Russian, u'.', u"12,50 ₽", u"12,50"},
+        {Russian, u'.', u"₽ 12", u"12"},
+        {Russian, u'.', u"1234.5", u"1234,5"},
+        {Russian, u'.', u"1.5", u"1,5"},
+        {Russian, u'.', u"1,5", u"1,5"},
+        {Russian, u'.', u"7e1", u"7e1"},
+        {Russian, u'.', u"12 8", u"12 8"},         // no groups of three: two numbers
+        {Russian, u'.', u"1 2345", u"1 2345"},     // a last group of four
+        {Russian, u'.', u"1234 567", u"1234 567"}, // a first group of four
+        {Russian, u'.', u"1.234.5", u"1.234.5"},   // two separators: none is the decimal one
+        {Russian, u'.', u"1,5.2", u"1,5.2"},
+        {Russian, u'.', u"12abc", u"12abc"},
+        {Russian, u'.', u"1 234abc", u"1234abc"},
+        {Russian, u'.', u"", u""},
+        {Russian, u'.', u"  ", u""},
+        {Dot, u',', u"1,234", u"1234"},
+        {Dot, u',', u"1,234.5", u"1234.5"},
+        {Dot, u',', u"1,5", u"1.5"}, // no group of three: the comma is the decimal separator
+        {Dot, u',', u"1,23,456", u"1,23,456"},
+        {Dot, u',', u"1 234", u"1234"},
+        {Dot, u'.', u"1,5", u"1,5"}, // the number box's alternative separator is the locale's own
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.In) + u" with " + C.Settings.DecimalSeparator));
+        EXPECT_EQ(PastedNumberText(C.In, C.Settings, C.Alt), C.Out);
+    }
+}
+
 TEST(NumberTextKx, TryTextToExtended) {
     long double V = 1;
     EXPECT_TRUE(TryTextToExtended(u"-", V, CommaSpace()));

@@ -289,8 +289,10 @@ struct EditorPasteCase {
 // all of it, TABs and line breaks included, into the one cell. A grid that offers the paste now
 // closes the editor and pastes over the cells as it does without an editor. A grid that does not
 // leaves the text to the editor, which takes it as a text box does: whole in a column of several
-// lines (it once kept only the text's first cell, so a remark lost its other lines), up to the first
-// line break in a column of one line. A text of one cell goes into the editor as before.
+// lines (it once kept only the text's first cell, so a remark lost its other lines), its lines
+// joined by spaces in a column of one line (once cut at the first line break, dropping the rest
+// without a word), where a number column refuses two numbers on two lines with a beep and keeps its
+// text. A text of one cell goes into the editor as before.
 TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnlyWhenTheGridPastes) {
     const EditorPasteCase Cases[] = {
         {"several cells, paste offered",
@@ -314,7 +316,13 @@ TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnly
         {"several lines, copy only", {geaCopyKx}, 1, u"a\r\n\r\nb", FivePeople.c_str(), u"a\r\n\r\nb"},
         {"several cells, copy only", {geaCopyKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
         {"quotes, copy only", {geaCopyKx}, 1, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"\"Z\"\"o\"e\tx"},
-        {"several lines into a column of one line, copy only", {geaCopyKx}, 2, u"12\r\n8", FivePeople.c_str(), u"12"},
+        {"several lines into a column of one line, copy only", {geaCopyKx}, 2, u"12\r\n8", FivePeople.c_str(), u"20"},
+        {"a closing line break into a column of one line, copy only",
+         {geaCopyKx},
+         2,
+         u"12\r\n",
+         FivePeople.c_str(),
+         u"12"},
         {"one cell, paste offered", {geaPasteKx}, 1, u"Zed", FivePeople.c_str(), u"Zed"},
     };
     for (const EditorPasteCase& Case : Cases) {
