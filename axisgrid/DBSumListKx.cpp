@@ -77,7 +77,10 @@ bool ScaledOfDouble(double D, TExactSum& Out) {
     if (!std::isfinite(D) || std::fabs(D) >= 1e24) {
         return false;
     }
-    Out = static_cast<TExactSum>(std::nearbyint(D * static_cast<double>(CurrencyOne)));
+    // D * 10^4 in doubles would lose units past 2^53: the whole part is scaled as an integer.
+    const double Whole = std::trunc(D);
+    Out = static_cast<TExactSum>(Whole) * CurrencyOne +
+          static_cast<TExactSum>(std::nearbyint((D - Whole) * static_cast<double>(CurrencyOne)));
     return true;
 }
 
@@ -211,7 +214,8 @@ void TDBSum::ResetTotals() {
 }
 
 void TDBSum::Settle() {
-    FValue = !FValueOutside && FitsInt64(FExactValue) ? Currency::FromScaled(static_cast<Int64>(FExactValue)) : Currency();
+    FValue =
+        !FValueOutside && FitsInt64(FExactValue) ? Currency::FromScaled(static_cast<Int64>(FExactValue)) : Currency();
     const bool SumFits = FitsInt64(FExactSum);
     TExactSum Total = FExactSum;
     if (FGroupOperation == goAvg) {

@@ -49,8 +49,8 @@ bool TableSumExact(const TAggrResultArr& Results, TExactSum& Out) {
     }
     if (Sum.VarType() == varDouble || Sum.VarType() == varSingle) {
         constexpr double ExactFloatBound = 9007199254740992.0 / CurrencyOne; // 2^53 currency units
-        const double Largest = std::max(Magnitude(Results[static_cast<size_t>(agfMin)]),
-                                        Magnitude(Results[static_cast<size_t>(agfMax)]));
+        const double Largest =
+            std::max(Magnitude(Results[static_cast<size_t>(agfMin)]), Magnitude(Results[static_cast<size_t>(agfMax)]));
         const Variant& Count = Results[static_cast<size_t>(agfCountKx)];
         if (!(Largest * (IsNullValue(Count) ? 0 : Count.AsInteger()) < ExactFloatBound)) {
             return false;
