@@ -12,8 +12,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace kx {

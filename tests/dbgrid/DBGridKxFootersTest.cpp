@@ -16,8 +16,8 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
