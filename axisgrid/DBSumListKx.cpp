@@ -9,9 +9,13 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kx {
@@ -62,7 +66,70 @@ void CallSaved(const TDataSetNotifyEvent& Saved, TDataSet* DataSet) {
     }
 }
 
+bool ScaledOfDouble(double D, TExactSum& Out) {
+    Currency C;
+    if (TryDoubleToCurr(D, C)) {
+        Out = C.Scaled;
+        return true;
+    }
+    // Past 10^24 a total of fewer than 2^31 such values would still fit, but nothing a user keeps
+    // is that large; the limit keeps every sum far inside 128 bits.
+    if (!std::isfinite(D) || std::fabs(D) >= 1e24) {
+        return false;
+    }
+    // D * 10^4 in doubles would lose units past 2^53: the whole part is scaled as an integer.
+    const double Whole = std::trunc(D);
+    Out = static_cast<TExactSum>(Whole) * CurrencyOne +
+          static_cast<TExactSum>(std::nearbyint((D - Whole) * static_cast<double>(CurrencyOne)));
+    return true;
+}
+
+bool FitsInt64(TExactSum V) {
+    return V >= std::numeric_limits<Int64>::min() && V <= std::numeric_limits<Int64>::max();
+}
+
 } // namespace
+
+namespace sumlist {
+
+bool ExactScaled(const Variant& V, TExactSum& Out) {
+    const TVarType T = V.VarType();
+    if (T == varDouble || T == varSingle) {
+        return ScaledOfDouble(V.AsDouble(), Out);
+    }
+    if (T == varCurrency) {
+        Out = V.AsCurrency().Scaled;
+        return true;
+    }
+    if (VarIsOrdinal(V) && T != varBoolean && T != varUInt64) {
+        Out = static_cast<TExactSum>(V.AsInt64()) * CurrencyOne;
+        return true;
+    }
+    // Decimals, text and the rest: as Currency while they fit it, else as a float.
+    try {
+        Out = V.AsCurrency().Scaled;
+        return true;
+    } catch (const EVariantOverflowError&) {
+    } catch (const EOverflow&) {
+    }
+    return ScaledOfDouble(V.AsDouble(), Out);
+}
+
+TExactSum AverageOf(TExactSum Sum, int Count) {
+    if (Count <= 0) {
+        return 0;
+    }
+    const TExactSum Quotient = Sum / Count;
+    const TExactSum Remainder = Sum % Count;
+    const TExactSum Twice = 2 * (Remainder < 0 ? -Remainder : Remainder);
+    TExactSum Result = Quotient;
+    if (Twice > Count || (Twice == Count && (Quotient % 2) != 0)) {
+        Result += Sum < 0 ? -1 : 1;
+    }
+    return Result;
+}
+
+} // namespace sumlist
 
 // --- TDBSum ---
 
@@ -85,6 +152,78 @@ void TDBSum::Assign(const TPersistent* Source) {
     SetFieldName(Other->FFieldName);
     FValue = Other->FValue;
     FSumValue = Other->FSumValue;
+    FExactValue = Other->FExactValue;
+    FValueOutside = Other->FValueOutside;
+    FSumFits = Other->FSumFits;
+    if (FGroupOperation != goAvg) {
+        FExactSum = Other->FExactSum;
+        FOutsideCount = Other->FOutsideCount;
+    }
+}
+
+double TDBSum::SumAsDouble() const {
+    if (FOutsideCount > 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    long double Total = static_cast<long double>(FExactSum);
+    if (FGroupOperation == goAvg) {
+        Total = FNotNullRecordCount > 0 ? Total / FNotNullRecordCount : 0;
+    }
+    return static_cast<double>(Total / CurrencyOne);
+}
+
+void TDBSum::AddExact(const Variant& V, int Sign) {
+    TExactSum Scaled = 0;
+    if (ExactScaled(V, Scaled)) {
+        FExactSum += Sign * Scaled;
+    } else {
+        FOutsideCount += Sign;
+    }
+}
+
+void TDBSum::AddCaptured(int Sign) {
+    if (FValueOutside) {
+        FOutsideCount += Sign;
+    } else {
+        FExactSum += Sign * FExactValue;
+    }
+}
+
+void TDBSum::Capture(const Variant& V) {
+    FExactValue = 0;
+    FValueOutside = !IsNullValue(V) && !ExactScaled(V, FExactValue);
+    Settle();
+}
+
+void TDBSum::CaptureScaled(Int64 Scaled) {
+    FExactValue = Scaled;
+    FValueOutside = false;
+    FValue = Currency::FromScaled(Scaled);
+}
+
+void TDBSum::ResetTotals() {
+    FSumValue = Currency();
+    FValue = Currency();
+    FSumValueAsSum = Currency();
+    FNotNullRecordCount = 0;
+    FExactSum = 0;
+    FExactValue = 0;
+    FOutsideCount = 0;
+    FValueOutside = false;
+    FSumFits = true;
+}
+
+void TDBSum::Settle() {
+    FValue =
+        !FValueOutside && FitsInt64(FExactValue) ? Currency::FromScaled(static_cast<Int64>(FExactValue)) : Currency();
+    const bool SumFits = FitsInt64(FExactSum);
+    TExactSum Total = FExactSum;
+    if (FGroupOperation == goAvg) {
+        FSumValueAsSum = SumFits ? Currency::FromScaled(static_cast<Int64>(FExactSum)) : Currency();
+        Total = AverageOf(FExactSum, FNotNullRecordCount);
+    }
+    FSumFits = FOutsideCount == 0 && FitsInt64(Total);
+    FSumValue = FSumFits ? Currency::FromScaled(static_cast<Int64>(Total)) : Currency();
 }
 
 void TDBSum::SetFieldName(const String& Value) {
@@ -417,11 +556,11 @@ void TDBSumListProducer::DataSetAfterEdit(TDataSet* DataSet) {
             }
             TField* Field = Item.FFieldName.empty() ? nullptr : FDataSet->FieldByName(Item.FFieldName);
             if (Item.FGroupOperation == goCount) {
-                Item.FValue = Currency::FromScaled(!Field || !Field->IsNull() ? CurrencyOne : 0);
+                Item.CaptureScaled(!Field || !Field->IsNull() ? CurrencyOne : 0);
                 continue;
             }
             const Variant V = ReadValue(Item, Field);
-            Item.FValue = CurrencyOrZero(V);
+            Item.Capture(V);
             Item.FVarValue = V;
         }
         FCountBeforePost = FDataSet->RecordCount();
@@ -438,12 +577,12 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet) {
                 continue;
             }
             if (Item.FGroupOperation != goCount) {
-                Item.FValue = Currency();
+                Item.CaptureScaled(0);
                 Item.FVarValue = Null();
                 continue;
             }
             const bool Counted = !Item.FFieldName.empty() && !FDataSet->FieldByName(Item.FFieldName)->IsNull();
-            Item.FValue = Currency::FromScaled(Counted ? CurrencyOne : 0);
+            Item.CaptureScaled(Counted ? CurrencyOne : 0);
         }
         FCountBeforePost = FDataSet->RecordCount();
         FPostInserts = true;
@@ -509,19 +648,11 @@ bool TDBSumListProducer::PostedRecordInView() {
 
 // The posted record left the view: its old contribution goes, and nothing comes in its place.
 void TDBSumListProducer::ApplyLeave(TDBSum& Item) {
-    switch (Item.FGroupOperation) {
-    case goSum:
-    case goCount:
-        Item.FSumValue = SubCurrency(Item.FSumValue, Item.FValue);
-        break;
-    case goAvg:
-        if (!IsNullValue(Item.FVarValue)) {
-            --Item.FNotNullRecordCount;
-        }
-        Item.FSumValueAsSum = SubCurrency(Item.FSumValueAsSum, Item.FValue);
-        Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
-        break;
+    if (Item.FGroupOperation == goAvg && !IsNullValue(Item.FVarValue)) {
+        --Item.FNotNullRecordCount;
     }
+    Item.AddCaptured(-1);
+    Item.Settle();
 }
 
 // The table's whole view changed (emptied, reloaded, filtered by its extra filters): no single
@@ -539,36 +670,25 @@ void TDBSumListProducer::DataSetViewChanged() {
 
 void TDBSumListProducer::ApplyPost(TDBSum& Item, const Variant& V) {
     const bool VNull = IsNullValue(V);
+    Item.AddCaptured(-1);
     switch (Item.FGroupOperation) {
-    case goSum:
-        Item.FSumValue = SubCurrency(Item.FSumValue, Item.FValue);
-        if (!VNull) {
-            Item.FSumValue = AddCurrency(Item.FSumValue, V.AsCurrency());
-        }
-        break;
     case goAvg:
+        if (VNull != IsNullValue(Item.FVarValue)) {
+            Item.FNotNullRecordCount += VNull ? -1 : 1;
+        }
+        [[fallthrough]];
+    case goSum:
         if (!VNull) {
-            if (IsNullValue(Item.FVarValue)) {
-                ++Item.FNotNullRecordCount;
-            }
-            Item.FSumValueAsSum = AddCurrency(SubCurrency(Item.FSumValueAsSum, Item.FValue), V.AsCurrency());
-        } else {
-            if (!IsNullValue(Item.FVarValue)) {
-                --Item.FNotNullRecordCount;
-            }
-            Item.FSumValueAsSum = SubCurrency(Item.FSumValueAsSum, Item.FValue);
+            Item.AddExact(V, 1);
         }
-        Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
         break;
-    case goCount: {
-        const bool Counts = Item.FFieldName.empty() || !VNull;
-        Item.FSumValue = SubCurrency(Item.FSumValue, Item.FValue);
-        if (Counts) {
-            Item.FSumValue = AddCurrency(Item.FSumValue, Currency::FromScaled(CurrencyOne));
+    case goCount:
+        if (Item.FFieldName.empty() || !VNull) {
+            Item.FExactSum += CurrencyOne;
         }
         break;
     }
-    }
+    Item.Settle();
 }
 
 // Inserts the posted record's bookmark before the first entry that follows it.
@@ -617,24 +737,23 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet) {
 void TDBSumListProducer::ApplyDelete(TDBSum& Item, const Variant& V) {
     const bool VNull = IsNullValue(V);
     switch (Item.FGroupOperation) {
-    case goSum:
-        if (!VNull) {
-            Item.FSumValue = SubCurrency(Item.FSumValue, V.AsCurrency());
-        }
-        break;
     case goAvg:
         if (!VNull) {
             --Item.FNotNullRecordCount;
-            Item.FSumValueAsSum = SubCurrency(Item.FSumValueAsSum, V.AsCurrency());
         }
-        Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
+        [[fallthrough]];
+    case goSum:
+        if (!VNull) {
+            Item.AddExact(V, -1);
+        }
         break;
     case goCount:
         if (Item.FFieldName.empty() || !VNull) {
-            Item.FSumValue = SubCurrency(Item.FSumValue, Currency::FromScaled(CurrencyOne));
+            Item.FExactSum -= CurrencyOne;
         }
         break;
     }
+    Item.Settle();
 }
 
 void TDBSumListProducer::DataSetAfterClose(TDataSet* DataSet) {

@@ -17,7 +17,9 @@
 // written back into it. Unhooking puts a saved handler back only where the event still holds the
 // producer's own, so a handler installed later by someone else is left alone.
 // Currency values are the platform's fixed point; an average is the running sum over the non-Null
-// count, rounded to the nearest unit (ties to even), 0 for no values.
+// count, rounded to the nearest unit (ties to even), 0 for no values. The running totals are kept
+// exact in 128 bits, so a total that passed Currency's range comes back right when values leave;
+// while it is past that range SumValue reads 0 and SumFits is false.
 // The data grid's footer totals subclass the producer; its handlers are virtual for that reason.
 #pragma once
 
@@ -36,6 +38,9 @@ class IMemTableKx;
 struct TPropInfo;
 
 enum TGroupOperation { goSum, goAvg, goCount };
+
+// A total scaled as Currency (the value times 10,000), wide enough never to wrap.
+using TExactSum = __int128;
 
 using TDataSetNotifyEvent = TEvent<void(TDataSet* DataSet)>;
 // Lets the owner replace a field's value before it is totalled.
@@ -57,8 +62,12 @@ public:
     void SetGroupOperation(TGroupOperation Value);
     bool TakesPart() const { return FGroupOperation == goCount || !FFieldName.empty(); }
 
-    // The total: sum, average or count.
+    // The total: sum, average or count; 0 while it does not fit Currency.
     Currency SumValue() const { return FSumValue; }
+    bool SumFits() const { return FOutsideCount == 0 && FSumFits; }
+    // The total as a float, also past Currency's range; NaN while a value no exact total holds
+    // (not finite, or 10^24 and beyond) takes part.
+    double SumAsDouble() const;
     // The current record's contribution captured before an edit or insert.
     Currency Value() const { return FValue; }
     const Variant& VarValue() const { return FVarValue; }
@@ -69,6 +78,15 @@ public:
 private:
     friend class TDBSumListProducer;
 
+    // The exact running total: a value enters (Sign 1) or leaves (-1).
+    void AddExact(const Variant& V, int Sign);
+    void AddCaptured(int Sign);
+    void Capture(const Variant& V);
+    void CaptureScaled(Int64 Scaled);
+    void ResetTotals();
+    // SumValue, SumValueAsSum and Value from the exact parts.
+    void Settle();
+
     String FFieldName;
     TGroupOperation FGroupOperation = goSum;
     Currency FValue;
@@ -76,6 +94,11 @@ private:
     Currency FSumValueAsSum;
     Variant FVarValue;
     int FNotNullRecordCount = 0;
+    TExactSum FExactSum = 0;   // sums and counts: the total; averages: the sum of the values
+    TExactSum FExactValue = 0; // the captured contribution
+    int FOutsideCount = 0;     // values taken in that no exact total holds
+    bool FValueOutside = false;
+    bool FSumFits = true;
 };
 
 // The producer's totals. Any change of an item or of the list recalculates, unless the producer's

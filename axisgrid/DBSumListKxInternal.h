@@ -2,6 +2,7 @@
 // shared by its sources. Only the producer's sources include it.
 #pragma once
 
+#include "axisgrid/DBSumListKx.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
@@ -10,32 +11,12 @@ namespace kx::sumlist {
 // One as a currency value (a count adds it).
 constexpr Int64 CurrencyOne = 10000;
 
-inline Currency AddCurrency(Currency A, Currency B) {
-    return Currency::FromScaled(A.Scaled + B.Scaled);
-}
-
-inline Currency SubCurrency(Currency A, Currency B) {
-    return Currency::FromScaled(A.Scaled - B.Scaled);
-}
+// V scaled as Currency but in 128 bits, so a value or a total past Currency's range stays exact.
+// False for a value no exact total holds (not finite, or 10^24 and beyond); V is not Null.
+bool ExactScaled(const Variant& V, TExactSum& Out);
 
 // Sum / Count to the nearest currency unit, ties to even as the platform's float conversion.
-inline Currency AverageOf(Currency Sum, int Count) {
-    if (Count <= 0) {
-        return Currency();
-    }
-    const Int64 Quotient = Sum.Scaled / Count;
-    const Int64 Remainder = Sum.Scaled % Count;
-    const Int64 Twice = 2 * (Remainder < 0 ? -Remainder : Remainder);
-    Int64 Result = Quotient;
-    if (Twice > Count || (Twice == Count && (Quotient % 2) != 0)) {
-        Result += Sum.Scaled < 0 ? -1 : 1;
-    }
-    return Currency::FromScaled(Result);
-}
-
-inline Currency CurrencyOrZero(const Variant& V) {
-    return V.IsNull() || V.IsEmpty() ? Currency() : V.AsCurrency();
-}
+TExactSum AverageOf(TExactSum Sum, int Count);
 
 inline bool IsNullValue(const Variant& V) {
     return V.IsNull() || V.IsEmpty();

@@ -11,6 +11,9 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace kx {
@@ -19,16 +22,41 @@ using namespace sumlist;
 
 namespace {
 
-// The table's aggregate functions a total needs.
+// The table's aggregate functions a total needs; the extremes tell whether a float sum is exact.
 TAggrFunctionsKx FunctionsOf(TGroupOperation Operation) {
     switch (Operation) {
     case goSum:
-        return {agfSumKx};
+        return {agfSumKx, agfCountKx, agfMin, agfMax};
     case goAvg:
-        return {agfSumKx, agfCountKx, agfAvg};
+        return {agfSumKx, agfCountKx, agfAvg, agfMin, agfMax};
     default:
         return {agfCountKx};
     }
+}
+
+double Magnitude(const Variant& V) {
+    return IsNullValue(V) ? 0 : std::fabs(V.AsDouble());
+}
+
+// The table's range sum as an exact total. It adds in floats (a float column, or a total that
+// passed Currency's range); a float sum is taken only while no partial sum of its values can have
+// lost a currency unit, else the values are totalled one by one.
+bool TableSumExact(const TAggrResultArr& Results, TExactSum& Out) {
+    const Variant& Sum = Results[static_cast<size_t>(agfSumKx)];
+    Out = 0;
+    if (IsNullValue(Sum)) {
+        return true;
+    }
+    if (Sum.VarType() == varDouble || Sum.VarType() == varSingle) {
+        constexpr double ExactFloatBound = 9007199254740992.0 / CurrencyOne; // 2^53 currency units
+        const double Largest =
+            std::max(Magnitude(Results[static_cast<size_t>(agfMin)]), Magnitude(Results[static_cast<size_t>(agfMax)]));
+        const Variant& Count = Results[static_cast<size_t>(agfCountKx)];
+        if (!(Largest * (IsNullValue(Count) ? 0 : Count.AsInteger()) < ExactFloatBound)) {
+            return false;
+        }
+    }
+    return ExactScaled(Sum, Out) && Out >= INT64_MIN && Out <= INT64_MAX;
 }
 
 struct TFieldAggregates {
@@ -141,10 +169,7 @@ void TDBSumListProducer::WalkRecords() {
         FDataSet->First();
     }
     for (int I = 0; I < FSumCollection->Count(); ++I) {
-        TDBSum& Item = *FSumCollection->Items(I);
-        if (Item.TakesPart() && Item.FGroupOperation == goAvg) {
-            Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
-        }
+        FSumCollection->Items(I)->Settle();
     }
 }
 
@@ -157,7 +182,7 @@ void TDBSumListProducer::TakeInWalkedRecord(const std::vector<TField*>& Fields) 
         TField* Field = Fields[static_cast<size_t>(I)];
         if (Item.FGroupOperation == goCount) {
             if (!Field || !Field->IsNull()) {
-                Item.FSumValue = AddCurrency(Item.FSumValue, Currency::FromScaled(CurrencyOne));
+                Item.FExactSum += CurrencyOne;
             }
             continue;
         }
@@ -165,12 +190,10 @@ void TDBSumListProducer::TakeInWalkedRecord(const std::vector<TField*>& Fields) 
         if (IsNullValue(V)) {
             continue;
         }
-        if (Item.FGroupOperation == goSum) {
-            Item.FSumValue = AddCurrency(Item.FSumValue, V.AsCurrency());
-        } else {
+        if (Item.FGroupOperation == goAvg) {
             ++Item.FNotNullRecordCount;
-            Item.FSumValueAsSum = AddCurrency(Item.FSumValueAsSum, V.AsCurrency());
         }
+        Item.AddExact(V, 1);
     }
 }
 
@@ -208,28 +231,40 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
     for (TFieldAggregates& Field : Fields) {
         MemTable->GetAggregatedValuesForRange({}, {}, Field.FieldName, Field.Results, Field.Functions);
     }
+    bool Exact = true;
     for (int I = 0; I < FSumCollection->Count(); ++I) {
         TDBSum& Item = *FSumCollection->Items(I);
         if (!Item.TakesPart()) {
             continue;
         }
         const TAggrResultArr& Results = Fields[FieldOf[static_cast<size_t>(I)]].Results;
-        const Variant& Sum = Results[static_cast<size_t>(agfSumKx)];
         const Variant& Count = Results[static_cast<size_t>(agfCountKx)];
+        // A sum the table cannot give exactly shows as not fitting until the values are totalled.
+        Item.FOutsideCount = 0;
         switch (Item.FGroupOperation) {
-        case goSum:
-            Item.FSumValue = CurrencyOrZero(Sum);
-            break;
         case goAvg:
             // The running parts too, so the next post or delete keeps the average right.
-            Item.FSumValueAsSum = CurrencyOrZero(Sum);
             Item.FNotNullRecordCount = IsNullValue(Count) ? 0 : Count.AsInteger();
-            Item.FSumValue = AverageOf(Item.FSumValueAsSum, Item.FNotNullRecordCount);
+            [[fallthrough]];
+        case goSum:
+            if (!TableSumExact(Results, Item.FExactSum)) {
+                Item.FOutsideCount = 1;
+                Exact = false;
+            }
             break;
         case goCount:
-            Item.FSumValue = CurrencyOrZero(Count);
+            Item.FExactSum = static_cast<TExactSum>(IsNullValue(Count) ? 0 : Count.AsInteger()) * CurrencyOne;
             break;
         }
+        Item.Settle();
+    }
+    // Walking moves the cursor, which would post a pending edit: that waits for the post.
+    if (!Exact && (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert)) {
+        FRecalcPending = true;
+    } else if (!Exact) {
+        ClearSumValues();
+        TScopeExit Settle([this] { Changing = false; });
+        WalkRecords();
     }
     if (OnAfterRecalcAll) {
         OnAfterRecalcAll(this);
@@ -239,11 +274,7 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
 
 void TDBSumListProducer::ClearSumValues() {
     for (int I = 0; I < FSumCollection->Count(); ++I) {
-        TDBSum& Item = *FSumCollection->Items(I);
-        Item.FSumValue = Currency();
-        Item.FValue = Currency();
-        Item.FSumValueAsSum = Currency();
-        Item.FNotNullRecordCount = 0;
+        FSumCollection->Items(I)->ResetTotals();
     }
     NotifySumListChanged();
 }

@@ -18,6 +18,8 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cmath>
+
 namespace kx {
 
 namespace {
@@ -103,6 +105,16 @@ String BCDTotalText(Currency V, const String& FooterFormat, TField* Field) {
         return CurrToStrF(V, TFloatFormat::ffCurrency, FormatSettings().CurrencyDecimals);
     }
     return CurrToStrF(V, TFloatFormat::ffGeneral, 0);
+}
+
+// A total past Currency's range, shown as the float it is; one that no exact total holds (a value
+// not finite or beyond 10^24 takes part) shows nothing rather than a wrong number.
+String UnfitTotalText(double V, const String& FooterFormat, TField* Field) {
+    if (std::isnan(V)) {
+        return String();
+    }
+    const String& Format = !FooterFormat.empty() ? FooterFormat : FieldDisplayFormat(Field);
+    return !Format.empty() ? FormatFloat(Format, V) : FloatToStrF(V, TFloatFormat::ffGeneral, 15, 0);
 }
 
 } // namespace
@@ -233,7 +245,14 @@ TDBSum* TColumnFooterKx::DBSum() const {
 
 Variant TColumnFooterKx::SumValue() const {
     TDBSum* Sum = DBSum();
-    return Sum != nullptr ? Variant(Sum->SumValue()) : Variant();
+    if (Sum == nullptr) {
+        return Variant();
+    }
+    if (Sum->SumFits()) {
+        return Variant(Sum->SumValue());
+    }
+    const double V = Sum->SumAsDouble();
+    return std::isnan(V) ? Variant() : Variant(V);
 }
 
 void TColumnFooterKx::SetValueType(TFooterValueType Value) {
@@ -602,6 +621,9 @@ String TCustomDBGridKx::TotalFooterText(TColumnFooterKx& Footer, TColumnKx& Colu
     // than a total it does not have.
     if (Sum == nullptr) {
         return String();
+    }
+    if (!Sum->SumFits()) {
+        return UnfitTotalText(Sum->SumAsDouble(), Footer.DisplayFormat(), Field);
     }
     const Currency V = Sum->SumValue();
     const TFieldType T = Field->DataType();

@@ -56,7 +56,8 @@ public:
     TColumnFooterValues AssignedValues() const { return FAssignedValues; }
     // The footer's entry in the grid's sum list; nullptr when it has none.
     TDBSum* DBSum() const;
-    // Empty without a sum entry, else the entry's total as a currency.
+    // Empty without a sum entry, else the entry's total as a currency; a total past Currency's range
+    // as a float, and empty when no exact total holds it.
     Variant SumValue() const;
 
     TFooterValueType ValueType() const { return FValueType; }

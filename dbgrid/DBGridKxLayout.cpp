@@ -172,7 +172,7 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
     const TTextMetric Metric = LayoutFontMetrics(C, Font());
     if (FRowHeight > 0 || FRowLines > 0) {
         FStdDefaultTextHeight = Metric.tmHeight + Metric.tmExternalLeading;
-        FStdDefaultRowHeight = FStdDefaultTextHeight * FRowLines + FRowHeight;
+        FStdDefaultRowHeight = ClampRowExtent(static_cast<long long>(FStdDefaultTextHeight) * FRowLines + FRowHeight);
     } else {
         FStdDefaultRowHeight = FontRowHeight();
         FStdDefaultTextHeight = LineHeight;
@@ -257,11 +257,13 @@ void TCustomDBGridKx::CalcTitleHeightFromLines() {
         }
     }
     const TTextMetric Metric = LayoutFontMetrics(C, Tallest);
-    FTitleHeightFull = TitleLines() > 0 ? TitleLines() * Metric.tmHeight + Metric.tmExternalLeading + 2 : 0;
-    FTitleHeightFull += TitleHeight();
+    const long long Lines = TitleLines();
+    long long Full = Lines > 0 ? Lines * Metric.tmHeight + Metric.tmExternalLeading + 2 : 0;
+    Full += TitleHeight();
     if (FOptions.Contains(dgRowLines)) {
-        ++FTitleHeightFull;
+        ++Full;
     }
+    FTitleHeightFull = ClampRowExtent(Full);
     FTitleRowHeight = FTitleHeightFull;
 }
 
@@ -408,11 +410,11 @@ int TCustomDBGridKx::FontRowHeight() {
 
 int TCustomDBGridKx::FontLinesHeight(TFont* AFont, int Lines, int Extra) {
     const TTextMetric Metric = LayoutFontMetrics(Canvas(), AFont);
-    return Extra + Lines * (Metric.tmHeight + Metric.tmExternalLeading);
+    return ClampRowExtent(Extra + static_cast<long long>(Lines) * (Metric.tmHeight + Metric.tmExternalLeading));
 }
 
 void TCustomDBGridKx::SetRowHeight(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowHeight) {
         return;
     }
@@ -422,7 +424,7 @@ void TCustomDBGridKx::SetRowHeight(int Value) {
 }
 
 void TCustomDBGridKx::SetRowLines(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowLines) {
         return;
     }
@@ -466,9 +468,9 @@ void TCustomDBGridKx::UpdateGroupFooterRowHeights() {
         TGridDataGroupFooterKx* Footer = Footers->GetVisibleFooter(I);
         int Height = 1;
         for (int J = 0; J < Footer->ColumnItems()->Count(); ++J) {
-            int Item = LayoutTextHeight(Canvas(), Footer->ColumnItems()->GetItem(J)->Font(), u"Wg");
-            Item = Lines != 0 || Extra != 0 ? Item * Lines + Extra : Item + (Flat() ? 1 : 3);
-            Height = std::max(Height, Item + HorzLineWidth());
+            const long long Text = LayoutTextHeight(Canvas(), Footer->ColumnItems()->GetItem(J)->Font(), u"Wg");
+            const long long Item = Lines != 0 || Extra != 0 ? Text * Lines + Extra : Text + (Flat() ? 1 : 3);
+            Height = std::max(Height, ClampRowExtent(Item + HorzLineWidth()));
         }
         Footer->SetAutoCalcHeight(Height);
     }

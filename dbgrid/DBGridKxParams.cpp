@@ -10,8 +10,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Menus.h"
 
-#include <algorithm>
-
 namespace kx {
 
 namespace {
@@ -519,7 +517,7 @@ void TDBGridTitleParamsKx::SetPopupMenu(TPopupMenu* Value) {
 }
 
 void TDBGridTitleParamsKx::SetRowHeight(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowHeight) {
         return;
     }
@@ -528,7 +526,7 @@ void TDBGridTitleParamsKx::SetRowHeight(int Value) {
 }
 
 void TDBGridTitleParamsKx::SetRowLines(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowLines) {
         return;
     }
@@ -1034,7 +1032,7 @@ void TDBGridFooterParamsKx::SetVertLinesStored(bool Value) {
 }
 
 void TDBGridFooterParamsKx::SetRowHeight(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowHeight) {
         return;
     }
@@ -1045,7 +1043,7 @@ void TDBGridFooterParamsKx::SetRowHeight(int Value) {
 }
 
 void TDBGridFooterParamsKx::SetRowLines(int Value) {
-    Value = std::max(Value, 0);
+    Value = ClampRowExtent(Value);
     if (Value == FRowLines) {
         return;
     }

@@ -27,6 +27,19 @@
 
 namespace kx {
 
+// The tallest a row may be in pixels, and the most lines it may take: what a screen can hold. A
+// stored form is outside input, so larger heights and line counts are taken as this.
+constexpr int GridMaxRowExtent = 32767;
+
+inline int ClampRowExtent(int Value) {
+    return Value < 0 ? 0 : Value > GridMaxRowExtent ? GridMaxRowExtent : Value;
+}
+
+// A height summed from lines and pixels, worked out in 64 bits and clamped as above.
+inline int ClampRowExtent(long long Value) {
+    return Value < 0 ? 0 : Value > GridMaxRowExtent ? GridMaxRowExtent : static_cast<int>(Value);
+}
+
 class TChangeLink;
 class TColumnKx;
 class TCustomDBGridKx;
@@ -108,7 +121,7 @@ public:
     void SetParentFont(bool Value);
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
-    // Heights below 0 (a stored value) are taken as 0, as the grid's own row height is.
+    // Heights and line counts are clamped to 0 ... GridMaxRowExtent, as the grid's own are.
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int Value);
     int RowLines() const { return FRowLines; }
@@ -262,7 +275,7 @@ public:
     void SetVertLines(bool Value);
     bool VertLinesStored() const { return FVertLinesStored; }
     void SetVertLinesStored(bool Value);
-    // Heights below 0 (a stored value) are taken as 0, as the grid's own row height is.
+    // Heights and line counts are clamped to 0 ... GridMaxRowExtent, as the grid's own are.
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int Value);
     int RowLines() const { return FRowLines; }

@@ -179,6 +179,7 @@ void TSTDBGridKxFilter::SetParentFont(bool Value) {
 }
 
 void TSTDBGridKxFilter::SetRowHeight(int Value) {
+    Value = ClampRowExtent(Value);
     if (Value == FRowHeight) {
         return;
     }
@@ -187,6 +188,7 @@ void TSTDBGridKxFilter::SetRowHeight(int Value) {
 }
 
 void TSTDBGridKxFilter::SetRowLines(int Value) {
+    Value = ClampRowExtent(Value);
     if (Value == FRowLines) {
         return;
     }

@@ -2,8 +2,8 @@
 // The first byte picks the locale, the decimal places and the limits; the rest is the text, one
 // character a byte. Invariants: no crash; a pasted text keeps its digits in order; a cleaned text
 // holds only digits, one leading sign, exponent letters and separators; a value held within limits
-// stays within them; the calculator shows at most 16 characters of typed digits or a number text,
-// and outside its error state a finite number that its next key can read.
+// stays within them; the calculator shows, outside its error state, a finite number that its next
+// key can read, of at most 15 significant digits with a sign, a decimal separator and an exponent.
 #include "editors/CalculatorKx.h"
 #include "editors/NumberTextKx.h"
 #include "fuzz/FuzzSupport.h"
@@ -19,6 +19,45 @@ using kx::fuzz::Require;
 
 bool NumberChar(Char C, const TFormatSettings& S) {
     return (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'E' || C == u'e' || C == S.DecimalSeparator;
+}
+
+// The display's limit: typed digits stop at 15, and a result is written with 15 significant digits
+// (a leading "0" before the separator of a fraction is no significant digit).
+bool DisplayFits(const String& Text, const TFormatSettings& S) {
+    std::size_t I = !Text.empty() && Text[0] == u'-' ? 1 : 0;
+    int Significant = 0;
+    int Separators = 0;
+    for (; I < Text.size() && Text[I] != u'E'; ++I) {
+        const Char C = Text[I];
+        if (C == S.DecimalSeparator) {
+            ++Separators;
+        } else if (C < u'0' || C > u'9') {
+            return false;
+        } else if (Significant > 0 || C != u'0') {
+            ++Significant;
+        }
+    }
+    if (Significant > 15 || Separators > 1) {
+        return false;
+    }
+    if (I == Text.size()) {
+        return true;
+    }
+    // The exponent of a long double has at most four digits.
+    ++I;
+    if (I < Text.size() && (Text[I] == u'-' || Text[I] == u'+')) {
+        ++I;
+    }
+    const std::size_t Digits = Text.size() - I;
+    if (Digits == 0 || Digits > 4) {
+        return false;
+    }
+    for (; I < Text.size(); ++I) {
+        if (Text[I] < u'0' || Text[I] > u'9') {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -67,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TCalcEngineKx Calc;
     for (const Char C : Text) {
         Calc.ProcessKey(C, S);
-        Require(Calc.Status() == csErrorKx || Calc.Text().size() <= 16, "the calculator's display overflowed");
+        Require(Calc.Status() == csErrorKx || DisplayFits(Calc.Text(), S), "the calculator's display overflowed");
         double Shown = 0;
         Require(Calc.Status() == csErrorKx || (TryStrToFloat(Calc.Text(), Shown, S) && std::isfinite(Shown)),
                 "the calculator shows no finite number");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -57,8 +59,9 @@ public:
         }
     }
 
-    void Open(const TAmounts& Amounts, bool VirtualRecords = false) {
-        DataSet = MakeAmountsDataSet(Kind, Amounts);
+    void Open(const TAmounts& Amounts, bool VirtualRecords = false, bool FloatAmounts = false) {
+        Float = FloatAmounts;
+        DataSet = MakeAmountsDataSet(Kind, Amounts, FloatAmounts);
         Producer = New<TDBSumListProducer>(nullptr);
         Producer->SetVirtualRecords(VirtualRecords);
         AddItem(goSum, u"Amount");
@@ -79,14 +82,24 @@ public:
                 Item(3)->SumValue().ToDouble(), Item(4)->SumValue().ToDouble()};
     }
     void GoTo(int Id) { ASSERT_TRUE(DataSet->Locate(u"Id", Variant(Id), {})) << "Id " << Id; }
+    Variant Value(const std::optional<double>& Amount) const {
+        return Float ? test::FloatAmountValue(Amount) : test::AmountValue(Amount);
+    }
     void SetAmount(int Id, const std::optional<double>& Amount) {
         GoTo(Id);
         DataSet->Edit();
-        DataSet->FieldByName(u"Amount")->SetValue(test::AmountValue(Amount));
+        DataSet->FieldByName(u"Amount")->SetValue(Value(Amount));
+        DataSet->Post();
+    }
+    void AppendAmount(int Id, const std::optional<double>& Amount) {
+        DataSet->Append();
+        DataSet->FieldByName(u"Id")->SetAsInteger(Id);
+        DataSet->FieldByName(u"Amount")->SetValue(Value(Amount));
         DataSet->Post();
     }
 
     TDataSetKind Kind;
+    bool Float = false;
     TDataSet* DataSet = nullptr;
     TDBSumListProducer* Producer = nullptr;
 };
@@ -142,6 +155,56 @@ TEST_P(SumListProducerTest, APostAfterAFullRecalculationMatchesAFreshRecalculati
     EXPECT_EQ(Incremental, (TTotals{12, 3, 4, 4, 0}));
     H.Producer->RecalcAll();
     EXPECT_EQ(H.Totals(), Incremental);
+}
+
+TEST_P(SumListProducerTest, ASumPastCurrencysRangeNeverWrapsAndComesBackRightWhenValuesLeave) {
+    // The running sum added raw 64-bit integers: two amounts of 5 * 10^14 showed
+    // -844674407370955.1616, a third -344674407370955.1616 (a signed overflow).
+    H.Open({5e14, 5e14});
+    TDBSum* Sum = H.Item(0);
+    TDBSum* Avg = H.Item(1);
+    EXPECT_FALSE(Sum->SumFits());
+    EXPECT_EQ(Sum->SumValue(), Currency()) << "a total that does not fit reads 0, never a wrapped one";
+    EXPECT_EQ(Sum->SumAsDouble(), 1e15);
+    EXPECT_TRUE(Avg->SumFits());
+    EXPECT_EQ(Avg->SumValue().ToDouble(), 5e14) << "an average of values in range fits";
+    H.AppendAmount(3, 5e14);
+    EXPECT_FALSE(Sum->SumFits());
+    EXPECT_EQ(Sum->SumAsDouble(), 1.5e15);
+    EXPECT_EQ(H.Item(2)->SumValue().ToDouble(), 3);
+    // Values leave again: the total comes back exact to the last unit.
+    H.SetAmount(1, 0.0001);
+    EXPECT_FALSE(Sum->SumFits());
+    H.GoTo(2);
+    H.DataSet->Delete();
+    ASSERT_TRUE(Sum->SumFits());
+    EXPECT_EQ(Sum->SumValue(), Currency::FromScaled(5'000'000'000'000'000'001LL));
+    EXPECT_EQ(Avg->SumValue(), Currency::FromScaled(2'500'000'000'000'000'000LL));
+    H.Producer->RecalcAll();
+    EXPECT_EQ(Sum->SumValue(), Currency::FromScaled(5'000'000'000'000'000'001LL)) << "as a recount gives";
+}
+
+TEST_P(SumListProducerTest, AFloatPastCurrencysRangeIsTotalledWithoutRaising) {
+    // Posting 1e16 into a float column raised "Overflow while converting variant" from the
+    // after-post handler, with the record already stored, and left the value out of the total.
+    H.Open({1, 2}, false, true);
+    EXPECT_NO_THROW(H.AppendAmount(3, 1e16));
+    TDBSum* Sum = H.Item(0);
+    EXPECT_FALSE(Sum->SumFits());
+    EXPECT_EQ(Sum->SumAsDouble(), 1e16 + 3);
+    EXPECT_FALSE(H.Item(1)->SumFits()) << "the average of 1, 2 and 10^16 does not fit either";
+    EXPECT_EQ(H.Item(2)->SumValue().ToDouble(), 3);
+    EXPECT_NO_THROW(H.Producer->RecalcAll());
+    EXPECT_EQ(Sum->SumAsDouble(), 1e16 + 3);
+    // A value no exact total holds: the total is unknown (NaN) until it leaves.
+    EXPECT_NO_THROW(H.SetAmount(1, 1e300));
+    EXPECT_FALSE(Sum->SumFits());
+    EXPECT_TRUE(std::isnan(Sum->SumAsDouble()));
+    H.SetAmount(3, 4);
+    H.SetAmount(1, 1);
+    ASSERT_TRUE(Sum->SumFits());
+    EXPECT_EQ(Sum->SumValue().ToDouble(), 7);
+    EXPECT_EQ(H.Item(1)->SumValue().ToDouble(), 2.3333);
 }
 
 TEST_P(SumListProducerTest, DeletingTakesTheRecordOutAndANullLeavesTheSums) {
@@ -353,62 +416,122 @@ TEST_P(SumListProducerTest, AnAssignedCopyTotalsTheSameDataSetInChainWithTheOrig
 
 // --- An in-memory table under a filter and a sort: a long random run against a recount ---
 
-// The totals counted afresh over the rows the table shows.
-TTotals RecountedTotals(TDataSet* DataSet) {
-    TTotals T;
+// The totals counted afresh over the rows the table shows, exactly: the sum scaled as Currency in
+// 128 bits, with the values no exact total holds counted apart. The run's float amounts are whole
+// or halves, so twice an amount is a whole number.
+struct TRecount {
+    __int128 Sum = 0;
+    int Outside = 0;
     int Values = 0;
+    int Rows = 0;
+};
+
+TRecount Recount(TDataSet* DataSet) {
+    TRecount T;
     const TBookmark Mark = DataSet->GetBookmark();
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
-        ++T.CountRows;
+        ++T.Rows;
         const Variant V = DataSet->FieldByName(u"Amount")->Value();
-        if (!V.IsNull()) {
-            ++Values;
-            T.Sum += V.AsCurrency().ToDouble();
+        if (V.IsNull()) {
+            continue;
+        }
+        ++T.Values;
+        if (V.VarType() == varCurrency) {
+            T.Sum += V.AsCurrency().Scaled;
+        } else if (std::fabs(V.AsDouble()) >= 1e24) {
+            ++T.Outside;
+        } else {
+            T.Sum += static_cast<__int128>(V.AsDouble() * 2) * 5000;
         }
     }
-    T.CountValues = Values;
-    T.Avg = Values > 0 ? T.Sum / Values : 0;
     if (!Mark.empty() && DataSet->BookmarkValid(Mark)) {
         DataSet->GotoBookmark(Mark);
     }
     return T;
 }
 
-void ExpectTotalsNear(const TTotals& Kept, const TTotals& Truth, const std::string& Where) {
-    EXPECT_NEAR(Kept.Sum, Truth.Sum, 1e-9) << Where;
-    EXPECT_NEAR(Kept.Avg, Truth.Avg, 1e-4) << Where;
-    EXPECT_EQ(Kept.CountValues, Truth.CountValues) << Where;
-    EXPECT_EQ(Kept.CountRows, Truth.CountRows) << Where;
+bool FitsCurrency(__int128 Scaled) {
+    return Scaled >= INT64_MIN && Scaled <= INT64_MAX;
+}
+
+// Each kept total against the recount: exact while it fits Currency, marked as not fitting (and
+// right as a float) past it, unknown while a value no exact total holds takes part.
+void ExpectTotalsExact(const SumListHarness& H, const TRecount& Truth, const std::string& Where) {
+    const TDBSum* Sum = H.Item(0);
+    const TDBSum* Avg = H.Item(1);
+    EXPECT_EQ(H.Item(2)->SumValue().ToDouble(), Truth.Values) << Where;
+    EXPECT_EQ(H.Item(3)->SumValue().ToDouble(), Truth.Rows) << Where;
+    if (Truth.Outside > 0) {
+        EXPECT_FALSE(Sum->SumFits()) << Where;
+        EXPECT_TRUE(std::isnan(Sum->SumAsDouble())) << Where;
+        EXPECT_FALSE(Avg->SumFits()) << Where;
+        return;
+    }
+    if (FitsCurrency(Truth.Sum)) {
+        EXPECT_TRUE(Sum->SumFits()) << Where;
+        EXPECT_EQ(Sum->SumValue().Scaled, static_cast<Int64>(Truth.Sum)) << Where;
+    } else {
+        EXPECT_FALSE(Sum->SumFits()) << Where;
+        EXPECT_EQ(Sum->SumValue(), Currency()) << Where;
+        const double Expected = static_cast<double>(static_cast<long double>(Truth.Sum) / 10000);
+        EXPECT_DOUBLE_EQ(Sum->SumAsDouble(), Expected) << Where;
+    }
+    // Within a unit of the truncated quotient: the rounding is the producer's own.
+    const __int128 Quotient = Truth.Values > 0 ? Truth.Sum / Truth.Values : 0;
+    if (FitsCurrency(Quotient + 1) && FitsCurrency(Quotient - 1)) {
+        EXPECT_TRUE(Avg->SumFits()) << Where;
+        const __int128 Off = Avg->SumValue().Scaled - Quotient;
+        EXPECT_TRUE(Off >= -1 && Off <= 1) << Where << ": average " << Avg->SumValue().ToDouble() << ", truth "
+                                           << static_cast<double>(Quotient) / 10000 << " of " << Truth.Values
+                                           << " values, kept " << Avg->NotNullRecordCount();
+    } else if (!FitsCurrency(Quotient)) {
+        EXPECT_FALSE(Avg->SumFits()) << Where;
+    }
 }
 
 TEST(SumListRunTest, TotalsUnderAFilterAndASortEqualARecountAfterEveryStepOfARandomRun) {
     // The post took the posted value from the current record: a post that took its record out of
     // the filter, or an append the filter did not let in, added the value of whatever record the
     // cursor went to. Emptying the table and its extra filters were never heard of.
+    // With amounts near and past Currency's range the running sum wrapped (a signed overflow), and
+    // a float past it raised from the post, the sort and the recount and was left out.
     struct TCase {
         const char* Name;
         const char16_t* SortOrder;
         const char16_t* Filter;
+        bool Float = false;
+        std::vector<double> Huge = {};
     };
+    const std::vector<double> HugeCurrencies = {5e14, -5e14, 9e14, 9.2e14, -9.2e14};
+    const std::vector<double> HugeFloats = {1e16, -1e16, 5e14, 3e15 + 0.5, 1e30, -2.5e23};
     const TCase Cases[] = {
         {"plain", u"", u""},
         {"sorted", u"Amount", u""},
         {"filtered", u"", u"Amount > 2"},
         {"sorted and filtered", u"Amount DESC", u"Amount > 2"},
+        {"huge currencies", u"", u"", false, HugeCurrencies},
+        {"huge currencies sorted and filtered", u"Amount DESC", u"Amount > 2", false, HugeCurrencies},
+        {"huge floats", u"", u"", true, HugeFloats},
+        {"huge floats sorted and filtered", u"Amount", u"Amount > 2", true, HugeFloats},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         SumListHarness H(TDataSetKind::MemTable);
-        H.Open({1, 5, 10, std::nullopt, 3.5, 7});
+        H.Open({1, 5, 10, std::nullopt, 3.5, 7}, false, Case.Float);
         auto* Table = static_cast<TMemTableKx*>(H.DataSet);
         Table->SetSortOrder(Case.SortOrder);
         Table->SetFilter(Case.Filter);
         Table->SetFiltered(*Case.Filter != 0);
         Table->First();
-        ExpectTotalsNear(H.Totals(), RecountedTotals(Table), "at the start");
+        ExpectTotalsExact(H, Recount(Table), "at the start");
         std::mt19937 Random(163);
         auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
-        auto RandomAmount = [&]() { return Pick(6) == 0 ? std::nullopt : std::optional<double>(Pick(24) / 2.0); };
+        auto RandomAmount = [&]() -> std::optional<double> {
+            if (!Case.Huge.empty() && Pick(4) == 0) {
+                return Case.Huge[static_cast<size_t>(Pick(static_cast<int>(Case.Huge.size())))];
+            }
+            return Pick(6) == 0 ? std::nullopt : std::optional<double>(Pick(24) / 2.0);
+        };
         auto GoToRandomRow = [&]() {
             if (Table->RecordCount() == 0) {
                 return false;
@@ -424,7 +547,7 @@ TEST(SumListRunTest, TotalsUnderAFilterAndASortEqualARecountAfterEveryStepOfARan
             if (Op < 6 && GoToRandomRow()) {
                 What = "edit";
                 Table->Edit();
-                Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                Table->FieldByName(u"Amount")->SetValue(H.Value(RandomAmount()));
                 Table->Post();
             } else if (Op < 11) {
                 What = "insert";
@@ -435,7 +558,7 @@ TEST(SumListRunTest, TotalsUnderAFilterAndASortEqualARecountAfterEveryStepOfARan
                     Table->Insert();
                 }
                 Table->FieldByName(u"Id")->SetAsInteger(NextId++);
-                Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                Table->FieldByName(u"Amount")->SetValue(H.Value(RandomAmount()));
                 if (Pick(8) == 0) {
                     What += " cancelled";
                     Table->Cancel();
@@ -471,12 +594,12 @@ TEST(SumListRunTest, TotalsUnderAFilterAndASortEqualARecountAfterEveryStepOfARan
                 Table->DisableControls();
                 for (int I = 0; I < 2 && GoToRandomRow(); ++I) {
                     Table->Edit();
-                    Table->FieldByName(u"Amount")->SetValue(test::AmountValue(RandomAmount()));
+                    Table->FieldByName(u"Amount")->SetValue(H.Value(RandomAmount()));
                     Table->Post();
                 }
                 Table->EnableControls();
             }
-            ExpectTotalsNear(H.Totals(), RecountedTotals(Table), "step " + std::to_string(Step) + ": " + What);
+            ExpectTotalsExact(H, Recount(Table), "step " + std::to_string(Step) + ": " + What);
         }
     }
 }

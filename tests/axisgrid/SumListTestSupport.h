@@ -1,7 +1,7 @@
 // SumListTestSupport.h: datasets for the summary list producer tests (test code only): an
 // in-memory table (the producer's in-memory path) and a plain dataset that is not sequenced and
 // offers no IMemTableKx (the walk path and the virtual records), both with the fields Id (integer)
-// and Amount (currency, Null where a row has none).
+// and Amount (currency, or float when asked; Null where a row has none).
 #pragma once
 
 #include "memtable/MemTableKx.h"
@@ -53,14 +53,22 @@ inline Variant AmountValue(const std::optional<double>& Amount) {
                   : Null();
 }
 
+// A float column's amount as the float it is, also past Currency's range.
+inline Variant FloatAmountValue(const std::optional<double>& Amount) {
+    return Amount ? Variant(*Amount) : Null();
+}
+
 // An open dataset of the kind with rows Id 1, 2, ... and the given amounts.
-inline TDataSet* MakeAmountsDataSet(TDataSetKind Kind, const TAmounts& Amounts) {
+inline TDataSet* MakeAmountsDataSet(TDataSetKind Kind, const TAmounts& Amounts, bool FloatAmounts = false) {
+    auto Value = [FloatAmounts](const std::optional<double>& Amount) {
+        return FloatAmounts ? FloatAmountValue(Amount) : AmountValue(Amount);
+    };
     if (Kind == TDataSetKind::Plain) {
         auto* Plain = New<TPlainDataSet>(nullptr);
         Plain->FieldDefs().Add(u"Id", ftInteger);
-        Plain->FieldDefs().Add(u"Amount", ftCurrency);
+        Plain->FieldDefs().Add(u"Amount", FloatAmounts ? ftFloat : ftCurrency);
         for (size_t I = 0; I < Amounts.size(); ++I) {
-            Plain->AddRow({Variant(static_cast<int>(I) + 1), AmountValue(Amounts[I])});
+            Plain->AddRow({Variant(static_cast<int>(I) + 1), Value(Amounts[I])});
         }
         Plain->Open();
         return Plain;
@@ -69,12 +77,12 @@ inline TDataSet* MakeAmountsDataSet(TDataSetKind Kind, const TAmounts& Amounts) 
     AddInteger(Table, u"Id");
     auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
     Amount->SetFieldName(u"Amount");
-    Amount->SetNumericDataType(fdtCurrencyKx);
+    Amount->SetNumericDataType(FloatAmounts ? fdtFloatKx : fdtCurrencyKx);
     Table->Open();
     for (size_t I = 0; I < Amounts.size(); ++I) {
         Table->Append();
         Table->FieldByName(u"Id")->SetAsInteger(static_cast<int>(I) + 1);
-        Table->FieldByName(u"Amount")->SetValue(AmountValue(Amounts[I]));
+        Table->FieldByName(u"Amount")->SetValue(Value(Amounts[I]));
         Table->Post();
     }
     Table->First();

@@ -16,6 +16,8 @@
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
 
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -325,6 +327,75 @@ TEST_F(DBGridKxFootersTest, FooterRowsShowTheColumnFootersInOrder) {
     }
 }
 
+// Two rows of 5 * 10^14 in a currency column with a Sum footer showed -844674407370955 (the
+// running total wrapped in 64 bits) and a third row -344674407370955. A total past Currency's range
+// shows as the float it is; once values leave, the exact total is back.
+TEST_F(DBGridKxFootersTest, ACurrencySumPastItsRangeShowsNoWrappedTotal) {
+    AddNumber(Table, u"C", fdtCurrencyKx);
+    Open({1, 2});
+    TColumnFooterKx* F = Footer(u"Name");
+    F->SetValueType(fvtSum);
+    F->SetFieldName(u"C");
+    auto SetC = [this](int Id, Int64 Whole) {
+        ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), {}));
+        Table->Edit();
+        Table->FieldByName(u"C")->SetValue(Variant(Currency::FromScaled(Whole * 10000)));
+        Table->Post();
+    };
+    SetC(1, 500'000'000'000'000);
+    SetC(2, 500'000'000'000'000);
+    EXPECT_EQ(Utf8(Text(u"Name")), Utf8(FloatToStrF(1e15, TFloatFormat::ffGeneral, 15, 0)));
+    AppendRow(3);
+    SetC(3, 500'000'000'000'000);
+    EXPECT_EQ(Utf8(Text(u"Name")), Utf8(FloatToStrF(1.5e15, TFloatFormat::ffGeneral, 15, 0)));
+    EXPECT_EQ(F->SumValue().AsDouble(), 1.5e15);
+    SetC(1, 1);
+    EXPECT_EQ(Text(u"Name").find(u'-'), String::npos);
+    ASSERT_TRUE(Table->Locate(u"Id", Variant(2), {}));
+    Table->Delete();
+    EXPECT_EQ(Utf8(Text(u"Name")), "500000000000001");
+    Table->SetSortOrder(u"C DESC");
+    EXPECT_EQ(Utf8(Text(u"Name")), "500000000000001") << "the recount after the sort agrees";
+}
+
+// Posting 1e16 into a float column with a Sum footer stored the record but raised "Overflow while
+// converting variant" from Post: the program's AfterPost did not run and the footer left the value
+// out. A sort, grouping and switching the totals on raised the same way.
+TEST_F(DBGridKxFootersTest, AFloatPastCurrencysRangePostsSortsAndGroups) {
+    int AfterPosts = 0;
+    Table->AfterPost = [&AfterPosts](TDataSet*) { ++AfterPosts; };
+    Open({1, 2});
+    Footer(u"F")->SetValueType(fvtSum);
+    const String Huge = FloatToStrF(1e16 + 3, TFloatFormat::ffGeneral, 15, 0);
+    AfterPosts = 0;
+    Table->Append();
+    SetRow(3);
+    Table->FieldByName(u"F")->SetAsFloat(1e16);
+    EXPECT_NO_THROW(Table->Post());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(AfterPosts, 1);
+    EXPECT_EQ(Utf8(Text(u"F")), Utf8(Huge));
+
+    EXPECT_NO_THROW(Table->SetSortOrder(u"F DESC"));
+    Table->First();
+    EXPECT_EQ(Table->FieldByName(u"F")->AsFloat(), 1e16) << "the sort applied";
+    EXPECT_EQ(Utf8(Text(u"F")), Utf8(Huge));
+
+    auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Grid->DataGrouping()->GroupLevels()->Add());
+    Level->SetColumn(Col(u"Name"));
+    EXPECT_NO_THROW(Grid->DataGrouping()->SetActive(true));
+    EXPECT_TRUE(Grid->DataGrouping()->Active());
+    EXPECT_EQ(Utf8(Text(u"F")), Utf8(Huge));
+    EXPECT_NO_THROW(Grid->DataGrouping()->SetActive(false));
+
+    Grid->SumList()->SetActive(false);
+    EXPECT_NO_THROW(Grid->SumList()->SetActive(true));
+    EXPECT_EQ(Utf8(Text(u"F")), Utf8(Huge));
+    Table->First();
+    Table->Delete();
+    EXPECT_EQ(Utf8(Text(u"F")), "3") << "the value left, the exact total is back";
+}
+
 // A change of the totals repaints the footer rows and nothing above them.
 TEST_F(DBGridKxFootersTest, AChangeOfTheTotalsRepaintsOnlyTheFooterRows) {
     Grid->SetFooterRowCount(2);
@@ -588,19 +659,24 @@ TEST(DBGridKxPlainFootersTest, FootersOverARecordBufferDatasetFollowItsEdits) {
 
 // The totals are kept record by record; after every step of a long random run each footer must read
 // what a recount of the rows in view gives, starting plain, sorted or filtered, with the sort and
-// the filter changed on the way.
+// the filter changed on the way. With huge floats a single column's Sum footer passes Currency's
+// range and comes back (a value of 10^30 makes it unknown, an empty footer, while it is in view).
 TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) {
     struct TCase {
         const char* Name;
         const char16_t* SortOrder;
         const char16_t* Filter;
+        bool Huge = false;
     };
     const TCase Cases[] = {
         {"plain", u"", u""},
         {"sorted", u"N DESC", u""},
         {"filtered", u"", u"N > 3"},
         {"sorted and filtered", u"N", u"N < 20"},
+        {"huge floats", u"", u"", true},
+        {"huge floats sorted and filtered", u"S DESC", u"N > 3", true},
     };
+    const float HugeFloats[] = {1e16f, -1e16f, 5e14f, 3e15f, 1e30f};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TearDown();
@@ -614,6 +690,9 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
         TColumnFooterKx* AvgN = Col(u"N")->Footers()->Add();
         AvgN->SetValueType(fvtAvg);
         Col(u"N")->Footers()->Add()->SetValueType(fvtCount);
+        if (Case.Huge) {
+            Footer(u"S")->SetValueType(fvtSum);
+        }
         Table->SetSortOrder(Case.SortOrder);
         Table->SetFilter(Case.Filter);
         Table->SetFiltered(*Case.Filter != 0);
@@ -625,10 +704,16 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             Int64 Sum = 0;
             double XSum = 0;
             int Count = 0;
+            __int128 SSum = 0;
+            bool SUnknown = false;
             for (Table->First(); !Table->Eof(); Table->Next()) {
                 Sum += Table->FieldByName(u"N")->AsInteger();
                 XSum += Table->FieldByName(u"X")->AsFloat();
                 ++Count;
+                // The single column holds whole numbers only.
+                const double S = Table->FieldByName(u"S")->AsFloat();
+                SUnknown = SUnknown || std::fabs(S) >= 1e24;
+                SSum += SUnknown ? 0 : static_cast<__int128>(static_cast<long long>(S)) * 10000;
             }
             if (!Mark.empty()) {
                 Table->GotoBookmark(Mark);
@@ -636,11 +721,23 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             Table->EnableControls();
             const String Avg = FormatFloat(u"0.####", CurrencyAverage(Sum, Count));
             const String XAvg = FormatFloat(u"0.0000", CurrencyAverage(static_cast<Int64>(XSum), Count));
-            return Utf8(IntToStr(Sum) + u" " + XAvg + u" " + IntToStr(Count) + u" " + Avg + u" " + IntToStr(Count));
+            // The single column's Sum footer: nothing while unknown, the float past Currency's range.
+            String STotal;
+            if (Case.Huge && !SUnknown) {
+                const bool Fits = SSum >= INT64_MIN && SSum <= INT64_MAX;
+                const int Precision = static_cast<TFloatField*>(Table->FieldByName(u"S"))->Precision();
+                const double Total = static_cast<double>(static_cast<long double>(SSum) / 10000);
+                STotal = FloatToStrF(Total, TFloatFormat::ffGeneral, Fits ? Precision : 15, 0);
+            }
+            if (Case.Huge) {
+                STotal = u" " + STotal;
+            }
+            return Utf8(IntToStr(Sum) + u" " + XAvg + u" " + IntToStr(Count) + u" " + Avg + u" " + IntToStr(Count) +
+                        STotal);
         };
         auto Footers = [&] {
             return Utf8(Text(u"N", 2) + u" " + Text(u"X") + u" " + Text(u"F") + u" " + Text(u"N", 0) + u" " +
-                        Text(u"N", 1));
+                        Text(u"N", 1) + (Case.Huge ? u" " + Text(u"S") : String()));
         };
         std::mt19937 Random(62);
         auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
@@ -651,6 +748,12 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             Table->SetRecNo(Pick(Table->RecordCount()) + 1);
             return true;
         };
+        auto SetRandomRow = [&] {
+            SetRow(Pick(30) - 5);
+            if (Case.Huge && Pick(4) == 0) {
+                Table->FieldByName(u"S")->SetAsFloat(HugeFloats[Pick(5)]);
+            }
+        };
         EXPECT_EQ(Footers(), Recount()) << "at the start";
         for (int Step = 0; Step < 400 && !HasFailure(); ++Step) {
             std::string What;
@@ -658,7 +761,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             if (Op < 3 && GoToRandomRow()) {
                 What = "edit";
                 Table->Edit();
-                SetRow(Pick(30) - 5);
+                SetRandomRow();
                 if (Pick(6) == 0) {
                     What += " cancelled";
                     Table->Cancel();
@@ -673,7 +776,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
                 } else {
                     Table->Insert();
                 }
-                SetRow(Pick(30) - 5);
+                SetRandomRow();
                 if (Pick(5) == 0) {
                     What += " cancelled";
                     Table->Cancel();

@@ -1,9 +1,12 @@
 // The grid around its stream and its life: legacy properties, counts brought into range after
 // loading, leaving the grid, the delete confirmation and the busy cursor.
+#include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -106,6 +109,47 @@ TEST_F(DBGridKxStorageTest, NegativeTitleAndFooterHeightsAreTakenAsZero) {
                 EXPECT_EQ(Grid->GetRowHeightAt(Row), Plain->GetRowHeightAt(Row)) << "row " << Row;
             }
         }
+    }
+}
+
+// A stored TitleHeight of 2,147,483,647 overflowed the title's height once the row line was added,
+// and every paint then raised "place box outside the visible buffer" (each error shown in a message
+// box whose own paint met the next). Heights and line counts are clamped to what a screen can hold.
+TEST_F(DBGridKxStorageTest, AStoredTitleHeightOrLineCountNearTheIntRangePaintsWithNoError) {
+    struct TCase {
+        const char* Name;
+        int Height;
+        int Lines;
+    };
+    const TCase Cases[] = {
+        {"height", 2147483647, 0},
+        {"lines", 0, 2147483647},
+        {"both", 2147483647, 2147483647},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&Errors](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Restore([] { Application()->OnException = nullptr; });
+    OpenWithRows();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTestDBGridKx* Stored = NewGrid();
+        Stored->SetFooterRowCount(1);
+        Bind(Stored);
+        TOwnedPtr<TGridSettingsImage> Image(New<TGridSettingsImage>(nullptr));
+        Image->Legacy = true;
+        Image->LegacyTitleHeight = Case.Height;
+        Image->LegacyTitleLines = Case.Lines;
+        LoadSettingsImage(Stored, Image.get());
+        EXPECT_EQ(Stored->TitleHeight(), std::min(Case.Height, GridMaxRowExtent));
+        EXPECT_EQ(Stored->TitleLines(), std::min(Case.Lines, GridMaxRowExtent));
+        const int Painted = Stored->PaintCount;
+        EXPECT_NO_THROW({
+            Stored->Repaint();
+            Application()->ProcessMessages();
+        });
+        EXPECT_GT(Stored->PaintCount, Painted);
+        EXPECT_EQ(Stored->TitleHeightFull(), GridMaxRowExtent) << "the title is as tall as a screen holds";
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf8(Errors.front()));
     }
 }
 

@@ -79,9 +79,9 @@ public:
         Filer->DefineProperty(
             u"UseMultiTitle", nullptr, [](TWriter& W) { W.WriteBoolean(true); }, true);
         Filer->DefineProperty(
-            u"TitleHeight", nullptr, [](TWriter& W) { W.WriteInteger(30); }, true);
+            u"TitleHeight", nullptr, [this](TWriter& W) { W.WriteInteger(LegacyTitleHeight); }, true);
         Filer->DefineProperty(
-            u"TitleLines", nullptr, [](TWriter& W) { W.WriteInteger(2); }, true);
+            u"TitleLines", nullptr, [this](TWriter& W) { W.WriteInteger(LegacyTitleLines); }, true);
         Filer->DefineProperty(
             u"FooterColor", nullptr, [this](TWriter& W) { LegacyFooterColorWriter(W); }, true);
     }
@@ -100,6 +100,8 @@ public:
     int Contra = 0;
     int Frozen = 0;
     bool Legacy = false;
+    int LegacyTitleHeight = 30;
+    int LegacyTitleLines = 2;
     std::function<void(TWriter&)> LegacyFooterColorWriter = [](TWriter& W) { W.WriteIdent(u"clRed"); };
 };
 
