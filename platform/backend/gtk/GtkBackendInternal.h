@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -177,7 +178,8 @@ public:
     // block is fetched when the program first reads it.
     void Import();
     // Leaves the content with a clipboard manager, if one runs, before the program ends: the text,
-    // a bitmap and the formats kept at exit (ClipboardFormatKeptAtExit), not every block.
+    // a bitmap and the formats kept at exit (ClipboardFormatKeptAtExit), not every block; the text
+    // under UTF8_STRING only.
     void Store();
 
     struct TDesktopSource;
@@ -199,12 +201,19 @@ private:
     GObject* FOwner = nullptr; // identifies our ownership of the desktop's clipboard
     gulong FOwnerSignal = 0;
     std::vector<TOffer> FOffers; // by target info
-    bool FStale = true;          // another program may have put something there since the last import
-    bool FBusy = false;          // publishing, importing or fetching: the platform's own notifications are ours
+    // The text of the published content in UTF-8, made at the first request for a text target.
+    mutable std::optional<std::string> FText;
+    bool FStale = true; // another program may have put something there since the last import
+    bool FBusy = false; // publishing, importing or fetching: the platform's own notifications are ours
     // What the last import found offered; the blocks it left to be fetched hold it weakly, so that
     // once the bridge is gone they fetch nothing.
     std::shared_ptr<TDesktopSource> FSource;
 };
+
+// The targets the clipboard's text is offered under. Plain text/plain goes out in UTF-8, as other
+// desktop programs offer and read it (the locale's text on a desktop), not as ASCII; there is no
+// target for a locale's other character set: a program in one asks for STRING or COMPOUND_TEXT.
+const std::vector<const char*>& DesktopTextTargets();
 
 // The MIME types the desktop knows a registered clipboard format by, besides its own name.
 struct TMimeAlias {

@@ -4,8 +4,8 @@
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment: a deferred block is made then. When
-// the program ends owning the clipboard, the desktop's store is offered the text, a bitmap and the
-// formats kept at exit only, so only their deferred blocks are made then. Importing happens lazily,
+// the program ends owning the clipboard, the desktop's store is offered the text (in UTF-8 only), a
+// bitmap and the formats kept at exit only, so only their deferred blocks are made then. Importing happens lazily,
 // before the program reads a clipboard that another program took over since the last import: it
 // asks for the list of targets only, and puts each format found there as a deferred block that
 // fetches its data at the block's first read, so a paste fetches (and makes the other program
@@ -123,6 +123,13 @@ bool FetchFormat(GtkClipboard* Board, GdkAtom* Targets, gint Count, UINT Format,
 
 } // namespace
 
+const std::vector<const char*>& DesktopTextTargets() {
+    static const std::vector<const char*> Targets = {
+        "UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING", "text/plain;charset=utf-8", "text/plain",
+    };
+    return Targets;
+}
+
 const std::vector<TMimeAlias>& MimeAliases() {
     static const std::vector<TMimeAlias> Aliases = {
         {u"Csv", "text/csv", true},
@@ -181,10 +188,15 @@ void TGtkClipboard::Publish() {
     GtkTargetList* List = gtk_target_list_new(nullptr, 0);
     // What a clipboard manager is offered when the program ends owning the clipboard.
     GtkTargetList* Storable = gtk_target_list_new(nullptr, 0);
+    FText.reset();
     if (C->HasFormat(CF_UNICODETEXT) || C->HasFormat(CF_TEXT)) {
         FOffers.push_back({0, false});
-        gtk_target_list_add_text_targets(List, static_cast<guint>(FOffers.size() - 1));
-        gtk_target_list_add_text_targets(Storable, 0);
+        for (const char* Target : DesktopTextTargets()) {
+            gtk_target_list_add(List, gdk_atom_intern(Target, FALSE), 0, static_cast<guint>(FOffers.size() - 1));
+        }
+        // A manager keeps the text in UTF-8 and makes the other forms itself when asked: each costs
+        // the end a conversion of the whole text.
+        gtk_target_list_add(Storable, gdk_atom_intern("UTF8_STRING", FALSE), 0, 0);
     }
     // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
     if (C->HasFormat(CF_BITMAP)) {
@@ -247,8 +259,21 @@ void TGtkClipboard::GetData(GtkClipboard* Board, GtkSelectionData* Data, guint I
 void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
     const TClipboard* C = Clipboard();
     if (Offer.Format == 0) {
-        const std::string Text = ToUtf8(C->AsText());
-        gtk_selection_data_set_text(Data, Text.c_str(), static_cast<gint>(Text.size()));
+        if (!FText) {
+            FText = ToUtf8(C->AsText());
+        }
+        const GdkAtom Target = gtk_selection_data_get_target(Data);
+        const auto Length = static_cast<gint>(FText->size());
+        const auto* Bytes = reinterpret_cast<const guchar*>(FText->data());
+        if (Target == gdk_atom_intern("text/plain", FALSE)) {
+            // The bytes as they are (see DesktopTextTargets): the toolkit would turn every character
+            // beyond ASCII into an escape, at seconds per megabyte.
+            gtk_selection_data_set(Data, Target, 8, Bytes, Length);
+        } else {
+            // UTF8_STRING and text/plain;charset=utf-8 as they are, the older X forms (Latin-1 and
+            // compound text) converted by the toolkit in one pass.
+            gtk_selection_data_set_text(Data, FText->c_str(), Length);
+        }
         return;
     }
     TBytes Bytes = C->AsData(Offer.Format);
