@@ -51,6 +51,9 @@ timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "ended"
 expect_exit DEMO_PID "the owner" 10 "after closing"
 [ "$(made)" = "KXDBIF;unicode;" ] || fail "the end made the blocks '$(made)', not the text and the interchange block"
+# The text in UTF-8 alone: each other text form would cost the end a conversion of the whole text.
+grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
+    fail "the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
 grep -q "^stored KXDBIF 20$" "$ART/manager.log" || fail "the manager did not keep the interchange block: $(cat "$ART/manager.log")"
 grep -q "^stored UTF8_STRING 1$" "$ART/manager.log" || fail "the manager did not keep the text: $(cat "$ART/manager.log")"
 if grep -E "^(stored|refused) (Csv|text/csv|Rich Text Format|text/rtf|application/rtf|XML Spreadsheet|application/xml) " \
