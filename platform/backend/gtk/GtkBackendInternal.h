@@ -49,6 +49,7 @@ struct TGtkWindow {
     bool Iconified = false;
 };
 
+class TClipboard;
 class TGtkClipboard;
 
 class TGtkBackend : public TUiBackend {
@@ -210,10 +211,18 @@ private:
     std::shared_ptr<TDesktopSource> FSource;
 };
 
-// The targets the clipboard's text is offered under. Plain text/plain goes out in UTF-8, as other
-// desktop programs offer and read it (the locale's text on a desktop), not as ASCII; there is no
-// target for a locale's other character set: a program in one asks for STRING or COMPOUND_TEXT.
-const std::vector<const char*>& DesktopTextTargets();
+// A target the desktop is offered for the platform clipboard's content.
+struct TDesktopTarget {
+    std::string Target;
+    UINT Format = 0;     // 0: the text
+    bool Mime = false;   // a MIME type of Format, or image/png for a bitmap
+    bool Stored = false; // offered to a clipboard manager when the program ends owning the clipboard
+};
+// The targets for what the clipboard holds. The text goes under the X text targets and MIME's
+// text/plain, with and without charset=utf-8; plain text/plain goes out in UTF-8, as other desktop
+// programs offer and read it (the locale's text on a desktop), not as ASCII. A locale's other
+// character set has no target: a program in one asks for STRING or COMPOUND_TEXT.
+std::vector<TDesktopTarget> DesktopTargets(const TClipboard& C);
 
 // The MIME types the desktop knows a registered clipboard format by, besides its own name.
 struct TMimeAlias {

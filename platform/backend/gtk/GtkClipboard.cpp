@@ -123,11 +123,33 @@ bool FetchFormat(GtkClipboard* Board, GdkAtom* Targets, gint Count, UINT Format,
 
 } // namespace
 
-const std::vector<const char*>& DesktopTextTargets() {
-    static const std::vector<const char*> Targets = {
-        "UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING", "text/plain;charset=utf-8", "text/plain",
-    };
-    return Targets;
+std::vector<TDesktopTarget> DesktopTargets(const TClipboard& C) {
+    std::vector<TDesktopTarget> Result;
+    if (C.HasFormat(CF_UNICODETEXT) || C.HasFormat(CF_TEXT)) {
+        // A manager keeps the text in UTF-8 and makes the other forms itself when asked: each would
+        // cost the end a conversion of the whole text.
+        for (const char* Target :
+             {"UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
+            Result.push_back({Target, 0, false, std::string(Target) == "UTF8_STRING"});
+        }
+    }
+    // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
+    if (C.HasFormat(CF_BITMAP)) {
+        Result.push_back({"image/png", CF_BITMAP, true, true});
+    }
+    for (UINT Format : RegisteredFormats()) {
+        if (!C.HasFormat(Format)) {
+            continue;
+        }
+        const String Name = GetClipboardFormatName(Format);
+        Result.push_back({ToUtf8(Name), Format, false, ClipboardFormatKeptAtExit(Format)});
+        for (const TMimeAlias& A : MimeAliases()) {
+            if (Name == A.Format) {
+                Result.push_back({A.Mime, Format, true, false});
+            }
+        }
+    }
+    return Result;
 }
 
 const std::vector<TMimeAlias>& MimeAliases() {
@@ -183,44 +205,17 @@ void TGtkClipboard::Publish() {
     }
     FBusy = true;
     TScopeExit Busy([this] { FBusy = false; });
-    TClipboard* C = Clipboard();
     FOffers.clear();
+    FText.reset();
     GtkTargetList* List = gtk_target_list_new(nullptr, 0);
     // What a clipboard manager is offered when the program ends owning the clipboard.
     GtkTargetList* Storable = gtk_target_list_new(nullptr, 0);
-    FText.reset();
-    if (C->HasFormat(CF_UNICODETEXT) || C->HasFormat(CF_TEXT)) {
-        FOffers.push_back({0, false});
-        for (const char* Target : DesktopTextTargets()) {
-            gtk_target_list_add(List, gdk_atom_intern(Target, FALSE), 0, static_cast<guint>(FOffers.size() - 1));
-        }
-        // A manager keeps the text in UTF-8 and makes the other forms itself when asked: each costs
-        // the end a conversion of the whole text.
-        gtk_target_list_add(Storable, gdk_atom_intern("UTF8_STRING", FALSE), 0, 0);
-    }
-    // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
-    if (C->HasFormat(CF_BITMAP)) {
-        FOffers.push_back({CF_BITMAP, true});
-        const GdkAtom Png = gdk_atom_intern("image/png", FALSE);
-        gtk_target_list_add(List, Png, 0, static_cast<guint>(FOffers.size() - 1));
-        gtk_target_list_add(Storable, Png, 0, 0);
-    }
-    for (UINT Format : RegisteredFormats()) {
-        if (!C->HasFormat(Format)) {
-            continue;
-        }
-        const String Name = GetClipboardFormatName(Format);
-        const GdkAtom Own = gdk_atom_intern(ToUtf8(Name).c_str(), FALSE);
-        FOffers.push_back({Format, false});
-        gtk_target_list_add(List, Own, 0, static_cast<guint>(FOffers.size() - 1));
-        if (ClipboardFormatKeptAtExit(Format)) {
-            gtk_target_list_add(Storable, Own, 0, 0);
-        }
-        for (const TMimeAlias& A : MimeAliases()) {
-            if (Name == A.Format) {
-                FOffers.push_back({Format, true});
-                gtk_target_list_add(List, gdk_atom_intern(A.Mime, FALSE), 0, static_cast<guint>(FOffers.size() - 1));
-            }
+    for (const TDesktopTarget& T : DesktopTargets(*Clipboard())) {
+        const GdkAtom Atom = gdk_atom_intern(T.Target.c_str(), FALSE);
+        FOffers.push_back({T.Format, T.Mime});
+        gtk_target_list_add(List, Atom, 0, static_cast<guint>(FOffers.size() - 1));
+        if (T.Stored) {
+            gtk_target_list_add(Storable, Atom, 0, 0);
         }
     }
     gint Count = 0;
@@ -266,7 +261,7 @@ void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
         const auto Length = static_cast<gint>(FText->size());
         const auto* Bytes = reinterpret_cast<const guchar*>(FText->data());
         if (Target == gdk_atom_intern("text/plain", FALSE)) {
-            // The bytes as they are (see DesktopTextTargets): the toolkit would turn every character
+            // The bytes as they are (see DesktopTargets): the toolkit would turn every character
             // beyond ASCII into an escape, at seconds per megabyte.
             gtk_selection_data_set(Data, Target, 8, Bytes, Length);
         } else {
