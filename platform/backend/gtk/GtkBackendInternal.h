@@ -202,7 +202,8 @@ private:
     GObject* FOwner = nullptr; // identifies our ownership of the desktop's clipboard
     gulong FOwnerSignal = 0;
     std::vector<TOffer> FOffers; // by target info
-    // The text of the published content in UTF-8, made at the first request for a text target.
+    // The text of the published content in UTF-8, made at the first request for a text target and
+    // kept while the content is ours.
     mutable std::optional<std::string> FText;
     bool FStale = true; // another program may have put something there since the last import
     bool FBusy = false; // publishing, importing or fetching: the platform's own notifications are ours

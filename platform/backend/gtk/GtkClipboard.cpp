@@ -196,6 +196,7 @@ TGtkClipboard* TGtkClipboard::Of(gpointer Owner) {
 void TGtkClipboard::ClearData(GtkClipboard* Board, gpointer Owner) {
     if (TGtkClipboard* C = Of(Owner)) {
         C->FStale = true;
+        C->FText.reset();
     }
 }
 
