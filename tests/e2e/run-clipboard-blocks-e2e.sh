@@ -35,13 +35,7 @@ timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit DEMO_PID "the owner" 10 "after closing"
 
 # The end with a clipboard manager: it is offered the text and the interchange block only.
-timeout 60 "$MANAGER" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
-MANAGER_PID=$!
-for _ in $(seq 100); do
-    grep -qx ready "$ART/manager.log" 2>/dev/null && break
-    sleep 0.05
-done
-grep -qx ready "$ART/manager.log" || fail "the clipboard manager did not start: $(cat "$ART/manager.out")"
+start_clipboard_manager "$MANAGER"
 LOG="$ART/demo-end.log"
 timeout 60 "$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!

@@ -37,17 +37,21 @@ wait_targets() {
     done
     fail "xclip could not read the targets within ${STEP_LIMIT}s: $(tr '\n' ' ' <"$ART/xclip.err") (read: $(tr '\n' ' ' <"$ART/targets"))"
 }
+# start_demo ARG...: the demo with its log at $LOG and the ARGs, up to its window (WID) focused.
+start_demo() {
+    timeout 300 "$DEMO" --log "$LOG" "$@" >"$ART/demo.out" 2>&1 &
+    DEMO_PID=$!
+    expect_line "ready"
+    WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
+    xdo windowfocus --sync "$WID"
+}
 # cell ROW COL: the "x y" the demo logged for that data cell.
 cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
 
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 200 "$DEMO" --log "$LOG" --blocks "$ART/blocks" >"$ART/demo.out" 2>&1 &
-DEMO_PID=$!
-expect_line "ready"
-WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
-xdo windowfocus --sync "$WID"
+start_demo --blocks "$ART/blocks"
 
 # Name and Note of the first two goods: a rectangle made with Shift and the arrows.
 # shellcheck disable=SC2046
@@ -116,20 +120,10 @@ ROWS=100000
 STEP_LIMIT=$((STEP_LIMIT * 5))
 # cpu_ticks PID: the user and system CPU time the process has used, in clock ticks.
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-timeout 300 "$MANAGER" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
-MANAGER_PID=$!
-for _ in $(seq 100); do
-    grep -qx ready "$ART/manager.log" 2>/dev/null && break
-    sleep 0.05
-done
-grep -qx ready "$ART/manager.log" || fail "the clipboard manager did not start: $(cat "$ART/manager.out")"
+start_clipboard_manager "$MANAGER"
 mkdir -p "$ART/kept"
 LOG="$ART/large.log"
-timeout 300 "$DEMO" --log "$LOG" --rows "$ROWS" --kept "$ART/kept" >"$ART/demo.out" 2>&1 &
-DEMO_PID=$!
-expect_line "ready"
-WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
-xdo windowfocus --sync "$WID"
+start_demo --rows "$ROWS" --kept "$ART/kept"
 # One cell first: its text must not stand for the next copy's.
 # shellcheck disable=SC2046
 xdo mousemove --window "$WID" $(cell 0 1)
