@@ -5,11 +5,11 @@
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment: a deferred block is made then. When
 // the program ends owning the clipboard, the desktop's store is offered the text (in UTF-8 only), a
-// bitmap and the formats kept at exit only, so only their deferred blocks are made then. Importing happens lazily,
-// before the program reads a clipboard that another program took over since the last import: it
-// asks for the list of targets only, and puts each format found there as a deferred block that
-// fetches its data at the block's first read, so a paste fetches (and makes the other program
-// render) only the block it reads.
+// bitmap and the formats kept at exit only, so only their deferred blocks are made then. Importing
+// happens lazily, before the program reads a clipboard that another program took over since the
+// last import: it asks for the list of targets only, and puts each format found there as a deferred
+// block that fetches its data at the block's first read, so a paste fetches (and makes the other
+// program render) only the block it reads.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/classes/Stream.h"
