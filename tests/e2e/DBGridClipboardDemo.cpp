@@ -11,7 +11,11 @@
 // "deleted" after a delete or cut, each followed by the table as "row: Id|Name|Note|CityId|Price"
 // lines; "posted" after a record is posted, followed by the table the same way (a value picked in
 // the lookup column's drop-down, the pop-up data grid, is posted on leaving the row); "error: ..."
-// for an error box.
+// for an error box. With --rows N the table holds N goods, the four above and then goods made up
+// after them. At the end the demo logs "exit" and, once its desktop backend has handed the
+// clipboard to a clipboard manager and everything is freed, "exit cpu S": the seconds of CPU time
+// the end took. With --kept DIR, the text the clipboard then holds goes in UTF-8 without
+// terminator to DIR/text.txt and its interchange block to DIR/KXDBIF.bin, outside the end's time.
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -35,7 +39,9 @@
 #include "platform/ui/PlatformInit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace kx {
@@ -43,6 +49,8 @@ namespace {
 
 FILE* GLog = stdout;
 std::string GBlocksDir;
+std::string GKeptDir;
+int GRows = 4;
 
 void Log(const std::string& Line) {
     std::fprintf(GLog, "%s\n", Line.c_str());
@@ -99,18 +107,36 @@ TMemTableKx* MakeGoods() {
                            {u"щётка", u"жёсткая αβγ 😀", 2, 15},
                            {u"Kettle", u"steel", 3, 40},
                            {u"Cup", u"", 1, 5}};
+    const auto Add = [Table](int Id, const String& Name, const String& Note, int CityId, int Price) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->FieldByName(u"Note")->SetAsString(Note);
+        Table->FieldByName(u"CityId")->SetAsInteger(CityId);
+        Table->FieldByName(u"Price")->SetAsInteger(Price);
+        Table->Post();
+    };
     int Id = 0;
     for (const TGood& G : Goods) {
-        Table->Append();
-        Table->FieldByName(u"Id")->SetAsInteger(++Id);
-        Table->FieldByName(u"Name")->SetAsString(G.Name);
-        Table->FieldByName(u"Note")->SetAsString(G.Note);
-        Table->FieldByName(u"CityId")->SetAsInteger(G.CityId);
-        Table->FieldByName(u"Price")->SetAsInteger(G.Price);
-        Table->Post();
+        ++Id;
+        Add(Id, G.Name, G.Note, G.CityId, G.Price);
     }
+    Table->DisableControls();
+    while (Id < GRows) {
+        ++Id;
+        const String N = Utf8ToUtf16(std::to_string(Id));
+        Add(Id, u"Ёлка " + N, u"зелёная щётка αβγ 😀 " + N, Id % 3 + 1, Id % 1000);
+    }
+    Table->EnableControls();
     Table->First();
     return Table;
+}
+
+void WriteFile(const std::string& Path, const void* Data, std::size_t Size) {
+    if (FILE* F = std::fopen(Path.c_str(), "wb")) {
+        std::fwrite(Data, 1, Size, F);
+        std::fclose(F);
+    }
 }
 
 void LogTable(TDataSet* DS) {
@@ -146,11 +172,7 @@ void WriteBlock(const char* Name, UINT Format, const TClassRef& ExportClass, int
         Bytes.assign(Data, Data + Stream->Size());
         Bytes.resize(Bytes.size() + static_cast<std::size_t>(Terminator), 0);
     }
-    const std::string Path = GBlocksDir + "/" + Name + ".bin";
-    if (FILE* F = std::fopen(Path.c_str(), "wb")) {
-        std::fwrite(Bytes.data(), 1, Bytes.size(), F);
-        std::fclose(F);
-    }
+    WriteFile(GBlocksDir + "/" + Name + ".bin", Bytes.data(), Bytes.size());
 }
 
 void WriteBlocks(TCustomDBGridKx* Grid) {
@@ -221,6 +243,23 @@ void LogCells(TCustomDBGridKx* Grid) {
     }
 }
 
+double CpuSeconds() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) / 1e9;
+}
+
+// What the clipboard holds after the end handed it over, for the script to find at the manager.
+void WriteKept() {
+    if (GKeptDir.empty()) {
+        return;
+    }
+    const std::string Text = Utf16ToUtf8(Clipboard()->AsText());
+    WriteFile(GKeptDir + "/text.txt", Text.data(), Text.size());
+    const TBytes Block = Clipboard()->AsData(CF_KXDBIF);
+    WriteFile(GKeptDir + "/KXDBIF.bin", Block.data(), Block.size());
+}
+
 int Run(int Argc, char** Argv) {
     for (int I = 1; I + 1 < Argc; ++I) {
         if (std::strcmp(Argv[I], "--log") == 0) {
@@ -228,6 +267,12 @@ int Run(int Argc, char** Argv) {
         }
         if (std::strcmp(Argv[I], "--blocks") == 0) {
             GBlocksDir = Argv[I + 1];
+        }
+        if (std::strcmp(Argv[I], "--kept") == 0) {
+            GKeptDir = Argv[I + 1];
+        }
+        if (std::strcmp(Argv[I], "--rows") == 0) {
+            GRows = std::atoi(Argv[I + 1]);
         }
     }
     if (!GLog) {
@@ -265,14 +310,22 @@ int Run(int Argc, char** Argv) {
     Log("ready");
     Application()->Run();
     Log("exit");
+    double Spent = -CpuSeconds();
     Source->SetDataSet(nullptr);
     // The desktop backend first: its end hands the clipboard to the desktop's store, which makes a
     // copy's blocks still waiting from the clipboard unit's tape, and the unit's end lets them go.
     DoneGtkBackend();
+    Spent += CpuSeconds();
+    WriteKept();
+    Spent -= CpuSeconds();
     DonePopupDataGridKxUnit();
     DoneDBGridKxClipboardActionsUnit();
     DoneDBGridsKxUnit();
     DonePlatform();
+    Spent += CpuSeconds();
+    char Line[64];
+    std::snprintf(Line, sizeof Line, "exit cpu %.2f", Spent);
+    Log(Line);
     return 0;
 }
 

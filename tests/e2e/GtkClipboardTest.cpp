@@ -62,6 +62,36 @@ TEST_F(GtkClipboardTest, ReadsWhileOpenSeeWhatTheProgramWrites) {
     EXPECT_EQ(Backend.Changed, 1);
 }
 
+// A clipboard manager fetches every target the program offers it for keeping. The text went under
+// all the toolkit's text targets, each a conversion of the whole text at the program's end (plain
+// text/plain into ASCII escapes, one character at a time), so that a large copy outlasted the
+// toolkit's wait for the manager and was lost.
+TEST_F(GtkClipboardTest, AManagerIsOfferedTheTextInUtf8AloneBesidesThePictureAndTheBlocksKeptAtExit) {
+    const UINT Csv = RegisterClipboardFormat(u"Csv");
+    const UINT Interchange = RegisterClipboardFormat(u"KXDBIF");
+    KeepClipboardFormatAtExit(Interchange);
+    Clipboard()->Open();
+    Clipboard()->SetAsText(u"Ёлка");
+    Clipboard()->SetAsData(CF_BITMAP, TBytes{'B', 'M'});
+    Clipboard()->SetAsData(Csv, TBytes{'x', 0});
+    Clipboard()->SetAsData(Interchange, TBytes{1});
+    Clipboard()->Close();
+
+    std::vector<std::string> Offered;
+    std::vector<std::string> Stored;
+    for (const TDesktopTarget& T : DesktopTargets(*Clipboard())) {
+        Offered.push_back(T.Target);
+        if (T.Stored) {
+            Stored.push_back(T.Target);
+        }
+    }
+    // No text/plain in a locale's other character set: the toolkit converts into it as slowly.
+    EXPECT_EQ(Offered,
+              (std::vector<std::string>{"UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING", "text/plain;charset=utf-8",
+                                        "text/plain", "image/png", "Csv", "text/csv", "KXDBIF"}));
+    EXPECT_EQ(Stored, (std::vector<std::string>{"UTF8_STRING", "image/png", "KXDBIF"}));
+}
+
 TEST(GtkMimeAliasTest, TheDesktopNamesOfTheRegisteredFormats) {
     std::vector<std::string> Csv;
     for (const TMimeAlias& A : MimeAliases()) {

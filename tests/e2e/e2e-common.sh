@@ -48,6 +48,18 @@ start_xvfb() {
     export GDK_BACKEND=x11 NO_AT_BRIDGE=1 GTK_A11Y=none GSETTINGS_BACKEND=memory
 }
 
+# start_clipboard_manager MANAGER: starts the tests' clipboard manager (XClipboardManager.cpp), its
+# log in $ART/manager.log and its id in MANAGER_PID, and waits until it runs; fail is the caller's.
+start_clipboard_manager() {
+    timeout 300 "$1" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
+    MANAGER_PID=$!
+    for _ in $(seq 100); do
+        grep -qx ready "$ART/manager.log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "the clipboard manager did not start: $(cat "$ART/manager.out")"
+}
+
 # expect_line LINE [COUNT]: waits until $LOG holds COUNT lines (default 1) that are exactly LINE,
 # at most STEP_LIMIT seconds, while the program whose id is DEMO_PID runs; fail is the caller's.
 expect_line() {

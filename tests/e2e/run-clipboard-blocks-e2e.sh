@@ -35,13 +35,7 @@ timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit DEMO_PID "the owner" 10 "after closing"
 
 # The end with a clipboard manager: it is offered the text and the interchange block only.
-timeout 60 "$MANAGER" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
-MANAGER_PID=$!
-for _ in $(seq 100); do
-    grep -qx ready "$ART/manager.log" 2>/dev/null && break
-    sleep 0.05
-done
-grep -qx ready "$ART/manager.log" || fail "the clipboard manager did not start: $(cat "$ART/manager.out")"
+start_clipboard_manager "$MANAGER"
 LOG="$ART/demo-end.log"
 timeout 60 "$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
@@ -51,6 +45,9 @@ timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "ended"
 expect_exit DEMO_PID "the owner" 10 "after closing"
 [ "$(made)" = "KXDBIF;unicode;" ] || fail "the end made the blocks '$(made)', not the text and the interchange block"
+# The text in UTF-8 alone: each other text form would cost the end a conversion of the whole text.
+grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
+    fail "the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
 grep -q "^stored KXDBIF 20$" "$ART/manager.log" || fail "the manager did not keep the interchange block: $(cat "$ART/manager.log")"
 grep -q "^stored UTF8_STRING 1$" "$ART/manager.log" || fail "the manager did not keep the text: $(cat "$ART/manager.log")"
 if grep -E "^(stored|refused) (Csv|text/csv|Rich Text Format|text/rtf|application/rtf|XML Spreadsheet|application/xml) " \

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# run-dbgrid-clipboard-e2e.sh DEMO CLOSER ARTIFACTS: the data grid's clipboard on the desktop
+# run-dbgrid-clipboard-e2e.sh DEMO MANAGER CLOSER ARTIFACTS: the data grid's clipboard on the desktop
 # (DBGridClipboardDemo.cpp). A rectangle of Cyrillic, Greek and emoji cells (under its columns'
 # titles) copied with Ctrl+C is offered under the text targets, its own format names and their MIME
-# aliases; the text comes as UTF-8 without terminator, the CSV as UTF-8 (Greek and emoji included,
-# which the 8-bit "Csv" block lacks), and the interchange, XML and RTF blocks as the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes with Ctrl+V
-# cell for cell.
+# aliases; the text comes as UTF-8 without terminator (under plain text/plain too), the CSV as UTF-8
+# (Greek and emoji included, which the 8-bit "Csv" block lacks), and the interchange, XML and RTF
+# blocks as the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes
+# with Ctrl+V cell for cell. A copy of 100,000 rows, left with a clipboard manager
+# (XClipboardManager.cpp) when the demo ends, is found whole at the manager afterwards.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
 DEMO=$1
-CLOSER=$2
-ART=$3
+MANAGER=$2
+CLOSER=$3
+ART=$4
 STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool xclip cmp
 demo_harness
 mkdir -p "$ART/blocks"
-# xclip's complaints go to the artifacts, named in the failure message.
-clip() { timeout 5 xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
+MANAGER_PID=""
+trap 'kill $MANAGER_PID 2>/dev/null; demo_cleanup' EXIT
+# xclip's complaints go to the artifacts, named in the failure message. CLIP_LIMIT: seconds a read
+# may take before it counts as hung.
+clip() { timeout "${CLIP_LIMIT:-5}" xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
 # wait_targets: the clipboard's targets into $ART/targets, asked again until an owner answers with
 # the interchange format among them (the last block a copy puts), at most STEP_LIMIT seconds: the
 # demo says "copied" before it is back in its main loop, where it answers requests, and on a busy
@@ -31,17 +37,21 @@ wait_targets() {
     done
     fail "xclip could not read the targets within ${STEP_LIMIT}s: $(tr '\n' ' ' <"$ART/xclip.err") (read: $(tr '\n' ' ' <"$ART/targets"))"
 }
+# start_demo ARG...: the demo with its log at $LOG and the ARGs, up to its window (WID) focused.
+start_demo() {
+    timeout 300 "$DEMO" --log "$LOG" "$@" >"$ART/demo.out" 2>&1 &
+    DEMO_PID=$!
+    expect_line "ready"
+    WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
+    xdo windowfocus --sync "$WID"
+}
 # cell ROW COL: the "x y" the demo logged for that data cell.
 cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
 
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 200 "$DEMO" --log "$LOG" --blocks "$ART/blocks" >"$ART/demo.out" 2>&1 &
-DEMO_PID=$!
-expect_line "ready"
-WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
-xdo windowfocus --sync "$WID"
+start_demo --blocks "$ART/blocks"
 
 # Name and Note of the first two goods: a rectangle made with Shift and the arrows.
 # shellcheck disable=SC2046
@@ -58,8 +68,10 @@ done
 echo "ok: every format offered ($SECONDS s)"
 
 printf 'Name\tNote\r\nЁлка\tзелёная\r\nщётка\tжёсткая αβγ 😀' >"$ART/expected.txt"
-clip -t UTF8_STRING >"$ART/utf8.txt" || fail "xclip could not read UTF8_STRING"
-cmp "$ART/utf8.txt" "$ART/expected.txt" || fail "UTF8_STRING is not the text in UTF-8 without terminator"
+for Target in UTF8_STRING text/plain; do
+    clip -t "$Target" >"$ART/utf8.txt" || fail "xclip could not read $Target"
+    cmp "$ART/utf8.txt" "$ART/expected.txt" || fail "$Target is not the text in UTF-8 without terminator"
+done
 printf '"Name";"Note"\r\n"Ёлка";"зелёная"\r\n"щётка";"жёсткая αβγ 😀"' >"$ART/expected.csv"
 clip -t text/csv >"$ART/csv.txt" || fail "xclip could not read text/csv"
 cmp "$ART/csv.txt" "$ART/expected.csv" || fail "text/csv is not the CSV in UTF-8"
@@ -87,6 +99,17 @@ if command -v soffice >/dev/null 2>&1; then
     echo "ok: the RTF and XML from the desktop read back cell for cell by the spreadsheet converter ($SECONDS s)"
 fi
 
+# One cell copied next: text/plain is its text, not the rectangle's read before.
+# shellcheck disable=SC2046
+xdo mousemove --window "$WID" $(cell 0 1)
+xdo click 1
+xdo key ctrl+c
+expect_line "copied" 2
+wait_targets
+clip -t text/plain >"$ART/one.txt" || fail "xclip could not read text/plain of one cell"
+[ "$(cat "$ART/one.txt")" = "Ёлка" ] || fail "text/plain of one cell is '$(cat "$ART/one.txt")'"
+echo "ok: text/plain of a second copy is its own text ($SECONDS s)"
+
 # Text of another program: UTF-8, a bare LF, no terminator; pasted on the third good's Name.
 printf 'Ёлка\tщётка\nx\ty' | timeout 5 xclip -i -selection clipboard || fail "xclip could not set the clipboard"
 # shellcheck disable=SC2046
@@ -101,4 +124,39 @@ expect_line "row: 1|Ёлка|зелёная|1|120"
 timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit DEMO_PID "the demo" 5 "after closing"
 echo "ok: a rectangle copied in six formats read by another program; its text pasted cell for cell"
+
+# A large copy at the end with a clipboard manager running. Its steps and reads may take a while
+# under the sanitizers: their limits only tell a hang. No other program reads the copy from the
+# demo: GTK keeps for good a reference to the window of a program it sent a block to in
+# increments, which the sanitizer pass reports as a leak once that program has ended (the manager
+# outlives the demo).
+ROWS=100000
+STEP_LIMIT=$((STEP_LIMIT * 5))
+start_clipboard_manager "$MANAGER"
+mkdir -p "$ART/kept"
+LOG="$ART/large.log"
+start_demo --rows "$ROWS" --kept "$ART/kept"
+# shellcheck disable=SC2046
+xdo mousemove --window "$WID" $(cell 0 1)
+xdo click 1
+xdo key ctrl+a ctrl+c
+expect_line "copied"
+wait_targets
+timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+expect_line "exit"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing with the manager running"
+# The manager is offered the text in UTF-8 alone besides the interchange block: each other text
+# form would cost the end a conversion of the whole text.
+grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
+    fail "the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
+grep -qx "serving" "$ART/manager.log" || fail "the manager did not finish: $(cat "$ART/manager.log")"
+LAST="$ROWS	Ёлка $ROWS	зелёная щётка αβγ 😀 $ROWS	Гродно	0"
+[ "$(tail -n1 "$ART/kept/text.txt")" = "$LAST" ] || fail "the demo's text does not end with row $ROWS"
+[ "$(tr -cd '\n' <"$ART/kept/text.txt" | wc -c)" -eq "$ROWS" ] || fail "the demo's text has not $ROWS rows"
+[ "$(head -c 6 "$ART/kept/KXDBIF.bin")" = KXDBIF ] || fail "the demo's interchange block does not start as one"
+CLIP_LIMIT=$STEP_LIMIT clip -t UTF8_STRING >"$ART/kept-text.txt" || fail "xclip could not read the manager's text"
+cmp "$ART/kept-text.txt" "$ART/kept/text.txt" || fail "the manager's text is not the copy's"
+CLIP_LIMIT=$STEP_LIMIT clip -t KXDBIF >"$ART/kept-KXDBIF.bin" || fail "xclip could not read the manager's KXDBIF"
+cmp "$ART/kept-KXDBIF.bin" "$ART/kept/KXDBIF.bin" || fail "the manager's interchange block is not the copy's"
+echo "ok: a copy of $ROWS rows kept whole by the clipboard manager; the end took $(sed -n 's/^exit cpu //p' "$LOG") s of the demo's CPU ($SECONDS s)"
 exit 0

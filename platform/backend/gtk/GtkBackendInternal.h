@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,7 @@ struct TGtkWindow {
     bool Iconified = false;
 };
 
+class TClipboard;
 class TGtkClipboard;
 
 class TGtkBackend : public TUiBackend {
@@ -177,7 +179,8 @@ public:
     // block is fetched when the program first reads it.
     void Import();
     // Leaves the content with a clipboard manager, if one runs, before the program ends: the text,
-    // a bitmap and the formats kept at exit (ClipboardFormatKeptAtExit), not every block.
+    // a bitmap and the formats kept at exit (ClipboardFormatKeptAtExit), not every block; the text
+    // under UTF8_STRING only.
     void Store();
 
     struct TDesktopSource;
@@ -199,12 +202,28 @@ private:
     GObject* FOwner = nullptr; // identifies our ownership of the desktop's clipboard
     gulong FOwnerSignal = 0;
     std::vector<TOffer> FOffers; // by target info
-    bool FStale = true;          // another program may have put something there since the last import
-    bool FBusy = false;          // publishing, importing or fetching: the platform's own notifications are ours
+    // The text of the published content in UTF-8, made at the first request for a text target and
+    // kept while the content is ours.
+    mutable std::optional<std::string> FText;
+    bool FStale = true; // another program may have put something there since the last import
+    bool FBusy = false; // publishing, importing or fetching: the platform's own notifications are ours
     // What the last import found offered; the blocks it left to be fetched hold it weakly, so that
     // once the bridge is gone they fetch nothing.
     std::shared_ptr<TDesktopSource> FSource;
 };
+
+// A target the desktop is offered for the platform clipboard's content.
+struct TDesktopTarget {
+    std::string Target;
+    UINT Format = 0;     // 0: the text
+    bool Mime = false;   // a MIME type of Format, or image/png for a bitmap
+    bool Stored = false; // offered to a clipboard manager when the program ends owning the clipboard
+};
+// The targets for what the clipboard holds. The text goes under the X text targets and MIME's
+// text/plain, with and without charset=utf-8; plain text/plain goes out in UTF-8, as other desktop
+// programs offer and read it (the locale's text on a desktop), not as ASCII. A locale's other
+// character set has no target: a program in one asks for STRING or COMPOUND_TEXT.
+std::vector<TDesktopTarget> DesktopTargets(const TClipboard& C);
 
 // The MIME types the desktop knows a registered clipboard format by, besides its own name.
 struct TMimeAlias {

@@ -4,12 +4,12 @@
 // under the MIME types other programs paste ("Csv" as text/csv in UTF-8: the program's own desktop
 // rendering when it gave one, else the block converted); a bitmap as image/png. The data is produced
 // when asked for, from the platform's clipboard at that moment: a deferred block is made then. When
-// the program ends owning the clipboard, the desktop's store is offered the text, a bitmap and the
-// formats kept at exit only, so only their deferred blocks are made then. Importing happens lazily,
-// before the program reads a clipboard that another program took over since the last import: it
-// asks for the list of targets only, and puts each format found there as a deferred block that
-// fetches its data at the block's first read, so a paste fetches (and makes the other program
-// render) only the block it reads.
+// the program ends owning the clipboard, the desktop's store is offered the text (in UTF-8 only), a
+// bitmap and the formats kept at exit only, so only their deferred blocks are made then. Importing
+// happens lazily, before the program reads a clipboard that another program took over since the
+// last import: it asks for the list of targets only, and puts each format found there as a deferred
+// block that fetches its data at the block's first read, so a paste fetches (and makes the other
+// program render) only the block it reads.
 #include "platform/backend/gtk/GtkBackendInternal.h"
 
 #include "platform/classes/Stream.h"
@@ -123,6 +123,35 @@ bool FetchFormat(GtkClipboard* Board, GdkAtom* Targets, gint Count, UINT Format,
 
 } // namespace
 
+std::vector<TDesktopTarget> DesktopTargets(const TClipboard& C) {
+    std::vector<TDesktopTarget> Result;
+    if (C.HasFormat(CF_UNICODETEXT) || C.HasFormat(CF_TEXT)) {
+        // A manager keeps the text in UTF-8 and makes the other forms itself when asked: each would
+        // cost the end a conversion of the whole text.
+        for (const char* Target :
+             {"UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING", "text/plain;charset=utf-8", "text/plain"}) {
+            Result.push_back({Target, 0, false, std::string(Target) == "UTF8_STRING"});
+        }
+    }
+    // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
+    if (C.HasFormat(CF_BITMAP)) {
+        Result.push_back({"image/png", CF_BITMAP, true, true});
+    }
+    for (UINT Format : RegisteredFormats()) {
+        if (!C.HasFormat(Format)) {
+            continue;
+        }
+        const String Name = GetClipboardFormatName(Format);
+        Result.push_back({ToUtf8(Name), Format, false, ClipboardFormatKeptAtExit(Format)});
+        for (const TMimeAlias& A : MimeAliases()) {
+            if (Name == A.Format) {
+                Result.push_back({A.Mime, Format, true, false});
+            }
+        }
+    }
+    return Result;
+}
+
 const std::vector<TMimeAlias>& MimeAliases() {
     static const std::vector<TMimeAlias> Aliases = {
         {u"Csv", "text/csv", true},
@@ -167,6 +196,7 @@ TGtkClipboard* TGtkClipboard::Of(gpointer Owner) {
 void TGtkClipboard::ClearData(GtkClipboard* Board, gpointer Owner) {
     if (TGtkClipboard* C = Of(Owner)) {
         C->FStale = true;
+        C->FText.reset();
     }
 }
 
@@ -176,39 +206,17 @@ void TGtkClipboard::Publish() {
     }
     FBusy = true;
     TScopeExit Busy([this] { FBusy = false; });
-    TClipboard* C = Clipboard();
     FOffers.clear();
+    FText.reset();
     GtkTargetList* List = gtk_target_list_new(nullptr, 0);
     // What a clipboard manager is offered when the program ends owning the clipboard.
     GtkTargetList* Storable = gtk_target_list_new(nullptr, 0);
-    if (C->HasFormat(CF_UNICODETEXT) || C->HasFormat(CF_TEXT)) {
-        FOffers.push_back({0, false});
-        gtk_target_list_add_text_targets(List, static_cast<guint>(FOffers.size() - 1));
-        gtk_target_list_add_text_targets(Storable, 0);
-    }
-    // A bitmap (a BMP file on the classic clipboard) goes to the desktop as a PNG image.
-    if (C->HasFormat(CF_BITMAP)) {
-        FOffers.push_back({CF_BITMAP, true});
-        const GdkAtom Png = gdk_atom_intern("image/png", FALSE);
-        gtk_target_list_add(List, Png, 0, static_cast<guint>(FOffers.size() - 1));
-        gtk_target_list_add(Storable, Png, 0, 0);
-    }
-    for (UINT Format : RegisteredFormats()) {
-        if (!C->HasFormat(Format)) {
-            continue;
-        }
-        const String Name = GetClipboardFormatName(Format);
-        const GdkAtom Own = gdk_atom_intern(ToUtf8(Name).c_str(), FALSE);
-        FOffers.push_back({Format, false});
-        gtk_target_list_add(List, Own, 0, static_cast<guint>(FOffers.size() - 1));
-        if (ClipboardFormatKeptAtExit(Format)) {
-            gtk_target_list_add(Storable, Own, 0, 0);
-        }
-        for (const TMimeAlias& A : MimeAliases()) {
-            if (Name == A.Format) {
-                FOffers.push_back({Format, true});
-                gtk_target_list_add(List, gdk_atom_intern(A.Mime, FALSE), 0, static_cast<guint>(FOffers.size() - 1));
-            }
+    for (const TDesktopTarget& T : DesktopTargets(*Clipboard())) {
+        const GdkAtom Atom = gdk_atom_intern(T.Target.c_str(), FALSE);
+        FOffers.push_back({T.Format, T.Mime});
+        gtk_target_list_add(List, Atom, 0, static_cast<guint>(FOffers.size() - 1));
+        if (T.Stored) {
+            gtk_target_list_add(Storable, Atom, 0, 0);
         }
     }
     gint Count = 0;
@@ -247,8 +255,21 @@ void TGtkClipboard::GetData(GtkClipboard* Board, GtkSelectionData* Data, guint I
 void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
     const TClipboard* C = Clipboard();
     if (Offer.Format == 0) {
-        const std::string Text = ToUtf8(C->AsText());
-        gtk_selection_data_set_text(Data, Text.c_str(), static_cast<gint>(Text.size()));
+        if (!FText) {
+            FText = ToUtf8(C->AsText());
+        }
+        const GdkAtom Target = gtk_selection_data_get_target(Data);
+        const auto Length = static_cast<gint>(FText->size());
+        const auto* Bytes = reinterpret_cast<const guchar*>(FText->data());
+        if (Target == gdk_atom_intern("text/plain", FALSE)) {
+            // The bytes as they are (see DesktopTargets): the toolkit would turn every character
+            // beyond ASCII into an escape, at seconds per megabyte.
+            gtk_selection_data_set(Data, Target, 8, Bytes, Length);
+        } else {
+            // UTF8_STRING and text/plain;charset=utf-8 as they are, the older X forms (Latin-1 and
+            // compound text) converted by the toolkit in one pass.
+            gtk_selection_data_set_text(Data, FText->c_str(), Length);
+        }
         return;
     }
     TBytes Bytes = C->AsData(Offer.Format);
