@@ -481,5 +481,71 @@ TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
     }
 }
 
+// A masked box passed the two halves of a character outside the Basic Multilingual Plane to its
+// mask one by one, which put each half in a place of its own: a box bound to a wide field stored
+// "a\ud83d-b" for "a", the character and "b" typed into "cc-c". Every edit here keeps whole
+// characters, and the field gets what the box shows.
+TEST_F(DBEditKxTest, AMaskedBoxOnAWideFieldStoresWholeCharacters) {
+    const String Smile = u"\U0001F600";
+    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
+    Wide->Open();
+    Wide->Append();
+    Wide->Post();
+    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
+    WideSource->SetDataSet(Wide.get());
+    TDBEditKx* Other = PutBox(80);
+    enum class TStep { Typed, Delete, Backspace, Paste };
+    const struct {
+        TStep Step;
+        String Before;
+        int Caret;    // in units
+        String Input; // typed or pasted
+        String Stored;
+        const char* What;
+    } Cases[] = {
+        {TStep::Typed, u"", 0, u"a" + Smile + u"b", u"a" + Smile + u"-b", "typed"},
+        {TStep::Typed, u"xy-z", 1, Smile + Smile, u"x" + Smile + u"-" + Smile, "typed up to the last place"},
+        {TStep::Delete, u"a" + Smile + u"-b", 1, u"", u"a -b", "Delete at a pair"},
+        {TStep::Backspace, u"a" + Smile + u"-b", 3, u"", u"a -b", "Backspace behind a pair"},
+        {TStep::Paste, u"", 0, Smile + u"z" + Smile, Smile + u"z-" + Smile, "pasted"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Wide->Edit();
+        Wide->FieldByName(u"Title")->SetAsString(Case.Before);
+        Wide->Post();
+        TDBEditKx* Box = PutBox(10);
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Box->SetEditMask(u"cc-c;1;_");
+        Focus(Box);
+        Box->SetSelStart(Case.Caret);
+        Box->SetSelLength(0);
+        switch (Case.Step) {
+        case TStep::Typed:
+            Type(Case.Input);
+            break;
+        case TStep::Delete:
+            Stroke(VK_DELETE);
+            break;
+        case TStep::Backspace:
+            Stroke(VK_BACK);
+            break;
+        case TStep::Paste:
+            Clipboard()->SetAsText(Case.Input);
+            Stroke('V', false, true);
+            break;
+        }
+        EXPECT_FALSE(HasLoneSurrogate(Box->EditText()));
+        Focus(Other);
+        if (Wide->State() != dsBrowse) {
+            Wide->Post();
+        }
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
+        Box->Free();
+    }
+}
+
 } // namespace
 } // namespace kx::test
