@@ -725,6 +725,9 @@ void TCustomDBEditKx::PasteFlattened() {
             MessageBeep(0);
         }
     }
+    if (Pasted.empty() && Selected == 0) {
+        return; // nothing changes, so nothing is written
+    }
     const String NewText = Current.substr(0, Start) + Pasted + Current.substr(Start + Selected);
     SetText(NewText);
     SetSelStart(Start + static_cast<int>(Pasted.size()));

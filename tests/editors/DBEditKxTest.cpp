@@ -481,6 +481,34 @@ TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
     }
 }
 
+// An auto-sized box writes a paste through its text path at once; a paste of which nothing fit
+// under the size limit still did, so what was being typed reached the field (and every other box
+// on it) before the user left the box, as if a paste had taken place.
+TEST_F(DBEditKxTest, APasteOfWhichNothingFitsWritesNothing) {
+    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
+    Wide->Open();
+    Wide->Append();
+    Wide->FieldByName(u"Title")->SetAsString(u"old");
+    Wide->Post();
+    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
+    WideSource->SetDataSet(Wide.get());
+    TDBEditKx* Box = PutBox(10);
+    Box->SetDataSource(WideSource.get());
+    Box->SetDataField(u"Title"); // ten units
+    ASSERT_TRUE(Box->AutoSize());
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"1234567890");
+    const int Beeps = HeadlessBackend().BeepCount();
+    Clipboard()->SetAsText(u"x");
+    Stroke('V', false, true);
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_EQ(Box->Text(), u"1234567890");
+    EXPECT_EQ(Wide->FieldByName(u"Title")->AsString(), u"old") << "written before leaving the box";
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Box->Text(), u"old");
+}
+
 // A masked box passed the two halves of a character outside the Basic Multilingual Plane to its
 // mask one by one, which put each half in a place of its own: a box bound to a wide field stored
 // "a\ud83d-b" for "a", the character and "b" typed into "cc-c". Every edit here keeps whole
