@@ -13,7 +13,24 @@
 namespace kx::test {
 namespace {
 
-class DBEditKxTest : public EditorsFixture {};
+class DBEditKxTest : public EditorsFixture {
+protected:
+    // A table whose wide Title holds ten units, with one row, and a source on it.
+    void OpenWide(const String& Title = String()) {
+        Wide.reset(MakeWideEditorsTable(10));
+        Wide->Open();
+        Wide->Append();
+        if (!Title.empty()) {
+            Wide->FieldByName(u"Title")->SetAsString(Title);
+        }
+        Wide->Post();
+        WideSource.reset(New<TDataSource>(nullptr));
+        WideSource->SetDataSet(Wide.get());
+    }
+
+    TOwnedPtr<TMemTableKx> Wide;
+    TOwnedPtr<TDataSource> WideSource;
+};
 
 TEST_F(DBEditKxTest, UnboundTextFromCodeFiresOnChangeOnceAndKeepsTheValueInTheLink) {
     TDBEditKx* Box = PutBox(10);
@@ -411,12 +428,7 @@ TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
 // characters, in a bound and an unbound box, and what is cut at the limit beeps.
 TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
     const String Smile = u"\U0001F600";
-    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
-    Wide->Open();
-    Wide->Append();
-    Wide->Post();
-    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
-    WideSource->SetDataSet(Wide.get());
+    OpenWide();
     for (const bool Bound : {true, false}) {
         for (const bool AutoSized : {true, false}) {
             SCOPED_TRACE(std::string(Bound ? "bound" : "unbound") + (AutoSized ? ", auto-sized" : ", fixed height"));
@@ -485,13 +497,7 @@ TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
 // under the size limit still did, so what was being typed reached the field (and every other box
 // on it) before the user left the box, as if a paste had taken place.
 TEST_F(DBEditKxTest, APasteOfWhichNothingFitsWritesNothing) {
-    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
-    Wide->Open();
-    Wide->Append();
-    Wide->FieldByName(u"Title")->SetAsString(u"old");
-    Wide->Post();
-    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
-    WideSource->SetDataSet(Wide.get());
+    OpenWide(u"old");
     TDBEditKx* Box = PutBox(10);
     Box->SetDataSource(WideSource.get());
     Box->SetDataField(u"Title"); // ten units
@@ -515,12 +521,7 @@ TEST_F(DBEditKxTest, APasteOfWhichNothingFitsWritesNothing) {
 // characters, and the field gets what the box shows.
 TEST_F(DBEditKxTest, AMaskedBoxOnAWideFieldStoresWholeCharacters) {
     const String Smile = u"\U0001F600";
-    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
-    Wide->Open();
-    Wide->Append();
-    Wide->Post();
-    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
-    WideSource->SetDataSet(Wide.get());
+    OpenWide();
     TDBEditKx* Other = PutBox(80);
     enum class TStep { Typed, Delete, Backspace, Paste };
     const struct {

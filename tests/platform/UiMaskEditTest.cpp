@@ -53,6 +53,8 @@ protected:
     bool EditCanModify() override { return Allow; }
 };
 
+struct MaskKeyCase;
+
 class UiMaskEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,6 +86,9 @@ protected:
         }
     }
 
+    // Plays a case's steps from its mask, text and caret and checks what they give.
+    void Check(const MaskKeyCase& Case);
+
     TVirtualClockScope Clock;
     TForm* Form = nullptr;
     RefusingMaskEdit* Edit = nullptr;
@@ -102,6 +107,23 @@ struct MaskKeyCase {
     int Beeps;
     const char* What;
 };
+
+void UiMaskEditTest::Check(const MaskKeyCase& Case) {
+    SCOPED_TRACE(Case.What);
+    Edit->SetEditMask(Case.Mask);
+    Edit->SetText(Case.Initial);
+    Edit->SetSelStart(Case.Caret);
+    Edit->ClearUndo();
+    const int BeepsBefore = HeadlessBackend().BeepCount();
+    Changes = 0;
+    Play(Case.Steps);
+    EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
+    EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
+    EXPECT_FALSE(HasLoneSurrogate(Edit->EditText()));
+    EXPECT_EQ(Edit->SelStart(), Case.SelStart);
+    EXPECT_EQ(Changes, Case.Changes);
+    EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+}
 
 TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
     const MaskKeyCase Cases[] = {
@@ -271,19 +293,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {u"L0;1;_", u"", 0, {MaskType(u"1")}, u"__", u"  ", 0, 0, 1, "a digit refused by a letter place"},
     };
     for (const MaskKeyCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        Edit->SetEditMask(Case.Mask);
-        Edit->SetText(Case.Initial);
-        Edit->SetSelStart(Case.Caret);
-        Edit->ClearUndo();
-        const int BeepsBefore = HeadlessBackend().BeepCount();
-        Changes = 0;
-        Play(Case.Steps);
-        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
-        EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
-        EXPECT_EQ(Edit->SelStart(), Case.SelStart);
-        EXPECT_EQ(Changes, Case.Changes);
-        EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+        Check(Case);
     }
 }
 
@@ -416,20 +426,7 @@ TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
          "a ;0 text"},
     };
     for (const MaskKeyCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        Edit->SetEditMask(Case.Mask);
-        Edit->SetText(Case.Initial);
-        Edit->SetSelStart(Case.Caret);
-        Edit->ClearUndo();
-        const int BeepsBefore = HeadlessBackend().BeepCount();
-        Changes = 0;
-        Play(Case.Steps);
-        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
-        EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
-        EXPECT_FALSE(HasLoneSurrogate(Edit->EditText()));
-        EXPECT_EQ(Edit->SelStart(), Case.SelStart);
-        EXPECT_EQ(Changes, Case.Changes);
-        EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+        Check(Case);
     }
 }
 
