@@ -347,47 +347,99 @@ void TCustomDBDateTimeEditKx::KeyPress(Char& Key) {
     }
     const TFormatSettings& Settings = FormatSettings();
     if (IsMasked() && (Key == Settings.DateSeparator || Key == Settings.TimeSeparator)) {
-        if (!TakesSeparatorInPlace(Key)) {
-            JumpToElementAfter(Key);
-        }
+        TypeSeparator(Key);
         Key = 0;
         return;
     }
-    const bool Digit = Key >= u'0' && Key <= u'9';
+    if (!(Key >= u'0' && Key <= u'9') || !IsMasked() || !HandleAllocated()) {
+        FTypedCaret = -1;
+        TCustomDBEditKx::KeyPress(Key);
+        return;
+    }
+    const bool InRow = FollowsTypedDigit();
+    const int Landing = ElementPlaceFrom(SelStart());
     TCustomDBEditKx::KeyPress(Key);
-    if (Digit) {
-        NoteElementCompleted();
-    }
+    NoteTypedDigit(InRow, Landing);
 }
 
-void TCustomDBDateTimeEditKx::NoteElementCompleted() {
-    FCompletedCaret = -1;
-    if (!IsMasked() || !HandleAllocated() || SelLength() != 0) {
-        return;
-    }
-    const String Text = EditText();
-    const int Caret = SelStart();
-    const TFormatSettings& Settings = FormatSettings();
-    if (Caret < 2 || Caret > static_cast<int>(Text.size())) {
-        return;
-    }
-    const Char Before = Text[Caret - 1];
-    if (Before == Settings.DateSeparator || Before == Settings.TimeSeparator) {
-        FCompletedCaret = Caret;
-        FCompletedText = Text;
-    }
+// Whether the caret stands where the latest typed digit left it, the text unchanged since.
+bool TCustomDBDateTimeEditKx::FollowsTypedDigit() {
+    return FTypedCaret >= 0 && HandleAllocated() && SelLength() == 0 && SelStart() == FTypedCaret &&
+           EditText() == FTypedText;
 }
 
-// A whole date typed with its separators: the separator that follows a completed element is the
-// one the mask has already stepped over, so it must not jump a second element.
-bool TCustomDBDateTimeEditKx::TakesSeparatorInPlace(Char Separator) {
-    const int Caret = FCompletedCaret;
-    FCompletedCaret = -1;
-    if (Caret < 1 || !HandleAllocated() || SelLength() != 0 || SelStart() != Caret) {
+// The first place at or after Pos (0-based) that belongs to an element; -1 when none does.
+int TCustomDBDateTimeEditKx::ElementPlaceFrom(int Pos) const {
+    const String Letters = EditFormatToElementLetters(FEditFormat);
+    for (int I = std::max(Pos, 0); I < static_cast<int>(Letters.size()); ++I) {
+        if (Letters[I] != u' ' && Letters[I] != u'/' && Letters[I] != u':') {
+            return I;
+        }
+    }
+    return -1;
+}
+
+// The element holding place Pos (0-based) as [Start, End); false when Pos holds none.
+bool TCustomDBDateTimeEditKx::ElementAround(int Pos, int& Start, int& End) const {
+    const String Letters = EditFormatToElementLetters(FEditFormat);
+    if (Pos < 0 || ElementPlaceFrom(Pos) != Pos) {
         return false;
     }
-    const String Text = EditText();
-    return Text == FCompletedText && Text[Caret - 1] == Separator;
+    Start = Pos;
+    while (Start > 0 && Letters[Start - 1] == Letters[Pos]) {
+        --Start;
+    }
+    End = Pos;
+    while (End < static_cast<int>(Letters.size()) && Letters[End] == Letters[Pos]) {
+        ++End;
+    }
+    return true;
+}
+
+// Remembers where a typed digit left the caret, and the start of its element when the digits
+// typed in a row began there: those digits are what the user means the element to hold.
+void TCustomDBDateTimeEditKx::NoteTypedDigit(bool InRow, int Landing) {
+    const int RunStart = FTypedRunStart;
+    FTypedCaret = -1;
+    FTypedRunStart = -1;
+    int Start = 0;
+    int End = 0;
+    // A digit the mask took moved the caret past its place; one refused left it where it was.
+    if (SelLength() != 0 || SelStart() <= Landing || !ElementAround(Landing, Start, End)) {
+        return;
+    }
+    FTypedCaret = SelStart();
+    FTypedText = EditText();
+    if (Landing == Start || (InRow && RunStart == Start)) {
+        FTypedRunStart = Start;
+    }
+}
+
+// A date typed whole with its separators is stored as typed over whatever the box showed. The
+// separator behind a completed element is the one the mask has already stepped over: it takes the
+// next element whole. One typed inside an element that the digits before it filled from its start
+// ends that element there, so no old digit stays behind them, and goes on to the next.
+void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
+    const bool InRow = FollowsTypedDigit();
+    const int RunStart = FTypedRunStart;
+    FTypedCaret = -1;
+    FTypedRunStart = -1;
+    const int Caret = SelStart();
+    int Start = 0;
+    int End = 0;
+    if (InRow && Caret > 0 && EditText()[Caret - 1] == Separator) {
+        if (ElementAround(Caret, Start, End)) {
+            SetSelStart(Start);
+            SetSelLength(End - Start);
+        }
+        return;
+    }
+    if (InRow && RunStart >= 0 && ElementAround(Caret, Start, End) && Start == RunStart) {
+        SetSelStart(Caret);
+        SetSelLength(End - Caret);
+        Perform(WM_CLEAR, 0, 0);
+    }
+    JumpToElementAfter(Separator);
 }
 
 void TCustomDBDateTimeEditKx::JumpToElementAfter(Char Separator) {

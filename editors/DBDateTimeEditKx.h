@@ -7,10 +7,12 @@
 // field's time of day. Typing leaves the value Null while the text is no complete date-time;
 // leaving the box completes a half-typed date from today. Up, Down, the wheel and up-down buttons
 // step the element under the caret; a typed date or time separator jumps to the next element of
-// the box's own format. The main button drops down the manager's PopupDateTimePickerClass, driven
-// only through IPopupDateTimePickerKx; the focus stays in the box, which forwards its key-down
-// and character messages to the pop-up while it is shown. An empty custom format leaves the box
-// unmasked: free text read by the platform's date parser.
+// the box's own format, so a date typed whole with its separators over a shown one is stored as
+// typed: a separator ends the element its digits were typed into from its start (no old digit
+// stays behind them) and the next element is typed whole. The main button drops down the
+// manager's PopupDateTimePickerClass, driven only through IPopupDateTimePickerKx; the focus stays
+// in the box, which forwards its key-down and character messages to the pop-up while it is shown.
+// An empty custom format leaves the box unmasked: free text read by the platform's date parser.
 #pragma once
 
 #include "editors/DBEditKx.h"
@@ -94,8 +96,11 @@ private:
     bool WheelStep(TShiftState Shift, bool Up);
     bool PassWheelToCalendar(int Delta);
     void JumpToElementAfter(Char Separator);
-    void NoteElementCompleted();
-    bool TakesSeparatorInPlace(Char Separator);
+    bool FollowsTypedDigit();
+    int ElementPlaceFrom(int Pos) const;
+    bool ElementAround(int Pos, int& Start, int& End) const;
+    void NoteTypedDigit(bool InRow, int Landing);
+    void TypeSeparator(Char Separator);
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
     // A press on the main button dragged into the open calendar becomes a press there.
@@ -117,10 +122,12 @@ private:
     bool FEditValidating = false;
     bool FInternalTextSetting = false;
     Char FClosingChar = 0; // Enter or Esc closed the calendar by its key-down; its character follows
-    // Where a typed digit completed an element and the mask moved the caret past the separator
-    // behind it, and the text then; -1 when no such typing is the latest.
-    int FCompletedCaret = -1;
-    String FCompletedText;
+    // Where the latest typed digit left the caret (-1 when the latest key was no digit typed), the
+    // text then, and the start of its element when the digits typed in a row filled it from its
+    // start (-1 otherwise).
+    int FTypedCaret = -1;
+    String FTypedText;
+    int FTypedRunStart = -1;
 };
 
 class TDBDateTimeEditKx : public TCustomDBDateTimeEditKx {

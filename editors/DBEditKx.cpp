@@ -624,8 +624,9 @@ void TCustomDBEditKx::WMChar(TMessage& Message) {
         Appended = true;
     }
     TCustomMaskEdit::WMChar(Message);
-    // A swallowed character takes its second half with it.
-    if (Appended && Message.WParam == 0) {
+    // A swallowed character takes its second half with it; a masked box that keeps the first half
+    // waits for the second.
+    if (Appended && Message.WParam == 0 && !AwaitsLowSurrogate()) {
         PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
     }
 }
@@ -717,6 +718,9 @@ void TCustomDBEditKx::PasteFlattened() {
             }
             MessageBeep(0);
         }
+    }
+    if (Pasted.empty() && Selected == 0) {
+        return; // nothing changes, so nothing is written
     }
     const String NewText = Current.substr(0, Start) + Pasted + Current.substr(Start + Selected);
     SetText(NewText);

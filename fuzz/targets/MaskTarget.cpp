@@ -1,13 +1,14 @@
 // MaskTarget.cpp: the edit-mask layout and FormatMaskText, and a masked edit typed into.
 // The bytes are "mask NUL value NUL keys", one character a byte (Latin-1); each key byte types
 // itself, or below 0x20 is a key stroke (Backspace, Delete, arrows, Home, End, a selection, cut,
-// paste of the value, undo, Escape).
+// paste of the value, undo, Escape) or a character outside the Basic Multilingual Plane typed.
 // Invariants: no crash, no leak; FormatMaskText gives the value unchanged for a mask without places
-// and otherwise the masked edit's text with spaces for blanks; the edit text keeps the mask's
-// length through every key; ValidateEdit refuses only with EDBEditError; Reset brings back the
-// text assigned.
+// and otherwise the masked edit's text with spaces for blanks; the edit text keeps one character
+// a place through every key and never holds half a surrogate pair; ValidateEdit refuses only with
+// EDBEditError; Reset brings back the text assigned.
 #include "fuzz/FuzzSupport.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Mask.h"
@@ -94,10 +95,22 @@ void Press(Byte Key, const String& Value) {
         Clipboard()->SetAsText(Value);
         B.KeyStroke(VK_INSERT, true);
         break;
+    case 15:
+        B.TypeText(u"\U0001F600");
+        break;
     default:
         B.KeyStroke('A', false, true);
         break;
     }
+}
+
+// Characters, a surrogate pair counting one.
+std::size_t CharCount(const String& Text) {
+    std::size_t Count = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        Count += SplitsSurrogatePair(Text, I) ? 0 : 1;
+    }
+    return Count;
 }
 
 } // namespace
@@ -134,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         Application()->ProcessMessages();
         if (Edit.IsMasked()) {
-            Require(Edit.EditText().size() == Assigned.size(), "a key changed the edit text's length");
+            Require(CharCount(Edit.EditText()) == CharCount(Assigned), "a key changed the number of places");
+            Require(!HasLoneSurrogate(Edit.EditText()), "a key left half a surrogate pair");
         }
         (void)Edit.Text();
     }

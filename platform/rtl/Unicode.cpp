@@ -24,16 +24,6 @@ void AppendUtf8(std::string& Out, char32_t Code) {
     }
 }
 
-void AppendUtf16(String& Out, char32_t Code) {
-    if (Code < 0x10000) {
-        Out += static_cast<char16_t>(Code);
-        return;
-    }
-    Code -= 0x10000;
-    Out += static_cast<char16_t>(0xD800 + (Code >> 10));
-    Out += static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
-}
-
 // Decodes one UTF-8 sequence at Text[I]; advances I past it (one byte for a broken sequence).
 char32_t DecodeUtf8(std::string_view Text, size_t& I) {
     const auto Lead = static_cast<unsigned char>(Text[I++]);
@@ -73,14 +63,24 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     Out.reserve(Text.size());
     for (size_t I = 0; I < Text.size(); ++I) {
         const char16_t Unit = Text[I];
-        if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
-            AppendUtf8(Out, 0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[I + 1]) - 0xDC00));
+        if (SplitsSurrogatePair(Text, I + 1)) {
+            AppendUtf8(Out, SurrogatePairCode(Unit, Text[I + 1]));
             ++I;
             continue;
         }
         AppendUtf8(Out, (Unit >= 0xD800 && Unit <= 0xDFFF) ? ReplacementChar : Unit);
     }
     return Out;
+}
+
+void AppendUtf16(String& Out, char32_t Code) {
+    if (Code < 0x10000) {
+        Out += static_cast<char16_t>(Code);
+        return;
+    }
+    Code -= 0x10000;
+    Out += static_cast<char16_t>(0xD800 + (Code >> 10));
+    Out += static_cast<char16_t>(0xDC00 + (Code & 0x3FF));
 }
 
 String Utf8ToUtf16(std::string_view Text) {

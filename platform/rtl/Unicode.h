@@ -23,5 +23,21 @@ inline bool IsLowSurrogate(Char Ch) {
 inline bool SplitsSurrogatePair(std::u16string_view Text, std::size_t Pos) {
     return Pos > 0 && Pos < Text.size() && IsHighSurrogate(Text[Pos - 1]) && IsLowSurrogate(Text[Pos]);
 }
+// Whether a text holds half of a surrogate pair without the other half.
+inline bool HasLoneSurrogate(std::u16string_view Text) {
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if ((IsHighSurrogate(Text[I]) && !SplitsSurrogatePair(Text, I + 1)) ||
+            (IsLowSurrogate(Text[I]) && !SplitsSurrogatePair(Text, I))) {
+            return true;
+        }
+    }
+    return false;
+}
+// The character a high and a low surrogate stand for.
+inline char32_t SurrogatePairCode(Char High, Char Low) {
+    return 0x10000 + ((static_cast<char32_t>(High) - 0xD800) << 10) + (static_cast<char32_t>(Low) - 0xDC00);
+}
+// Appends a character as one unit, or as a surrogate pair when it lies outside the plane.
+void AppendUtf16(String& Out, char32_t Code);
 
 } // namespace kx

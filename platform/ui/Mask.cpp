@@ -7,8 +7,10 @@
 #include "platform/rtl/IcuLibrary.h"
 #include "platform/rtl/ResStrings.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -20,29 +22,84 @@ constexpr const Char* MaskEditErrText = u"Invalid input value.  Use escape key t
 enum class TMaskKind : Byte { Literal, Letter, AlphaNum, AnyChar, Digit, DigitSign };
 enum class TMaskCase : Byte { None, Upper, Lower };
 
+// One whole character a place: a surrogate pair is one code point, a lone surrogate stays a unit.
+using TMaskChars = std::u32string;
+
+TMaskChars ToMaskChars(const String& Text) {
+    TMaskChars Chars;
+    Chars.reserve(Text.size());
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (SplitsSurrogatePair(Text, I + 1)) {
+            Chars += SurrogatePairCode(Text[I], Text[I + 1]);
+            ++I;
+            continue;
+        }
+        Chars += Text[I];
+    }
+    return Chars;
+}
+
+int UnitCount(char32_t C) {
+    return C > 0xFFFF ? 2 : 1;
+}
+
+String ToUnits(const TMaskChars& Chars) {
+    String Text;
+    Text.reserve(Chars.size());
+    for (const char32_t C : Chars) {
+        AppendUtf16(Text, C);
+    }
+    return Text;
+}
+
+// The text position (in units) where place Place starts.
+int UnitPos(const TMaskChars& Chars, int Place) {
+    int Pos = 0;
+    for (int I = 0; I < Place && I < static_cast<int>(Chars.size()); ++I) {
+        Pos += UnitCount(Chars[I]);
+    }
+    return Pos;
+}
+
+// The place a text position (in units) stands before; one inside a pair stands behind it, as the
+// window puts its caret there.
+int PlaceAt(const String& Text, int Pos) {
+    int Place = 0;
+    for (int I = 0; I < Pos && I < static_cast<int>(Text.size()); ++Place) {
+        I += SplitsSurrogatePair(Text, I + 1) ? 2 : 1;
+    }
+    return Place;
+}
+
 struct TMaskCell {
     TMaskKind Kind = TMaskKind::Literal;
     bool Required = false;
-    Char Literal = 0;
+    char32_t Literal = 0;
     TMaskCase Case = TMaskCase::None;
 };
 
-bool IsDigitChar(Char C) {
+bool IsDigitChar(char32_t C) {
     return C >= u'0' && C <= u'9';
+}
+
+bool IsSurrogateUnit(char32_t C) {
+    return C >= 0xD800 && C <= 0xDFFF;
 }
 
 // A single-line window keeps CR LF together and cuts what replaces its selection at a line break,
 // so the edit text never holds one: a place needs room of its own on either side.
-bool IsLineBreak(Char C) {
+bool IsLineBreak(char32_t C) {
     return C == u'\r' || C == u'\n';
 }
 
-Char ConvertCase(Char C, TMaskCase Case) {
+char32_t ConvertCase(char32_t C, TMaskCase Case) {
     if (Case == TMaskCase::None) {
         return C;
     }
-    const String S(1, C);
-    return (Case == TMaskCase::Upper ? AnsiUpperCase(S) : AnsiLowerCase(S))[0];
+    String S;
+    AppendUtf16(S, C);
+    const TMaskChars Converted = ToMaskChars(Case == TMaskCase::Upper ? AnsiUpperCase(S) : AnsiLowerCase(S));
+    return Converted.empty() ? C : Converted[0];
 }
 
 } // namespace
@@ -51,23 +108,23 @@ struct TMaskLayout {
     std::vector<TMaskCell> Cells;
     bool LeadingBlanks = false;
     bool SaveLiterals = true;
-    Char Blank = u'_';
+    char32_t Blank = u'_';
 
     int Size() const { return static_cast<int>(Cells.size()); }
     bool Editable(int I) const { return Cells[I].Kind != TMaskKind::Literal; }
 
     static TMaskLayout Parse(const String& Mask);
     static int BodyEnd(const String& Mask);
-    bool Accepts(int I, Char C) const;
-    bool Fits(int I, Char C) const;
-    Char Stored(int I, Char C) const;
-    String FromText(const String& Value) const;
-    String ToText(const String& Edit) const;
-    String Normalised(const String& Edit) const;
-    String Blanked(const String& Edit, int From, int To) const;
+    bool Accepts(int I, char32_t C) const;
+    bool Fits(int I, char32_t C) const;
+    char32_t Stored(int I, char32_t C) const;
+    TMaskChars FromText(const String& Value) const;
+    String ToText(const TMaskChars& Edit) const;
+    TMaskChars Normalised(const String& Edit) const;
+    TMaskChars Blanked(const TMaskChars& Edit, int From, int To) const;
     int NextEditable(int From) const;
     int PriorEditable(int Before) const;
-    int FirstBad(const String& Edit) const;
+    int FirstBad(const TMaskChars& Edit) const;
     int EditableCount() const;
 };
 
@@ -91,14 +148,20 @@ TMaskLayout TMaskLayout::Parse(const String& Mask) {
     if (End + 1 < static_cast<int>(Mask.size())) {
         L.SaveLiterals = Mask[End + 1] != u'0';
         if (End + 3 < static_cast<int>(Mask.size()) && Mask[End + 2] == u';') {
-            L.Blank = IsLineBreak(Mask[End + 3]) ? u' ' : Mask[End + 3];
+            const char32_t Blank = ToMaskChars(Mask.substr(End + 3, 2))[0];
+            L.Blank = IsLineBreak(Blank) || IsSurrogateUnit(Blank) ? u' ' : Blank;
         }
     }
+    // Places and literals are whole characters, so a literal outside the plane is one place.
+    const TMaskChars Body = ToMaskChars(Mask.substr(0, End));
+    const int BodySize = static_cast<int>(Body.size());
     TMaskCase Case = TMaskCase::None;
-    auto AddLiteral = [&](Char C) { L.Cells.push_back({TMaskKind::Literal, false, IsLineBreak(C) ? u' ' : C, Case}); };
+    auto AddLiteral = [&](char32_t C) {
+        L.Cells.push_back({TMaskKind::Literal, false, IsLineBreak(C) ? u' ' : C, Case});
+    };
     auto AddPlace = [&](TMaskKind Kind, bool Required) { L.Cells.push_back({Kind, Required, 0, Case}); };
-    for (int I = 0; I < End; ++I) {
-        const Char C = Mask[I];
+    for (int I = 0; I < BodySize; ++I) {
+        const char32_t C = Body[I];
         switch (C) {
         case u'!':
             L.LeadingBlanks = true;
@@ -107,7 +170,7 @@ TMaskLayout TMaskLayout::Parse(const String& Mask) {
             Case = TMaskCase::Upper;
             break;
         case u'<':
-            if (I + 1 < End && Mask[I + 1] == u'>') {
+            if (I + 1 < BodySize && Body[I + 1] == u'>') {
                 Case = TMaskCase::None;
                 ++I;
             } else {
@@ -115,8 +178,8 @@ TMaskLayout TMaskLayout::Parse(const String& Mask) {
             }
             break;
         case u'\\':
-            if (I + 1 < End) {
-                AddLiteral(Mask[++I]);
+            if (I + 1 < BodySize) {
+                AddLiteral(Body[++I]);
             }
             break;
         case u'L':
@@ -161,7 +224,7 @@ TMaskLayout TMaskLayout::Parse(const String& Mask) {
 }
 
 // Whether place I takes C as a typed character; a space stands for a blank in optional places.
-bool TMaskLayout::Accepts(int I, Char C) const {
+bool TMaskLayout::Accepts(int I, char32_t C) const {
     const TMaskCell& Cell = Cells[I];
     if (C == u' ' || C == Blank) {
         return !Cell.Required || (Cell.Kind == TMaskKind::AnyChar && C == u' ');
@@ -169,14 +232,15 @@ bool TMaskLayout::Accepts(int I, Char C) const {
     return Fits(I, C);
 }
 
-bool TMaskLayout::Fits(int I, Char C) const {
+// Half a surrogate pair is no character, so no place takes one.
+bool TMaskLayout::Fits(int I, char32_t C) const {
     switch (Cells[I].Kind) {
     case TMaskKind::Letter:
-        return Icu().IsAlpha(C) != 0;
+        return Icu().IsAlpha(static_cast<UChar32>(C)) != 0;
     case TMaskKind::AlphaNum:
-        return Icu().IsAlnum(C) != 0;
+        return Icu().IsAlnum(static_cast<UChar32>(C)) != 0;
     case TMaskKind::AnyChar:
-        return C >= 0x20;
+        return C >= 0x20 && !IsSurrogateUnit(C);
     case TMaskKind::Digit:
         return IsDigitChar(C);
     case TMaskKind::DigitSign:
@@ -189,7 +253,7 @@ bool TMaskLayout::Fits(int I, Char C) const {
 
 // What place I holds for C: the blank for a space (except where a space is a character) or a line
 // break, else C in the place's case.
-Char TMaskLayout::Stored(int I, Char C) const {
+char32_t TMaskLayout::Stored(int I, char32_t C) const {
     const TMaskCell& Cell = Cells[I];
     if (Cell.Kind == TMaskKind::Literal) {
         return Cell.Literal;
@@ -205,10 +269,10 @@ int TMaskLayout::EditableCount() const {
         std::count_if(Cells.begin(), Cells.end(), [](const TMaskCell& C) { return C.Kind != TMaskKind::Literal; }));
 }
 
-String TMaskLayout::FromText(const String& Value) const {
-    String Edit(Cells.size(), Blank);
+TMaskChars TMaskLayout::FromText(const String& Value) const {
+    TMaskChars Edit(Cells.size(), Blank);
     if (SaveLiterals) {
-        String V = Value;
+        TMaskChars V = ToMaskChars(Value);
         if (LeadingBlanks && V.size() < Cells.size()) {
             V.insert(0, Cells.size() - V.size(), u' ');
         }
@@ -218,7 +282,7 @@ String TMaskLayout::FromText(const String& Value) const {
         return Edit;
     }
     const int Count = EditableCount();
-    String V = Value.substr(0, Count);
+    TMaskChars V = ToMaskChars(Value).substr(0, Count);
     if (LeadingBlanks && static_cast<int>(V.size()) < Count) {
         V.insert(0, Count - V.size(), u' ');
     }
@@ -229,16 +293,16 @@ String TMaskLayout::FromText(const String& Value) const {
     return Edit;
 }
 
-String TMaskLayout::ToText(const String& Edit) const {
+String TMaskLayout::ToText(const TMaskChars& Edit) const {
     String Text;
     for (int I = 0; I < Size() && I < static_cast<int>(Edit.size()); ++I) {
         if (!Editable(I)) {
             if (SaveLiterals) {
-                Text += Edit[I];
+                AppendUtf16(Text, Edit[I]);
             }
             continue;
         }
-        Text += Edit[I] == Blank ? u' ' : Edit[I];
+        AppendUtf16(Text, Edit[I] == Blank ? U' ' : Edit[I]);
     }
     if (SaveLiterals) {
         return Text;
@@ -249,8 +313,9 @@ String TMaskLayout::ToText(const String& Edit) const {
 }
 
 // An edit text laid over the mask: literals in their places, missing places blank.
-String TMaskLayout::Normalised(const String& Edit) const {
-    String Result(Cells.size(), Blank);
+TMaskChars TMaskLayout::Normalised(const String& EditText) const {
+    const TMaskChars Edit = ToMaskChars(EditText);
+    TMaskChars Result(Cells.size(), Blank);
     for (int I = 0; I < Size(); ++I) {
         if (!Editable(I)) {
             Result[I] = Cells[I].Literal;
@@ -261,8 +326,8 @@ String TMaskLayout::Normalised(const String& Edit) const {
     return Result;
 }
 
-String TMaskLayout::Blanked(const String& Edit, int From, int To) const {
-    String Result = Edit;
+TMaskChars TMaskLayout::Blanked(const TMaskChars& Edit, int From, int To) const {
+    TMaskChars Result = Edit;
     for (int I = std::max(0, From); I < std::min(To, Size()); ++I) {
         if (Editable(I)) {
             Result[I] = Blank;
@@ -289,12 +354,12 @@ int TMaskLayout::PriorEditable(int Before) const {
     return -1;
 }
 
-int TMaskLayout::FirstBad(const String& Edit) const {
+int TMaskLayout::FirstBad(const TMaskChars& Edit) const {
     for (int I = 0; I < Size(); ++I) {
         if (!Editable(I)) {
             continue;
         }
-        const Char C = I < static_cast<int>(Edit.size()) ? Edit[I] : Blank;
+        const char32_t C = I < static_cast<int>(Edit.size()) ? Edit[I] : Blank;
         const bool Ok = C == Blank ? !Cells[I].Required : Fits(I, C);
         if (!Ok) {
             return I;
@@ -312,13 +377,13 @@ String FormatMaskText(const String& EditMask, const String& Value) {
     if (L.Cells.empty()) {
         return Value;
     }
-    String Edit = L.FromText(Value);
+    TMaskChars Edit = L.FromText(Value);
     for (int I = 0; I < L.Size(); ++I) {
         if (L.Editable(I) && Edit[I] == L.Blank) {
             Edit[I] = u' ';
         }
     }
-    return Edit;
+    return ToUnits(Edit);
 }
 
 // --- TCustomMaskEdit ---
@@ -345,7 +410,7 @@ void TCustomMaskEdit::SetEditMask(const String& Value) {
     if (HandleAllocated()) {
         DoSetMaxLength(MaxLength());
     }
-    const String NewEdit = IsMasked() ? FLayout->FromText(Current) : Current;
+    const String NewEdit = IsMasked() ? ToUnits(FLayout->FromText(Current)) : Current;
     if (NewEdit != EditText()) {
         TCustomEdit::SetTextValue(NewEdit);
         Perform(CM_TEXTCHANGED, 0, 0);
@@ -354,7 +419,7 @@ void TCustomMaskEdit::SetEditMask(const String& Value) {
 }
 
 void TCustomMaskEdit::SetEditText(const String& Value) {
-    const String NewEdit = IsMasked() ? FLayout->Normalised(Value) : Value;
+    const String NewEdit = IsMasked() ? ToUnits(FLayout->Normalised(Value)) : Value;
     FOldValue = NewEdit;
     if (NewEdit == EditText()) {
         return;
@@ -365,21 +430,22 @@ void TCustomMaskEdit::SetEditText(const String& Value) {
 
 String TCustomMaskEdit::GetText() const {
     const String Edit = EditText();
-    return IsMasked() ? FLayout->ToText(Edit) : Edit;
+    return IsMasked() ? FLayout->ToText(ToMaskChars(Edit)) : Edit;
 }
 
 void TCustomMaskEdit::SetTextValue(const String& Value) {
-    const String NewEdit = IsMasked() ? FLayout->FromText(Value) : Value;
+    const String NewEdit = IsMasked() ? ToUnits(FLayout->FromText(Value)) : Value;
     FOldValue = NewEdit;
     TCustomEdit::SetTextValue(NewEdit);
 }
 
+// Any place may hold a character of two units, one the user typed or one assigned and kept.
 void TCustomMaskEdit::DoSetMaxLength(int Value) {
-    TCustomEdit::DoSetMaxLength(IsMasked() ? FLayout->Size() : Value);
+    TCustomEdit::DoSetMaxLength(IsMasked() ? 2 * FLayout->Size() : Value);
 }
 
 bool TCustomMaskEdit::Validate(const String& Value, int& Pos) const {
-    Pos = FLayout->FirstBad(Value);
+    Pos = FLayout->FirstBad(ToMaskChars(Value));
     return Pos < 0;
 }
 
@@ -392,7 +458,8 @@ void TCustomMaskEdit::ValidateEdit() {
         if (!Focused() && CanFocus()) {
             SetFocus();
         }
-        SendMessage(Handle(), EM_SETSEL, Pos, Pos);
+        const int At = UnitPos(ToMaskChars(EditText()), Pos);
+        SendMessage(Handle(), EM_SETSEL, At, At);
     }
     String Message = LoadResString(SMaskEditErr);
     throw EDBEditError(Message.empty() ? String(MaskEditErrText) : Message);
@@ -422,15 +489,22 @@ void TCustomMaskEdit::GetSel(int& From, int& To) {
     Cardinal Start = 0;
     Cardinal End = 0;
     SendMessage(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
-    From = static_cast<int>(Start);
-    To = static_cast<int>(End);
+    const String Edit = EditText();
+    From = PlaceAt(Edit, static_cast<int>(Start));
+    To = PlaceAt(Edit, static_cast<int>(End));
 }
 
-void TCustomMaskEdit::CommitEdit(const String& NewEdit, int Caret) {
+// The window puts a selection end inside a surrogate pair behind it, so the replaced span is
+// widened to whole characters on both sides.
+void TCustomMaskEdit::CommitEdit(const std::u32string& NewChars, int Caret) {
     const String Old = EditText();
+    const String NewEdit = ToUnits(NewChars);
     int First = 0;
     while (First < static_cast<int>(std::min(Old.size(), NewEdit.size())) && Old[First] == NewEdit[First]) {
         ++First;
+    }
+    if (SplitsSurrogatePair(Old, First) || SplitsSurrogatePair(NewEdit, First)) {
+        --First;
     }
     const HWND Wnd = Handle();
     if (First < static_cast<int>(std::max(Old.size(), NewEdit.size()))) {
@@ -440,19 +514,24 @@ void TCustomMaskEdit::CommitEdit(const String& NewEdit, int Caret) {
             --OldEnd;
             --NewEnd;
         }
+        if (SplitsSurrogatePair(Old, OldEnd) || SplitsSurrogatePair(NewEdit, NewEnd)) {
+            ++OldEnd;
+            ++NewEnd;
+        }
         const String Part = NewEdit.substr(First, NewEnd - First);
         SendMessage(Wnd, EM_SETSEL, First, OldEnd);
         SendMessage(Wnd, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(&Part));
     }
-    SendMessage(Wnd, EM_SETSEL, Caret, Caret);
+    const int At = UnitPos(NewChars, Caret);
+    SendMessage(Wnd, EM_SETSEL, At, At);
 }
 
-void TCustomMaskEdit::TypeChar(Char Ch) {
+void TCustomMaskEdit::TypeChar(char32_t Ch) {
     int From = 0;
     int To = 0;
     GetSel(From, To);
     const TMaskLayout& L = *FLayout;
-    String Edit = L.Normalised(EditText());
+    TMaskChars Edit = L.Normalised(EditText());
     int P = From;
     // Typing the literal that stands at the caret steps over it.
     if (P < L.Size() && !L.Editable(P) && Ch == L.Cells[P].Literal) {
@@ -479,7 +558,7 @@ void TCustomMaskEdit::DeleteKey(bool Backward) {
     int To = 0;
     GetSel(From, To);
     const TMaskLayout& L = *FLayout;
-    const String Edit = L.Normalised(EditText());
+    const TMaskChars Edit = L.Normalised(EditText());
     if (From != To) {
         CommitEdit(L.Blanked(Edit, From, To), From);
         return;
@@ -507,9 +586,9 @@ void TCustomMaskEdit::PasteText(const String& Value) {
     int To = 0;
     GetSel(From, To);
     const TMaskLayout& L = *FLayout;
-    String Edit = L.Blanked(L.Normalised(EditText()), From, To);
+    TMaskChars Edit = L.Blanked(L.Normalised(EditText()), From, To);
     int P = From;
-    for (const Char Ch : Value) {
+    for (const char32_t Ch : ToMaskChars(Value)) {
         if (P < L.Size() && !L.Editable(P) && Ch == L.Cells[P].Literal) {
             ++P;
             continue;
@@ -558,6 +637,8 @@ void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomMaskEdit::KeyPress(Char& Key) {
+    // The two halves of a character outside the plane come as two characters; a place takes both.
+    const Char High = std::exchange(FPendingHigh, 0);
     TCustomEdit::KeyPress(Key);
     if (Key == 0) {
         return;
@@ -592,6 +673,13 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
     }
     if (Key == VK_BACK) {
         DeleteKey(true);
+    } else if (IsHighSurrogate(Key)) {
+        FPendingHigh = Key;
+    } else if (IsLowSurrogate(Key)) {
+        // A low half with no high half before it is no character: dropped, as the window does.
+        if (High != 0) {
+            TypeChar(SurrogatePairCode(High, Key));
+        }
     } else {
         TypeChar(Key);
     }

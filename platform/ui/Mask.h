@@ -9,11 +9,14 @@
 // blank part is the character that shows an unfilled place (default "_").
 //
 // EditText is what the window holds: one character per mask place, literals in place, the blank
-// character where nothing was typed. Text is the value: blanks read as spaces, and with ";0" the
-// literals are left out and the blanks at both ends trimmed. Assigning Text puts it back place by
-// place (with ";0" into the editable places in order; a short value right-aligned with "!");
-// characters a place would refuse are kept, so nothing assigned is lost, and ValidateEdit reports
-// them. CharCase is the window's case style and converts after the mask's case.
+// character where nothing was typed. A place holds a whole character: one outside the Basic
+// Multilingual Plane keeps its two UTF-16 units there, the window's positions (in units) become
+// places by counting characters, and no place ever holds half a surrogate pair. Text is the
+// value: blanks read as spaces, and with ";0" the literals are left out and the blanks at both
+// ends trimmed. Assigning Text puts it back place by place (with ";0" into the editable places in
+// order; a short value right-aligned with "!"); characters a place would refuse are kept, so
+// nothing assigned is lost, and ValidateEdit reports them. CharCase is the window's case style
+// and converts after the mask's case.
 // Every user change (typing, Backspace, Delete, cut, paste) is one replacement in the window, so
 // OnChange fires once per change; EditCanModify is asked first and may refuse it.
 #pragma once
@@ -66,6 +69,9 @@ public:
 protected:
     // Asked before every change the user makes; false refuses it.
     virtual bool EditCanModify() { return true; }
+    // Whether the high half of a character was taken and its low half is awaited: the character
+    // message that follows belongs to the same character.
+    bool AwaitsLowSurrogate() const { return FPendingHigh != 0; }
     // Whether Value (an edit text) satisfies the mask; Pos receives the first bad place (0-based).
     virtual bool Validate(const String& Value, int& Pos) const;
 
@@ -81,17 +87,20 @@ protected:
 
 private:
     bool CanChange();
-    void TypeChar(Char Ch);
+    void TypeChar(char32_t Ch);
     void DeleteKey(bool Backward);
     void BlankSelection();
     void PasteText(const String& Value);
-    // Writes NewEdit into the window as one replacement of the changed span, then puts the caret.
-    void CommitEdit(const String& NewEdit, int Caret);
+    // Writes NewEdit (a character a place) into the window as one replacement of the changed span,
+    // then puts the caret before place Caret.
+    void CommitEdit(const std::u32string& NewEdit, int Caret);
+    // The selection in places.
     void GetSel(int& From, int& To);
 
     String FEditMask;
     std::unique_ptr<TMaskLayout> FLayout; // parsed FEditMask; never null
     String FOldValue;                     // the edit text Reset returns to
+    Char FPendingHigh = 0;                // a typed high surrogate waiting for its low half; 0 when none
 };
 
 class TMaskEdit : public TCustomMaskEdit {

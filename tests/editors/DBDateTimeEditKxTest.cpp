@@ -218,6 +218,74 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
     }
 }
 
+// Over a date the box showed, with the caret at its start, a separator typed after an element's
+// first digit only jumped to the next element and left the old digits behind the typed one, and
+// one typed after a completed element left the caret in the next element's digits, which the
+// typing then overwrote one by one: over 01.03.2024, 3.1.2024 was stored as 31.01.2024 and
+// 31.12.24 as 31.12.2424. A separator ends the element typed into; the next element is taken
+// whole. Typed over the whole text selected (where it was always right), from the start by Home
+// and from a click before the first digit, each date is stored as typed.
+TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromItsStartIsStoredAsTyped) {
+    const struct {
+        const char16_t* Format; // with the locale's date separator for '/'
+        Char Separator;
+        const char16_t* Typed;
+        TDateTime Stored;
+    } Cases[] = {
+        {u"DD/MM/YYYY", u'.', u"3.1.2024", At(2024, 1, 3)},
+        {u"DD/MM/YYYY", u'.', u"3.12.2024", At(2024, 12, 3)},
+        {u"DD/MM/YYYY", u'.', u"31.12.24", At(2024, 12, 31)},
+        {u"DD/MM/YYYY", u'.', u"31.1.2025", At(2025, 1, 31)},
+        {u"DD/MM/YYYY", u'.', u"5.6.25", At(2025, 6, 5)},
+        {u"DD/MM/YYYY", u'.', u"15.07.2024", At(2024, 7, 15)},
+        {u"DD/MM/YY", u'.', u"3.1.25", At(2025, 1, 3)},
+        {u"DD/MM/YY", u'.', u"31.12.23", At(2023, 12, 31)},
+        {u"DD/MM/YY", u'.', u"5.11.9", At(2009, 11, 5)},
+        {u"MM/DD/YYYY", u'/', u"1/3/2024", At(2024, 1, 3)},
+        {u"MM/DD/YYYY", u'/', u"12/5/2024", At(2024, 12, 5)},
+        {u"MM/DD/YYYY", u'/', u"2/29/2024", At(2024, 2, 29)},
+        {u"MM/DD/YYYY", u'/', u"10/31/24", At(2024, 10, 31)},
+        {u"YYYY/MM/DD", u'-', u"2025-1-5", At(2025, 1, 5)},
+        {u"YYYY/MM/DD", u'-', u"2024-12-3", At(2024, 12, 3)},
+        {u"YYYY/MM/DD", u'-', u"2023-11-30", At(2023, 11, 30)},
+        {u"DD/MM/YYYY HH:NN", u'.', u"3.1.20249:5", At(2024, 1, 3, 9, 5)},
+        {u"DD/MM/YYYY HH:NN", u'.', u"31.12.202410:15", At(2024, 12, 31, 10, 15)},
+        {u"HH:NN:SS", u'.', u"9:5:7", At(2024, 3, 1, 9, 5, 7)},
+    };
+    enum class TStart { Selected, Home, Click };
+    for (const auto& C : Cases) {
+        for (const TStart Start : {TStart::Selected, TStart::Home, TStart::Click}) {
+            SCOPED_TRACE(Utf16ToUtf8(String(C.Format) + u" " + C.Typed) + (Start == TStart::Selected
+                                                                               ? " over the text selected"
+                                                                           : Start == TStart::Home ? " from Home"
+                                                                                                   : " from a click"));
+            FormatSettings().DateSeparator = C.Separator;
+            SetStamp(VarFromDateTime(At(2024, 3, 1)));
+            TTestDateBox* Box = PutDateBox();
+            Box->SetEditFormat(C.Format);
+            Focus(Box);
+            if (Start == TStart::Selected) {
+                Box->SelectAll();
+            } else if (Start == TStart::Home) {
+                Stroke(VK_END);
+                Stroke(VK_HOME);
+            } else {
+                Select(Box, 3, 0);
+                HeadlessBackend().Click(Box->ClientToScreen({1, Box->ClientHeight() / 2}));
+                Application()->ProcessMessages();
+                ASSERT_EQ(Box->SelStart(), 0);
+                ASSERT_EQ(Box->SelLength(), 0);
+            }
+            Type(C.Typed);
+            Leave();
+            EXPECT_TRUE(Errors.empty());
+            EXPECT_EQ(DateTimeToStr(VarToDateTime(StoredStamp())), DateTimeToStr(C.Stored))
+                << Utf16ToUtf8(Box->EditText());
+            Box->Free();
+        }
+    }
+}
+
 TEST_F(DBDateTimeEditKxTest, ADateOnlyBoxKeepsTheFieldsTimeOfDay) {
     SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
     TTestDateBox* Box = PutDateBox();

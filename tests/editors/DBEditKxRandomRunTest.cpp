@@ -1,10 +1,13 @@
 // DBEditKxRandomRunTest.cpp: a random run over boxes bound to one table (two edit boxes on one
-// wide string field, a memo, two date boxes on one date field, a check box) and an unbound box:
-// typing Latin, Cyrillic and characters outside the Basic Multilingual Plane, pasting, Esc, focus
-// moves, record moves from code and read-only switches, over records whose fields are Null too.
-// A model holds what each field of each record and the focused box must hold; after every step
-// the boxes and the current record are compared with it, and after every record move the whole
-// table, so nothing typed is lost, split in half or written to another record.
+// wide string field, a memo, two date boxes on one date field, a check box), an unbound box and
+// an unbound masked box: typing Latin, Cyrillic and characters outside the Basic Multilingual
+// Plane, pasting, Delete and Backspace in the mask, dates typed over the text selected or from
+// the start of the date shown, Esc, focus moves, record moves from code and read-only switches,
+// over records whose fields are Null too.
+// A model holds what each field of each record and the focused box must hold (for the masked box,
+// its edit text place by place); after every step the boxes and the current record are compared
+// with it, and after every record move the whole table, so nothing typed is lost, split in half
+// or written to another record.
 #include "EditorsTestSupport.h"
 
 #include "editors/DBCheckBoxKx.h"
@@ -24,8 +27,12 @@ namespace {
 constexpr int TitleSize = 10;
 constexpr int FreeLimit = 12;
 constexpr int RowCount = 3;
+// Any-character places around a literal; the model below knows this layout.
+constexpr const Char* FreeMask = u"cc-ccc;1;_";
+constexpr int MaskPlaces = 6;
+constexpr int MaskLiteral = 2;
 
-enum class TKind { Title, Note, Stamp, Flag, Free };
+enum class TKind { Title, Note, Stamp, Flag, Free, Masked };
 
 struct TRow {
     String Title;
@@ -54,6 +61,31 @@ String Fitted(const String& Base, const String& Text, int Limit, bool Paste) {
         I += Units;
     }
     return Result;
+}
+
+// A text's whole characters, a surrogate pair as one.
+std::vector<String> WholeChars(const String& Text) {
+    std::vector<String> Chars;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (SplitsSurrogatePair(Text, I)) {
+            Chars.back() += Text[I];
+            continue;
+        }
+        Chars.emplace_back(1, Text[I]);
+    }
+    return Chars;
+}
+
+String Joined(const std::vector<String>& Chars) {
+    String Text;
+    for (const String& C : Chars) {
+        Text += C;
+    }
+    return Text;
+}
+
+int NextPlace(int From) {
+    return From == MaskLiteral ? From + 1 : std::min(From, MaskPlaces);
 }
 
 bool SameValue(const Variant& A, const Variant& B) {
@@ -117,6 +149,8 @@ protected:
         Put<TDBDateTimeEditKx>(110, u"Stamp", TKind::Stamp);
         Put<TDBCheckBoxKx>(132, u"Flag", TKind::Flag);
         Put<TDBEditKx>(154, String(), TKind::Free)->SetMaxLength(FreeLimit);
+        Put<TDBEditKx>(176, String(), TKind::Masked)->SetEditMask(FreeMask);
+        MaskedValue = u"__-___";
         Neutral = New<TEdit>(Form);
         Neutral->SetParent(Form);
         Neutral->SetBounds(160, 2, 100, 21);
@@ -139,6 +173,8 @@ protected:
             return Row().Flag;
         case TKind::Free:
             return Variant(FreeValue);
+        case TKind::Masked:
+            return Variant(MaskedValue);
         }
         return Null();
     }
@@ -158,6 +194,9 @@ protected:
             break;
         case TKind::Free:
             FreeValue = Value.AsString();
+            break;
+        case TKind::Masked:
+            MaskedValue = Value.AsString();
             break;
         }
     }
@@ -195,6 +234,10 @@ protected:
 
     void TypeOrPaste(std::mt19937& Random, bool Paste) {
         TBox* Box = FocusedBox();
+        if (Box && Box->Kind == TKind::Masked) {
+            EditMasked(Random, Paste);
+            return;
+        }
         if (!Box || !IsTextKind(Box->Kind)) {
             return;
         }
@@ -224,6 +267,55 @@ protected:
         Pending = Variant(Result);
     }
 
+    // Types, pastes, deletes or backspaces at a random place of the masked box. Every character of
+    // the pool fits an any-character place; typing past the last place is refused, a paste stops
+    // there.
+    void EditMasked(std::mt19937& Random, bool Paste) {
+        TBox& Box = *FocusedBox();
+        auto* Edit = static_cast<TCustomDBEditKx*>(Box.Control);
+        std::vector<String> Places = WholeChars(Pending ? Pending->AsString() : MaskedValue);
+        int Caret = static_cast<int>(Random() % (MaskPlaces + 1));
+        Edit->SetSelStart(static_cast<int>(Joined({Places.begin(), Places.begin() + Caret}).size()));
+        Edit->SetSelLength(0);
+        const unsigned Action = Paste ? 3 : Random() % 3;
+        const String Text = RandomText(Random);
+        if (Action == 0) {
+            Type(Text);
+            for (const String& C : WholeChars(Text)) {
+                const int Place = NextPlace(Caret);
+                if (Place < MaskPlaces) {
+                    Places[Place] = C;
+                    Caret = NextPlace(Place + 1);
+                }
+            }
+        } else if (Action == 1) {
+            Stroke(VK_DELETE);
+            if (NextPlace(Caret) < MaskPlaces) {
+                Places[NextPlace(Caret)] = u"_";
+            }
+        } else if (Action == 2) {
+            Stroke(VK_BACK);
+            const int Place = Caret - 1 == MaskLiteral ? Caret - 2 : Caret - 1;
+            if (Place >= 0) {
+                Places[Place] = u"_";
+            }
+        } else {
+            Clipboard()->SetAsText(Text);
+            Stroke('V', false, true);
+            for (const String& C : WholeChars(Text)) {
+                Caret = NextPlace(Caret);
+                if (Caret >= MaskPlaces) {
+                    break;
+                }
+                Places[Caret++] = C;
+            }
+        }
+        const String Result = Joined(Places);
+        if (!Box.ReadOnly && Result != (Pending ? Pending->AsString() : MaskedValue)) {
+            Pending = Variant(Result);
+        }
+    }
+
     void TypeDate(std::mt19937& Random) {
         TBox* Box = FocusedBox();
         if (!Box || Box->Kind != TKind::Stamp) {
@@ -236,7 +328,12 @@ protected:
         const bool Dots = Random() % 2 == 0;
         const String Text = Dots ? IntToStr(Day) + u"." + IntToStr(Month) + u"." + IntToStr(Year)
                                  : FormatDateTime(u"ddmmyyyy", EncodeDate(Year, Month, Day));
-        static_cast<TCustomDBEditKx*>(Box->Control)->SelectAll();
+        // Over the text selected, or from the start of the date the box shows.
+        if (Random() % 2 == 0) {
+            static_cast<TCustomDBEditKx*>(Box->Control)->SelectAll();
+        } else {
+            Stroke(VK_HOME);
+        }
         Type(Text);
         if (!Box->ReadOnly) {
             Pending = VarFromDateTime(EncodeDate(Year, Month, Day));
@@ -267,7 +364,7 @@ protected:
 
     void MoveRecord(std::mt19937& Random) {
         // Posting the record writes the focused box's change into it, not into the next one.
-        if (TBox* Box = FocusedBox(); Box && Box->Kind != TKind::Free) {
+        if (TBox* Box = FocusedBox(); Box && Box->Kind != TKind::Free && Box->Kind != TKind::Masked) {
             CommitPending();
         }
         switch (Random() % 4) {
@@ -319,6 +416,12 @@ protected:
                     << Utf16ToUtf8(Date->EditText()) << " for " << Utf16ToUtf8(VarToStrSafe(Expected));
                 continue;
             }
+            if (Box.Kind == TKind::Masked) {
+                const String Shown = static_cast<TCustomDBEditKx*>(Box.Control)->EditText();
+                EXPECT_FALSE(HasLoneSurrogate(Shown));
+                EXPECT_EQ(Utf16ToUtf8(Shown), Utf16ToUtf8(Expected.AsString()));
+                continue;
+            }
             const String Text = static_cast<TCustomDBEditKx*>(Box.Control)->Text();
             EXPECT_FALSE(HasLoneSurrogate(Text));
             EXPECT_EQ(Utf16ToUtf8(Text), Utf16ToUtf8(Expected.AsString()));
@@ -354,7 +457,8 @@ protected:
             const unsigned Op = Random() % 16;
             SCOPED_TRACE(testing::Message() << "seed " << Seed << ", step " << Step << ", op " << Op);
             if (Op < 3) {
-                FocusBox(static_cast<int>(Random() % (Boxes.size() + 1)) - 1);
+                const bool Preferred = PreferredBox >= 0 && Random() % 2 == 0;
+                FocusBox(Preferred ? PreferredBox : static_cast<int>(Random() % (Boxes.size() + 1)) - 1);
             } else if (Op < 6) {
                 TypeOrPaste(Random, false);
             } else if (Op < 8) {
@@ -388,12 +492,28 @@ protected:
     std::vector<TBox> Boxes;
     std::vector<TRow> Rows;
     String FreeValue;
+    String MaskedValue; // the masked box's edit text, its blanks "_"
     int Focused = -1;
+    int PreferredBox = -1;          // a box the run focuses half of the time; -1 for none
     std::optional<Variant> Pending; // the focused box's change not yet written
 };
 
 TEST_F(DBEditKxRandomRunTest, NothingTypedIsLostSplitOrWrittenToAnotherRecord) {
     for (const unsigned Seed : {1u, 7u, 42u, 2024u}) {
+        Run(Seed, 300);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// The masked box took the two halves of a character outside the plane as two characters, one a
+// place; here it gets the focus half of the time, so typing, pasting, Delete and Backspace meet
+// pairs at every place, and the other boxes go on around it.
+TEST_F(DBEditKxRandomRunTest, AMaskedBoxKeepsWholeCharactersPlaceByPlace) {
+    PreferredBox = static_cast<int>(Boxes.size()) - 1;
+    ASSERT_EQ(Boxes.back().Kind, TKind::Masked);
+    for (const unsigned Seed : {3u, 11u, 99u}) {
         Run(Seed, 300);
         if (HasFatalFailure()) {
             return;

@@ -13,7 +13,24 @@
 namespace kx::test {
 namespace {
 
-class DBEditKxTest : public EditorsFixture {};
+class DBEditKxTest : public EditorsFixture {
+protected:
+    // A table whose wide Title holds ten units, with one row, and a source on it.
+    void OpenWide(const String& Title = String()) {
+        Wide.reset(MakeWideEditorsTable(10));
+        Wide->Open();
+        Wide->Append();
+        if (!Title.empty()) {
+            Wide->FieldByName(u"Title")->SetAsString(Title);
+        }
+        Wide->Post();
+        WideSource.reset(New<TDataSource>(nullptr));
+        WideSource->SetDataSet(Wide.get());
+    }
+
+    TOwnedPtr<TMemTableKx> Wide;
+    TOwnedPtr<TDataSource> WideSource;
+};
 
 TEST_F(DBEditKxTest, UnboundTextFromCodeFiresOnChangeOnceAndKeepsTheValueInTheLink) {
     TDBEditKx* Box = PutBox(10);
@@ -411,12 +428,7 @@ TEST_F(DBEditKxTest, FirstDefaultActionButtonPrefersAVisibleMainButton) {
 // characters, in a bound and an unbound box, and what is cut at the limit beeps.
 TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
     const String Smile = u"\U0001F600";
-    TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(10));
-    Wide->Open();
-    Wide->Append();
-    Wide->Post();
-    TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
-    WideSource->SetDataSet(Wide.get());
+    OpenWide();
     for (const bool Bound : {true, false}) {
         for (const bool AutoSized : {true, false}) {
             SCOPED_TRACE(std::string(Bound ? "bound" : "unbound") + (AutoSized ? ", auto-sized" : ", fixed height"));
@@ -478,6 +490,89 @@ TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
             Box->Free();
             Away->Free();
         }
+    }
+}
+
+// An auto-sized box writes a paste through its text path at once; a paste of which nothing fit
+// under the size limit still did, so what was being typed reached the field (and every other box
+// on it) before the user left the box, as if a paste had taken place.
+TEST_F(DBEditKxTest, APasteOfWhichNothingFitsWritesNothing) {
+    OpenWide(u"old");
+    TDBEditKx* Box = PutBox(10);
+    Box->SetDataSource(WideSource.get());
+    Box->SetDataField(u"Title"); // ten units
+    ASSERT_TRUE(Box->AutoSize());
+    Focus(Box);
+    Box->SelectAll();
+    Type(u"1234567890");
+    const int Beeps = HeadlessBackend().BeepCount();
+    Clipboard()->SetAsText(u"x");
+    Stroke('V', false, true);
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_EQ(Box->Text(), u"1234567890");
+    EXPECT_EQ(Wide->FieldByName(u"Title")->AsString(), u"old") << "written before leaving the box";
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Box->Text(), u"old");
+}
+
+// A masked box passed the two halves of a character outside the Basic Multilingual Plane to its
+// mask one by one, which put each half in a place of its own: a box bound to a wide field stored
+// "a\ud83d-b" for "a", the character and "b" typed into "cc-c". Every edit here keeps whole
+// characters, and the field gets what the box shows.
+TEST_F(DBEditKxTest, AMaskedBoxOnAWideFieldStoresWholeCharacters) {
+    const String Smile = u"\U0001F600";
+    OpenWide();
+    TDBEditKx* Other = PutBox(80);
+    enum class TStep { Typed, Delete, Backspace, Paste };
+    const struct {
+        TStep Step;
+        String Before;
+        int Caret;    // in units
+        String Input; // typed or pasted
+        String Stored;
+        const char* What;
+    } Cases[] = {
+        {TStep::Typed, u"", 0, u"a" + Smile + u"b", u"a" + Smile + u"-b", "typed"},
+        {TStep::Typed, u"xy-z", 1, Smile + Smile, u"x" + Smile + u"-" + Smile, "typed up to the last place"},
+        {TStep::Delete, u"a" + Smile + u"-b", 1, u"", u"a -b", "Delete at a pair"},
+        {TStep::Backspace, u"a" + Smile + u"-b", 3, u"", u"a -b", "Backspace behind a pair"},
+        {TStep::Paste, u"", 0, Smile + u"z" + Smile, Smile + u"z-" + Smile, "pasted"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Wide->Edit();
+        Wide->FieldByName(u"Title")->SetAsString(Case.Before);
+        Wide->Post();
+        TDBEditKx* Box = PutBox(10);
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Box->SetEditMask(u"cc-c;1;_");
+        Focus(Box);
+        Box->SetSelStart(Case.Caret);
+        Box->SetSelLength(0);
+        switch (Case.Step) {
+        case TStep::Typed:
+            Type(Case.Input);
+            break;
+        case TStep::Delete:
+            Stroke(VK_DELETE);
+            break;
+        case TStep::Backspace:
+            Stroke(VK_BACK);
+            break;
+        case TStep::Paste:
+            Clipboard()->SetAsText(Case.Input);
+            Stroke('V', false, true);
+            break;
+        }
+        EXPECT_FALSE(HasLoneSurrogate(Box->EditText()));
+        Focus(Other);
+        if (Wide->State() != dsBrowse) {
+            Wide->Post();
+        }
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
+        Box->Free();
     }
 }
 

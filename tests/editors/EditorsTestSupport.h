@@ -162,19 +162,6 @@ protected:
     int BoxCount = 0;
 };
 
-// Whether a text holds half of a surrogate pair.
-inline bool HasLoneSurrogate(const String& Text) {
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (IsHighSurrogate(Text[I]) && !(I + 1 < Text.size() && IsLowSurrogate(Text[I + 1]))) {
-            return true;
-        }
-        if (IsLowSurrogate(Text[I]) && !(I > 0 && IsHighSurrogate(Text[I - 1]))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Counts calls of a notify event.
 struct TCounter {
     int Count = 0;

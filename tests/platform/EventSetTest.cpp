@@ -60,6 +60,23 @@ TEST(UnicodeTest, RoundTripsAndRepairsIllFormedText) {
     EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD"); // overlong form
 }
 
+TEST(UnicodeTest, SurrogatePairsJoinAndSplitBothWaysAndLoneHalvesAreFound) {
+    const String Pair = u"\U0001F600";
+    EXPECT_EQ(SurrogatePairCode(Pair[0], Pair[1]), U'\U0001F600');
+    String Built;
+    AppendUtf16(Built, U'\U0001F600');
+    AppendUtf16(Built, U'\u0436');
+    EXPECT_EQ(Built, u"\U0001F600\u0436");
+    const std::pair<String, bool> Cases[] = {
+        {u"a\U0001F600b", false},         {String(), false},
+        {String(1, Pair[0]), true},       {String(1, Pair[1]), true},
+        {String{Pair[1], Pair[0]}, true}, {u"\U0001F600" + String(1, Pair[0]), true},
+    };
+    for (const auto& [Text, Lone] : Cases) {
+        EXPECT_EQ(HasLoneSurrogate(Text), Lone) << Utf16ToUtf8(Text);
+    }
+}
+
 TEST(ExceptionTest, MessageReachesWhatAsUtf8) {
     try {
         throw EConvertError(u"'абв' is not a valid integer value");

@@ -53,6 +53,8 @@ protected:
     bool EditCanModify() override { return Allow; }
 };
 
+struct MaskKeyCase;
+
 class UiMaskEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,6 +86,9 @@ protected:
         }
     }
 
+    // Plays a case's steps from its mask, text and caret and checks what they give.
+    void Check(const MaskKeyCase& Case);
+
     TVirtualClockScope Clock;
     TForm* Form = nullptr;
     RefusingMaskEdit* Edit = nullptr;
@@ -102,6 +107,23 @@ struct MaskKeyCase {
     int Beeps;
     const char* What;
 };
+
+void UiMaskEditTest::Check(const MaskKeyCase& Case) {
+    SCOPED_TRACE(Case.What);
+    Edit->SetEditMask(Case.Mask);
+    Edit->SetText(Case.Initial);
+    Edit->SetSelStart(Case.Caret);
+    Edit->ClearUndo();
+    const int BeepsBefore = HeadlessBackend().BeepCount();
+    Changes = 0;
+    Play(Case.Steps);
+    EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
+    EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
+    EXPECT_FALSE(HasLoneSurrogate(Edit->EditText()));
+    EXPECT_EQ(Edit->SelStart(), Case.SelStart);
+    EXPECT_EQ(Changes, Case.Changes);
+    EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+}
 
 TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
     const MaskKeyCase Cases[] = {
@@ -271,20 +293,158 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
         {u"L0;1;_", u"", 0, {MaskType(u"1")}, u"__", u"  ", 0, 0, 1, "a digit refused by a letter place"},
     };
     for (const MaskKeyCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        Edit->SetEditMask(Case.Mask);
-        Edit->SetText(Case.Initial);
-        Edit->SetSelStart(Case.Caret);
-        Edit->ClearUndo();
-        const int BeepsBefore = HeadlessBackend().BeepCount();
-        Changes = 0;
-        Play(Case.Steps);
-        EXPECT_EQ(MaskU8(Edit->EditText()), MaskU8(Case.EditText));
-        EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(Case.Text));
-        EXPECT_EQ(Edit->SelStart(), Case.SelStart);
-        EXPECT_EQ(Changes, Case.Changes);
-        EXPECT_EQ(HeadlessBackend().BeepCount() - BeepsBefore, Case.Beeps);
+        Check(Case);
     }
+}
+
+// A place held one UTF-16 unit, so a character outside the Basic Multilingual Plane typed into
+// an any-character place kept its high half there and sent the low half to the next place (or
+// dropped it at the last one), Delete and Backspace blanked one half, and a paste split it too.
+// A place holds a whole character: caret and selection positions count a pair's two units.
+TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
+    const MaskKeyCase Cases[] = {
+        {u"c;1;_", u"", 0, {MaskType(u"\U0001F600")}, u"\U0001F600", u"\U0001F600", 2, 1, 0, "optional place"},
+        {u"C;1;_", u"", 0, {MaskType(u"\U0001F600")}, u"\U0001F600", u"\U0001F600", 2, 1, 0, "required place"},
+        {u"cc-cc;1;_",
+         u"",
+         0,
+         {MaskType(u"a\U0001F600b")},
+         u"a\U0001F600-b_",
+         u"a\U0001F600-b ",
+         5,
+         3,
+         0,
+         "before a literal, then over it"},
+        {u"cc;1;_", u"ab", 1, {MaskType(u"\U0001F600")}, u"a\U0001F600", u"a\U0001F600", 3, 1, 0, "the last place"},
+        {u">cc<cc;1;_",
+         u"",
+         0,
+         {MaskType(u"a\U0001F600\U0001F600A")},
+         u"A\U0001F600\U0001F600a",
+         u"A\U0001F600\U0001F600a",
+         6,
+         4,
+         0,
+         "upper- and lower-case sections"},
+        {u"cc;1;_",
+         u"\U0001F600b",
+         0,
+         {MaskType(u"\U0001F601")},
+         u"\U0001F601b",
+         u"\U0001F601b",
+         2,
+         1,
+         0,
+         "a pair over a pair that shares its high half"},
+        {u"cc;1;_", u"", 0, {MaskType(u"\xDE00x")}, u"x_", u"x ", 1, 1, 0, "a lone low half is no character"},
+        {u"cc;1;_", u"", 0, {MaskType(u"\xD83Dx")}, u"x_", u"x ", 1, 1, 0, "a lone high half is no character"},
+        {u"LL;1;_", u"", 0, {MaskType(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a letter place refuses it"},
+        {u"aa;1;_", u"", 0, {MaskType(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a letter-or-digit place refuses it"},
+        {u"99;1;_", u"", 0, {MaskType(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a digit place refuses it"},
+        {u"cc-cc;1;_", u"a\U0001F600-bc", 1, {MaskKey(VK_DELETE)}, u"a_-bc", u"a -bc", 1, 1, 0, "Delete at a pair"},
+        {u"cc-cc;1;_",
+         u"a\U0001F600-bc",
+         3,
+         {MaskKey(VK_BACK)},
+         u"a_-bc",
+         u"a -bc",
+         1,
+         1,
+         0,
+         "Backspace behind a pair"},
+        {u"cc-cc;1;_",
+         u"a\U0001F600-bc",
+         4,
+         {MaskKey(VK_BACK)},
+         u"a_-bc",
+         u"a -bc",
+         1,
+         1,
+         0,
+         "Backspace behind the literal after a pair"},
+        {u"cc-cc;1;_",
+         u"\U0001F600\U0001F600-\U0001F600\U0001F600",
+         0,
+         {MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true), MaskKey(VK_RIGHT, true), MaskKey(VK_DELETE)},
+         u"__-\U0001F600\U0001F600",
+         u"  -\U0001F600\U0001F600",
+         0,
+         1,
+         0,
+         "a selection over pairs deleted"},
+        {u"cc-cc;1;_",
+         u"\U0001F600\U0001F600-\U0001F600\U0001F600",
+         0,
+         {MaskKey(VK_RIGHT), MaskKey(VK_RIGHT), MaskKey(VK_RIGHT), MaskType(u"z")},
+         u"\U0001F600\U0001F600-z\U0001F600",
+         u"\U0001F600\U0001F600-z\U0001F600",
+         6,
+         1,
+         0,
+         "the caret steps over pairs place by place"},
+        {u"cc-cc;1;_",
+         u"\U0001F600\U0001F600-\U0001F600\U0001F600",
+         0,
+         {MaskKey('A', false, true), MaskType(u"\U0001F389")},
+         u"\U0001F389_-__",
+         u"\U0001F389 -  ",
+         2,
+         1,
+         0,
+         "a pair typed over everything"},
+        {u"cc-cc;1;_",
+         u"",
+         0,
+         {Paste(u"\U0001F600x\U0001F600")},
+         u"\U0001F600x-\U0001F600_",
+         u"\U0001F600x-\U0001F600 ",
+         6,
+         1,
+         0,
+         "a paste"},
+        {u"cc;1;_",
+         u"",
+         0,
+         {Paste(u"\U0001F600\U0001F601\U0001F602")},
+         u"\U0001F600\U0001F601",
+         u"\U0001F600\U0001F601",
+         4,
+         1,
+         0,
+         "a paste stopped at the end of the mask stops between pairs"},
+        {u"cc;1;_", u"ab", 0, {Paste(u"x\xD83D")}, u"ab", u"ab", 0, 0, 1, "a paste with a lone half is refused"},
+        {u"Lc;1;_", u"", 0, {Paste(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a paste refused by a letter place"},
+        {u"cc-cc;0;_",
+         u"",
+         0,
+         {MaskType(u"\U0001F600\U0001F600\U0001F600")},
+         u"\U0001F600\U0001F600-\U0001F600_",
+         u"\U0001F600\U0001F600\U0001F600",
+         7,
+         3,
+         0,
+         "a ;0 text"},
+    };
+    for (const MaskKeyCase& Case : Cases) {
+        Check(Case);
+    }
+}
+
+// Validation counted places as units, so the caret went to the wrong place behind a pair.
+TEST_F(UiMaskEditTest, ValidateEditPutsTheCaretOnTheBadPlaceBehindPairs) {
+    Edit->SetEditMask(u"cC;1;_");
+    Edit->SetSelStart(0);
+    Play({MaskType(u"\U0001F600")});
+    EXPECT_THROW(Edit->ValidateEdit(), EDBEditError);
+    EXPECT_EQ(Edit->SelStart(), 2);
+    Play({MaskType(u"\U0001F600")});
+    EXPECT_NO_THROW(Edit->ValidateEdit());
+    EXPECT_EQ(MaskU8(Edit->Text()), MaskU8(u"\U0001F600\U0001F600"));
+    // Undo gives the whole pair back, and Escape the text on entry.
+    Play({MaskKey('Z', false, true)});
+    EXPECT_FALSE(HasLoneSurrogate(Edit->EditText()));
+    Play({MaskKey(VK_ESCAPE)});
+    EXPECT_EQ(MaskU8(Edit->EditText()), "__");
 }
 
 // A single-line window keeps CR LF together and cut whatever replaced its selection at a line
@@ -350,6 +510,12 @@ TEST(MaskFormatTest, FormatMaskTextAndTextRoundTripBothWays) {
         {u"99\r99;1;_", u"12\r34", u"12 34", u"12 34", u"12 34"}, // a single-line box holds no line break
         {u"aaaa;1;_", u"1\r\n2", u"1  2", u"1__2", u"1  2"},
         {u"99;1;\n", u"1", u"1 ", u"1 ", u"1 "},
+        {u"cc-cc;1;_", u"\U0001F600a-b\U0001F600", u"\U0001F600a-b\U0001F600", u"\U0001F600a-b\U0001F600",
+         u"\U0001F600a-b\U0001F600"},
+        {u"cc-cc;0;_", u"\U0001F600a\U0001F600", u"\U0001F600a-\U0001F600 ", u"\U0001F600a-\U0001F600_",
+         u"\U0001F600a\U0001F600"},
+        {u"!cccc;1;_", u"\U0001F600", u"   \U0001F600", u"___\U0001F600", u"   \U0001F600"}, // "!" counts characters
+        {u"c\U0001F389c;1;\U0001F33F", u"ab", u"a\U0001F389 ", u"a\U0001F389\U0001F33F", u"a\U0001F389 "},
     };
     TOwnedPtr<TMaskEdit> Edit(New<TMaskEdit>(nullptr));
     for (const MaskFormatCase& Case : Cases) {
