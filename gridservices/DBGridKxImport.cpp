@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "editors/NumberTextKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
 #include "platform/classes/Stream.h"
@@ -37,41 +38,22 @@ constexpr const char16_t* SImportBadTextFormat = u"Неверный формат
 constexpr std::size_t TextReadBlock = 65536;
 constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
 
-bool IsDigit(Char C) {
-    return C >= u'0' && C <= u'9';
-}
-
-// What separates digit groups without changing the number: the thousand separator and the spaces
-// people and spreadsheets put there instead.
-bool IsGroupSeparator(Char C, const TFormatSettings& Settings) {
-    return C == Settings.ThousandSeparator || C == u' ' || C == u'\u00A0' || C == u'\u202F';
-}
-
 // The minus signs of typeset text (minus, dashes, full-width hyphen): dropped, they would turn the
 // number's sign.
 bool IsMinusLike(Char C) {
     return C == u'\u2212' || (C >= u'\u2012' && C <= u'\u2015') || C == u'\uFE63' || C == u'\uFF0D';
 }
 
-// Whether Text from Separator on is a group separator followed by exactly three digits.
-bool StartsDigitGroup(const String& Text, std::size_t Separator) {
-    std::size_t End = Separator + 1;
-    while (End < Text.size() && End - Separator <= 3 && IsDigit(Text[End])) {
-        ++End;
-    }
-    return End - Separator == 4 && (End == Text.size() || !IsDigit(Text[End]));
-}
-
 // The text a field is given for Text, of which it accepts the characters Accepts says: Text without
 // the characters that change nothing (Kept, made here), or Text whole, for the field's own
 // conversion to refuse it and the question to come. Dropped are the characters before the first
-// accepted one and after the last (spaces, a currency sign, a unit) and separators between digit
-// groups of the integer part. A character dropped from between others would make another number
-// ("1.5" 15 where the decimal separator is ','); a text of which the field takes nothing would be
-// stored as Null; the text of a number that is no digits ("-INF", "NAN": what an export writes
-// for a value that is no finite number) would be cut to its sign.
+// accepted one and after the last (spaces, a currency sign, a unit) and the separators of the
+// integer part's digit groups, as a paste into a number box drops them. A character dropped from
+// between others would make another number ("1.5" 15 where the decimal separator is ','); a text
+// of which the field takes nothing would be stored as Null; the text of a number that is no digits
+// ("-INF", "NAN": what an export writes for a value that is no finite number) would be cut to its
+// sign.
 template <class A> const String& TextToStore(const String& Text, A&& Accepts, String& Kept) {
-    const TFormatSettings& Settings = FormatSettings();
     Kept.clear();
     std::size_t First = 0;
     while (First < Text.size() && !Accepts(Text[First])) {
@@ -84,18 +66,10 @@ template <class A> const String& TextToStore(const String& Text, A&& Accepts, St
     while (!Accepts(Text[Last - 1])) {
         --Last;
     }
-    bool PastIntegerPart = false;
-    for (std::size_t I = First; I < Last; ++I) {
-        const Char C = Text[I];
-        if (Accepts(C)) {
-            Kept.push_back(C);
-            PastIntegerPart = PastIntegerPart || C == Settings.DecimalSeparator || C == u'e' || C == u'E';
-        } else if (PastIntegerPart || !IsGroupSeparator(C, Settings) || !IsDigit(Text[I - 1]) ||
-                   !StartsDigitGroup(Text, I)) {
-            return Text;
-        }
-    }
-    if (Kept.size() == Text.size()) {
+    // The field's own decimal separator alone: the other one is a character that would be dropped.
+    const TFormatSettings& Settings = FormatSettings();
+    Kept = PastedNumberText(Text.substr(First, Last - First), Settings, Settings.DecimalSeparator);
+    if (Kept.size() == Text.size() || !std::all_of(Kept.begin(), Kept.end(), Accepts)) {
         return Text;
     }
     double Number = 0;
