@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace kx {
 
@@ -82,6 +83,16 @@ bool SameLatinText(TTextView A, TTextView B) {
     return true;
 }
 
+// The index of a single-value section's name (upper-cased) in SingleValueSections; -1 for others.
+int SingleValueIndex(const String& Name) {
+    for (std::size_t I = 0; I < std::size(SingleValueSections); ++I) {
+        if (Name == SingleValueSections[I]) {
+            return static_cast<int>(I);
+        }
+    }
+    return -1;
+}
+
 bool IsArgumentSection(TTextView Name) {
     for (const char16_t* Section : ArgumentSections) {
         if (SameLatinText(Name, Section)) {
@@ -128,6 +139,7 @@ struct TLineParts {
     TTextView Text;
     TTextView Key;
     TTextView Value;
+    bool Cut = false; // the value was longer than it may be
 };
 
 TLineParts SplitLine(TTextView Line) {
@@ -153,6 +165,7 @@ TLineParts SplitLine(TTextView Line) {
     Result.Kind = TSmsIniLineKind::KeyLine;
     Result.Key = Trimmed.substr(0, Equals);
     Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
+    Result.Cut = Trimmed.size() - Equals - 1 > Result.Value.size();
     return Result;
 }
 
@@ -203,12 +216,7 @@ bool SmsIniSectionStores(const String& Name, const String& Argument) {
     if (Name == u"WEEKTIMER") {
         return Letter == u'T';
     }
-    for (const char16_t* Section : SingleValueSections) {
-        if (Name == Section) {
-            return true;
-        }
-    }
-    return false;
+    return SingleValueIndex(Name) >= 0;
 }
 
 // The reading state machine: the open section, the comments since the last header (at the end of
@@ -227,7 +235,7 @@ public:
             Header(Parts.Text, Number);
             break;
         case TSmsIniLineKind::KeyLine:
-            KeyLine(Parts.Key, Parts.Value, Number);
+            KeyLine(Parts, Number);
             break;
         case TSmsIniLineKind::Other:
             OtherLine(TrimView(Text), Number);
@@ -276,27 +284,40 @@ private:
                           static_cast<std::uint32_t>(Inner.size() + 2)};
         const std::size_t Blank = Inner.find(u' ');
         if (Blank != TTextView::npos && IsArgumentSection(Inner.substr(0, Blank))) {
-            Begin(Inner.substr(0, Blank), Inner.substr(Blank + 1, SmsIniValueLimit), Whole, Number);
+            const TTextView Argument = Inner.substr(Blank + 1, SmsIniValueLimit);
+            Begin(Inner.substr(0, Blank), Argument, Whole, Number);
+            if (FStores && Inner.size() - Blank - 1 > Argument.size()) {
+                Drop(TSmsIniDropKind::LongArgument, Whole, TSpan(), Number, Number);
+            }
             return;
         }
         Begin(Inner, Inner.substr(Inner.size()), Whole, Number);
     }
 
     // A key line inside a section that stores nothing goes with that section.
-    void KeyLine(TTextView Key, TTextView Value, int Number) {
+    // A key given again replaces the value read before.
+    void KeyLine(const TLineParts& Parts, int Number) {
+        const TSpan Key = SpanOf(Parts.Key);
         if (!FOpen) {
-            Drop(TSmsIniDropKind::Key, TSpan(), SpanOf(Key), Number, Number);
+            Drop(TSmsIniDropKind::Key, TSpan(), Key, Number, Number);
             return;
         }
         if (!FStores) {
             return;
         }
-        const int Slot = SlotOf(FName, Key);
-        if (Slot > 0) {
-            FCurrent.Params[Slot] = SpanOf(Value);
+        const int Slot = SlotOf(FName, Parts.Key);
+        if (Slot <= 0) {
+            Drop(TSmsIniDropKind::Key, FHeader, Key, Number, Number);
             return;
         }
-        Drop(TSmsIniDropKind::Key, FHeader, SpanOf(Key), Number, Number);
+        if (FSlotLines[Slot] > 0) {
+            Drop(TSmsIniDropKind::RepeatedKey, FHeader, Key, FSlotLines[Slot], Number);
+        }
+        FSlotLines[Slot] = Number;
+        FCurrent.Params[Slot] = SpanOf(Parts.Value);
+        if (Parts.Cut) {
+            Drop(TSmsIniDropKind::LongValue, FHeader, Key, Number, Number);
+        }
     }
 
     void OtherLine(TTextView Trimmed, int Number) {
@@ -319,6 +340,16 @@ private:
         if (!FStores) {
             Drop(TSmsIniDropKind::Section, Whole, TSpan(), Number, Number);
         }
+        // A single-value section given again replaces every value of the one read before.
+        const int Single = FStores ? SingleValueIndex(FName) : -1;
+        if (Single >= 0) {
+            TSeen& Earlier = FSingles[Single];
+            if (Earlier.Line > 0) {
+                Drop(TSmsIniDropKind::RepeatedSection, Earlier.Header, TSpan(), Earlier.Line, Number);
+            }
+            Earlier = {Whole, Number};
+        }
+        std::fill(std::begin(FSlotLines), std::end(FSlotLines), 0);
         FFirstComment = 0;
         FSkipping = FStoredOnly && !FStores;
         std::vector<TSpan>& Remarks = FTarget.FRemarks;
@@ -354,6 +385,12 @@ private:
     std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
     int FFirstComment = 0;           // the lines of the first and last of them; 0: none
     int FLastComment = 0;
+    int FSlotLines[KeptSlots] = {}; // the line of the key that filled each slot of the open section
+    struct TSeen {
+        TSpan Header;
+        int Line = 0; // 0: not read yet
+    };
+    TSeen FSingles[std::size(SingleValueSections)]; // the last of each single-value section read
 };
 
 TSmsIniSections::TSmsIniSections(std::u16string_view Text, bool StoredOnly) : FText(Text) {

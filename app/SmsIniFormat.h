@@ -77,8 +77,20 @@ struct TSmsIniSection {
 // only its own layout, leaves it out: a section that stores nothing (with its key and text lines),
 // a key the section has no slot for or a key line before any section, a line of another class that
 // is not blank, and the comment lines (standard ones aside) that precede a section without a remark
-// (a single-value section, a section that stores nothing) or that no section follows.
-enum class TSmsIniDropKind { Section, Key, Text, CommentsBefore, CommentsAtEnd };
+// (a single-value section, a section that stores nothing) or that no section follows. So do a
+// single-value section and a key given again, whose later values replace them, and the characters
+// of a value or a stored section's argument after its 255th.
+enum class TSmsIniDropKind {
+    Section,
+    Key,
+    Text,
+    CommentsBefore,
+    CommentsAtEnd,
+    RepeatedSection,
+    RepeatedKey,
+    LongValue,
+    LongArgument
+};
 
 struct TSmsIniDropped {
     TSmsIniDropKind Kind = TSmsIniDropKind::Section;
@@ -86,9 +98,11 @@ struct TSmsIniDropped {
     // or text stands in, of the one the comments precede, of the last one before comments at the end;
     // "" when there is none.
     String Header;
-    String Text; // the key, or the trimmed line of text; "" for a section and comments
+    String Text; // the key, or the trimmed line of text; "" for a section, an argument and comments
     int Line = 0;
-    int LastLine = 0; // the last of the comment lines; Line for the other kinds
+    // The last of the comment lines; the line that gives a repeated section or key again; Line for
+    // the other kinds.
+    int LastLine = 0;
 };
 
 // The reading keeps this many dropped parts to name and counts the rest: a message naming thousands
@@ -111,7 +125,8 @@ public:
 
     std::size_t Count() const { return FSections.size(); }
     TSmsIniSection Section(std::size_t Index) const;
-    // The parts dropped, in file order: all of them are counted, the first SmsIniDroppedKept kept.
+    // The parts dropped, in the order the reading finds them (a repeated section or key when it is
+    // given again): all of them are counted, the first SmsIniDroppedKept kept.
     std::size_t DroppedCount() const { return FDroppedCount; }
     std::vector<TSmsIniDropped> Dropped() const;
 

@@ -193,6 +193,17 @@ String DroppedPlace(const TSmsIniDropped& Part) {
         return CommentsPlace(Part, u"перед " + Shortened(Part.Header));
     case TSmsIniDropKind::CommentsAtEnd:
         return CommentsPlace(Part, Part.Header.empty() ? u"в файле без разделов" : u"после последнего раздела");
+    case TSmsIniDropKind::RepeatedSection:
+        return Shortened(Part.Header) + LinePlace(Part.Line) + u": повторён в строке " + IntToStr(Part.LastLine);
+    case TSmsIniDropKind::RepeatedKey:
+        return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line) + u": повторён в строке " +
+               IntToStr(Part.LastLine);
+    case TSmsIniDropKind::LongValue:
+        return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line) + u": символы значения после " +
+               IntToStr(SmsIniValueLimit) + u"-го";
+    case TSmsIniDropKind::LongArgument:
+        return Shortened(Part.Header) + LinePlace(Part.Line) + u": символы номера после " + IntToStr(SmsIniValueLimit) +
+               u"-го";
     }
     return String();
 }
@@ -275,8 +286,9 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
 // over it asks first (ConfirmReplacingPartialFile); a file refused before the window changed was
 // not read at all. A file with sections numbered beyond what the device knows loads whole, but
 // counts as read in part: a save cannot keep those sections. So does a file with parts the writer's
-// layout has no place for (a section or key the editor does not know, comments no row keeps), and a
-// UTF-16 file whose last byte is no whole character.
+// layout has no place for (a section or key the editor does not know, comments no row keeps, a
+// section or key given again, a value or section number cut at 255 characters), and a UTF-16 file
+// whose last byte is no whole character.
 void TMainD::LoadIniFile() {
     FFileShown = TFileShown::NotRead;
     const String Path = eFileName->Text();

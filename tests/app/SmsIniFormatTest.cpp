@@ -187,6 +187,20 @@ TEST(SmsIniFormatTest, StoredSectionsAreThoseOfTheLinesThatStoreSomething) {
     EXPECT_EQ(All.size(), 6u);
 }
 
+void ExpectDropped(const TSmsIniSections& Sections, const std::vector<TSmsIniDropped>& Expected) {
+    const std::vector<TSmsIniDropped> Dropped = Sections.Dropped();
+    ASSERT_EQ(Dropped.size(), Expected.size());
+    EXPECT_EQ(Sections.DroppedCount(), Expected.size());
+    for (std::size_t I = 0; I < Dropped.size(); ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Dropped[I].Kind, Expected[I].Kind);
+        EXPECT_EQ(Dropped[I].Header, Expected[I].Header);
+        EXPECT_EQ(Dropped[I].Text, Expected[I].Text);
+        EXPECT_EQ(Dropped[I].Line, Expected[I].Line);
+        EXPECT_EQ(Dropped[I].LastLine, Expected[I].LastLine);
+    }
+}
+
 // Whether the sections that store nothing are kept or skipped, the same parts are dropped: the
 // loader skips them, and must still name them and the comments before them.
 TEST(SmsIniFormatTest, TheSamePartsAreDroppedWhetherOrNotUnknownSectionsAreKept) {
@@ -195,7 +209,7 @@ TEST(SmsIniFormatTest, TheSamePartsAreDroppedWhetherOrNotUnknownSectionsAreKept)
     const TSmsIniSections Skipped(Text, true);
     const TSmsIniSections Kept(Text, false);
     using K = TSmsIniDropKind;
-    const TSmsIniDropped Expected[] = {
+    const std::vector<TSmsIniDropped> Expected = {
         {K::Key, u"", u"KEY", 1, 1},
         {K::CommentsBefore, u"[NOTE]", u"", 2, 2},
         {K::Section, u"[NOTE]", u"", 3, 3},
@@ -206,19 +220,34 @@ TEST(SmsIniFormatTest, TheSamePartsAreDroppedWhetherOrNotUnknownSectionsAreKept)
     };
     for (const TSmsIniSections* Sections : {&Skipped, &Kept}) {
         SCOPED_TRACE(Sections == &Skipped ? "skipped" : "kept");
-        const std::vector<TSmsIniDropped> Dropped = Sections->Dropped();
-        ASSERT_EQ(Dropped.size(), std::size(Expected));
-        EXPECT_EQ(Sections->DroppedCount(), std::size(Expected));
-        for (std::size_t I = 0; I < Dropped.size(); ++I) {
-            SCOPED_TRACE(I);
-            EXPECT_EQ(Dropped[I].Kind, Expected[I].Kind);
-            EXPECT_EQ(Dropped[I].Header, Expected[I].Header);
-            EXPECT_EQ(Dropped[I].Text, Expected[I].Text);
-            EXPECT_EQ(Dropped[I].Line, Expected[I].Line);
-            EXPECT_EQ(Dropped[I].LastLine, Expected[I].LastLine);
-        }
+        ExpectDropped(*Sections, Expected);
     }
     EXPECT_EQ(Skipped.Section(0).Remark, std::vector<String>{u"b"});
+}
+
+// A value replaced by a later one, or cut at 255 characters, is dropped where a stored value loses
+// it, once: each earlier value of a key given three times, every earlier single-value section
+// whatever the case of its name; not the keys and arguments of a section already dropped whole.
+TEST(SmsIniFormatTest, ValuesReplacedOrCutAreDroppedOnceWhereAStoredValueLosesThem) {
+    const String Long(300, u'x');
+    const String Unknown = u"[MESSAGE X" + Long + u"]";
+    const String Message = u"[MESSAGE M1" + String(300, u' ') + u"]";
+    const String Text = u"[TEL 1]\nNUMBER=+1\nNUMBER=+2\nNUMBER=+3\n[TEL 2]\nNUMBER=+4\n[BALANCE]\nSEND=*100#\n"
+                        u"[balance]\nSEND=" +
+                        Long + u"\n[BALANCE]\n[NOTE]\nPATTERN=a\nPATTERN=" + Long + u"\n" + Unknown + u"\n" + Message +
+                        u"\nPATTERN=p\n";
+    using K = TSmsIniDropKind;
+    const std::vector<TSmsIniDropped> Expected = {
+        {K::RepeatedKey, u"[TEL 1]", u"NUMBER", 2, 3},
+        {K::RepeatedKey, u"[TEL 1]", u"NUMBER", 3, 4},
+        {K::RepeatedSection, u"[BALANCE]", u"", 7, 9},
+        {K::LongValue, u"[balance]", u"SEND", 10, 10},
+        {K::RepeatedSection, u"[balance]", u"", 9, 11},
+        {K::Section, u"[NOTE]", u"", 12, 12},
+        {K::Section, Unknown, u"", 15, 15},
+        {K::LongArgument, Message, u"", 16, 16},
+    };
+    ExpectDropped(TSmsIniSections(Text, true), Expected);
 }
 
 struct TimeCase {

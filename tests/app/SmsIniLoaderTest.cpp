@@ -243,6 +243,7 @@ struct UnsavedPartCase {
 
 const std::string Telephone = "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n";
 const std::string PowerUp = "[POWERUP]\r\nPATTERN=Старт\r\nTELIDS=1\r\n";
+const std::string Long(300, 'x');
 
 const UnsavedPartCase UnsavedPartCases[] = {
     {"a section of a name the editor does not know", Telephone + PowerUp + "[FOO]\r\nBAR=1\r\n", Telephone + PowerUp,
@@ -267,6 +268,17 @@ const UnsavedPartCase UnsavedPartCases[] = {
      u"комментарии после последнего раздела (строки 6-8)"},
     {"comment lines in a file without sections", "\xEF\xBB\xBF; только\r\n; комментарии\r\n", "\xEF\xBB\xBF",
      u"комментарии в файле без разделов (строки 1-2)"},
+    {"a key given again", "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79000000000\r\nNUMBER=+79001234567\r\n" + PowerUp,
+     Telephone + PowerUp, u"[TEL 1] NUMBER (строка 2): повторён в строке 3"},
+    {"a notice given again, its list only in the first", Telephone + PowerUp + "[powerup]\r\nPATTERN=Снова\r\n",
+     Telephone + "[POWERUP]\r\nPATTERN=Снова\r\n", u"[POWERUP] (строка 3): повторён в строке 6"},
+    {"a value longer than the device reads", Telephone + "[POWERUP]\r\nPATTERN=" + Long + "\r\nTELIDS=1\r\n",
+     Telephone + "[POWERUP]\r\nPATTERN=" + Long.substr(0, 255) + "\r\nTELIDS=1\r\n",
+     u"[POWERUP] PATTERN (строка 4): символы значения после 255-го"},
+    {"a telephone identifier longer than the device reads",
+     "\xEF\xBB\xBF[TEL 1" + std::string(300, ' ') + "]\r\nNUMBER=+79001234567\r\n" + PowerUp, Telephone + PowerUp,
+     u"[TEL 1                                                      …"
+     u" (строка 1): символы номера после 255-го"},
 };
 
 // Regression: a section or key the editor does not know and comment lines that no row keeps loaded
