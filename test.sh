@@ -11,7 +11,12 @@ if [ "${1:-}" = --sanitize ]; then
     KX_WITH_CLANG=1
     KX_CMAKE_OPTIONS=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKX_SANITIZE=ON
                       -DKX_BUILD_BENCH=OFF -DKX_BUILD_GALLERY=OFF)
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+    # intercept_tls_get_addr=0: this clang's runtime takes a thread-local block of a loaded library
+    # that lies 16 bytes past a page boundary for an old C library's block and reads its bounds from
+    # the allocator's own header before it, so the leak check at exit now and then scans a wild range
+    # and dies ("Tracer caught signal 11"). Such blocks are heap blocks the C library reaches from
+    # each thread's descriptor, so the leak check still sees what they point to.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # The sanitized programs run a few times slower; give each end-to-end step more time.
