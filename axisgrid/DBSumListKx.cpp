@@ -84,10 +84,6 @@ bool ScaledOfDouble(double D, TExactSum& Out) {
     return true;
 }
 
-bool FitsInt64(TExactSum V) {
-    return V >= std::numeric_limits<Int64>::min() && V <= std::numeric_limits<Int64>::max();
-}
-
 } // namespace
 
 namespace sumlist {

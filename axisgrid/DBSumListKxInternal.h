@@ -6,6 +6,8 @@
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 
+#include <limits>
+
 namespace kx::sumlist {
 
 // One as a currency value (a count adds it).
@@ -17,6 +19,11 @@ bool ExactScaled(const Variant& V, TExactSum& Out);
 
 // Sum / Count to the nearest currency unit, ties to even as the platform's float conversion.
 TExactSum AverageOf(TExactSum Sum, int Count);
+
+// Whether a total fits Currency's 64 bits.
+inline bool FitsInt64(TExactSum V) {
+    return V >= std::numeric_limits<Int64>::min() && V <= std::numeric_limits<Int64>::max();
+}
 
 inline bool IsNullValue(const Variant& V) {
     return V.IsNull() || V.IsEmpty();

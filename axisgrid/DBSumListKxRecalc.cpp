@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace kx {
@@ -56,7 +55,7 @@ bool TableSumExact(const TAggrResultArr& Results, TExactSum& Out) {
             return false;
         }
     }
-    return ExactScaled(Sum, Out) && Out >= INT64_MIN && Out <= INT64_MAX;
+    return ExactScaled(Sum, Out) && FitsInt64(Out);
 }
 
 struct TFieldAggregates {

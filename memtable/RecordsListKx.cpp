@@ -352,13 +352,13 @@ void TRecordsListKx::RemoveLeavingHole(int Index) {
     Notify(Rec, Index, rlnRecDeletedKx);
 }
 
-// The shadow store's log holds the one change with its values before and after, which is what an
-// apply handler expects to find in cached-update mode. Without a handler nobody would read it and
-// the values would come back unchanged, so no shadow is made.
 bool TRecordsListKx::AppliesAtOnce() const {
     return !FCachedUpdates && FMemTableData && FMemTableData->AnyApplyUpdatesHandler();
 }
 
+// The shadow store's log holds the one change with its values before and after, which is what an
+// apply handler expects to find in cached-update mode. Without a handler nobody would read it and
+// the values would come back unchanged, so no shadow is made.
 void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
     if (!FMemTableData || !FMemTableData->AnyApplyUpdatesHandler()) {
         return;
