@@ -7,7 +7,9 @@
 #include "platform/rtl/Unicode.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -775,6 +777,68 @@ TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnThe
         std::vector<int> DoneAfter = DoneValues();
         DoneAfter[static_cast<size_t>(Clicked)] = DoneBefore[static_cast<size_t>(Clicked)];
         EXPECT_EQ(DoneAfter, DoneBefore) << "no other record's value stepped";
+    }
+}
+
+// A random walk of clicks on data cells (check boxes among them), in a flat and a grouped grid, with
+// an AfterScroll handler that now and then sorts the table, filters it or drops the filter: after
+// every step no error box came up and the grid's rows are the view's.
+TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGridWhole) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([this] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+    });
+    Column(3)->SetCheckboxes(true);
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    std::mt19937 Rng(108);
+    auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    bool InHandler = false;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (InHandler || Pick(3) != 0) {
+            return;
+        }
+        InHandler = true;
+        TScopeExit Out([&] { InHandler = false; });
+        const char16_t* Orders[] = {u"", u"Id DESC", u"Code", u"Name DESC"};
+        const char16_t* Filters[] = {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60"};
+        switch (Pick(3)) {
+        case 0:
+            Table->SetSortOrder(Orders[Pick(4)]);
+            break;
+        case 1:
+            Table->SetFilter(Filters[Pick(3)]);
+            Table->SetFiltered(true);
+            break;
+        default:
+            Table->SetFiltered(false);
+            break;
+        }
+    };
+    for (const bool Grouped : {false, true}) {
+        SCOPED_TRACE(Grouped ? "grouped" : "flat");
+        Groups->SetActive(Grouped);
+        Application()->ProcessMessages();
+        for (int Step = 0; Step < 150 && !HasFailure(); ++Step) {
+            const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+            const int Rows = std::min(Shown, 10);
+            if (Rows > 0) {
+                Click(At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(), Grid->TopDataOffset() + Pick(Rows)));
+            } else {
+                Table->SetFiltered(false);
+            }
+            Settle();
+            const std::string At = "step " + std::to_string(Step);
+            ASSERT_TRUE(Errors.empty()) << At << ": " << Utf8(Errors.front());
+            const int View = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+            EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max(View, 1)) << At;
+            if (!Grouped && View > 0) {
+                EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
+            }
+        }
     }
 }
 
