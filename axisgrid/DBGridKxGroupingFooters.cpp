@@ -872,14 +872,24 @@ void AddValue(TColumnTotalsKx& C, const Variant& V, int Sign, bool Extremes) {
     C.MaxStale = C.MaxStale || C.Max.IsEmpty() || !Less(V, C.Max);
 }
 
+// A sum of whole numbers is the whole number while it fits 64 bits; a sum with floats is rounded
+// to Currency's units, as the grid's own footer totals. Past those ranges the float it is, and
+// Null while a value no exact total holds takes part (shown empty, as in the grid's footer).
 Variant SumOf(const TColumnTotalsKx& C) {
-    if (C.Floats > 0) {
-        return Variant(static_cast<double>(C.IntSum) + C.FloatSum);
+    const TExactTotalKx& Sum = C.Sum;
+    if (Sum.Outside != 0) {
+        return Null();
     }
-    if (C.IntSum >= INT32_MIN && C.IntSum <= INT32_MAX) {
-        return Variant(static_cast<int>(C.IntSum));
+    if (C.Floats == 0) {
+        const TExactSum Whole = Sum.Sum / exacttotal::CurrencyOne;
+        if (Whole >= INT32_MIN && Whole <= INT32_MAX) {
+            return Variant(static_cast<int>(Whole));
+        }
+        if (exacttotal::FitsInt64(Whole)) {
+            return Variant(static_cast<Int64>(Whole));
+        }
     }
-    return Variant(static_cast<Int64>(C.IntSum));
+    return Variant(Sum.AsDouble());
 }
 
 } // namespace
@@ -1176,8 +1186,7 @@ namespace {
 
 void MergeTotals(TColumnTotalsKx& Into, const TColumnTotalsKx& From, bool Extremes) {
     Into.NonNull += From.NonNull;
-    Into.IntSum += From.IntSum;
-    Into.FloatSum += From.FloatSum;
+    Into.Sum.Merge(From.Sum);
     Into.Floats += From.Floats;
     Into.Others += From.Others;
     if (!Extremes) {
@@ -1257,9 +1266,12 @@ void TGridGroupDataTreeKx::FinalizeFooterNodes(TGroupDataTreeNodeKx* Group) {
                 case gfvSumKx:
                     Value = C->NonNull == 0 ? Null() : SumOf(*C);
                     break;
-                case gfvAvgKx:
-                    Value = VarArrayOf({C->NonNull == 0 ? Null() : SumOf(*C), Variant(static_cast<int>(C->NonNull))});
+                case gfvAvgKx: {
+                    // No average while the sum is unknown: the pair finalizes to Null.
+                    const Variant Sum = C->NonNull == 0 ? Null() : SumOf(*C);
+                    Value = VarArrayOf({Sum, Variant(Sum.IsNull() ? 0 : static_cast<int>(C->NonNull))});
                     break;
+                }
                 case gfvCountKx:
                     Value = Variant(static_cast<int>(C->NonNull));
                     break;

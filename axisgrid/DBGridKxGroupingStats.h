@@ -2,6 +2,7 @@
 // data tree (internal to the grouping sources).
 #pragma once
 
+#include "axisgrid/ExactTotalKx.h"
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Variant.h"
 #include "platform/sys/LargeBlock.h"
@@ -12,13 +13,11 @@
 
 namespace kx {
 
-// One footer column's totals over a group's rows. Sums are kept apart for whole and floating
-// numbers, so whole numbers stay exact through any number of changes; a floating sum is kept by
-// adding and taking away, and may differ from a fresh sum in its last digits.
+// One footer column's totals over a group's rows. Sums are kept exact, as the summary list keeps
+// them, so a group's total is that of its rows through any number of changes.
 struct TColumnTotalsKx {
     std::int64_t NonNull = 0;
-    std::int64_t IntSum = 0;
-    double FloatSum = 0;
+    TExactTotalKx Sum;
     std::int64_t Floats = 0;
     std::int64_t Others = 0; // values that are not numbers: a Sum or Avg over them is not kept
     Variant Min;             // Empty while unknown
@@ -30,11 +29,11 @@ struct TColumnTotalsKx {
 // A number's part in a column's totals: Sign 1 adds it, -1 takes it out again.
 inline void AddWholeToTotals(TColumnTotalsKx& C, std::int64_t Value, int Sign) {
     C.NonNull += Sign;
-    C.IntSum += Sign * Value;
+    C.Sum.AddWhole(Value, Sign);
 }
 inline void AddFloatToTotals(TColumnTotalsKx& C, double Value, int Sign) {
     C.NonNull += Sign;
-    C.FloatSum += Sign * Value;
+    C.Sum.AddFloat(Value, Sign);
     C.Floats += Sign;
 }
 

@@ -66,50 +66,9 @@ void CallSaved(const TDataSetNotifyEvent& Saved, TDataSet* DataSet) {
     }
 }
 
-bool ScaledOfDouble(double D, TExactSum& Out) {
-    Currency C;
-    if (TryDoubleToCurr(D, C)) {
-        Out = C.Scaled;
-        return true;
-    }
-    // Past 10^24 a total of fewer than 2^31 such values would still fit, but nothing a user keeps
-    // is that large; the limit keeps every sum far inside 128 bits.
-    if (!std::isfinite(D) || std::fabs(D) >= 1e24) {
-        return false;
-    }
-    // D * 10^4 in doubles would lose units past 2^53: the whole part is scaled as an integer.
-    const double Whole = std::trunc(D);
-    Out = static_cast<TExactSum>(Whole) * CurrencyOne +
-          static_cast<TExactSum>(std::nearbyint((D - Whole) * static_cast<double>(CurrencyOne)));
-    return true;
-}
-
 } // namespace
 
 namespace sumlist {
-
-bool ExactScaled(const Variant& V, TExactSum& Out) {
-    const TVarType T = V.VarType();
-    if (T == varDouble || T == varSingle) {
-        return ScaledOfDouble(V.AsDouble(), Out);
-    }
-    if (T == varCurrency) {
-        Out = V.AsCurrency().Scaled;
-        return true;
-    }
-    if (VarIsOrdinal(V) && T != varBoolean && T != varUInt64) {
-        Out = static_cast<TExactSum>(V.AsInt64()) * CurrencyOne;
-        return true;
-    }
-    // Decimals, text and the rest: as Currency while they fit it, else as a float.
-    try {
-        Out = V.AsCurrency().Scaled;
-        return true;
-    } catch (const EVariantOverflowError&) {
-    } catch (const EOverflow&) {
-    }
-    return ScaledOfDouble(V.AsDouble(), Out);
-}
 
 TExactSum AverageOf(TExactSum Sum, int Count) {
     if (Count <= 0) {
@@ -152,36 +111,24 @@ void TDBSum::Assign(const TPersistent* Source) {
     FValueOutside = Other->FValueOutside;
     FSumFits = Other->FSumFits;
     if (FGroupOperation != goAvg) {
-        FExactSum = Other->FExactSum;
-        FOutsideCount = Other->FOutsideCount;
+        FTotal = Other->FTotal;
     }
 }
 
 double TDBSum::SumAsDouble() const {
-    if (FOutsideCount > 0) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
-    long double Total = static_cast<long double>(FExactSum);
-    if (FGroupOperation == goAvg) {
-        Total = FNotNullRecordCount > 0 ? Total / FNotNullRecordCount : 0;
-    }
-    return static_cast<double>(Total / CurrencyOne);
+    const bool Average = FGroupOperation == goAvg && FNotNullRecordCount > 0;
+    return FTotal.AsDouble(Average ? FNotNullRecordCount : 1);
 }
 
 void TDBSum::AddExact(const Variant& V, int Sign) {
-    TExactSum Scaled = 0;
-    if (ExactScaled(V, Scaled)) {
-        FExactSum += Sign * Scaled;
-    } else {
-        FOutsideCount += Sign;
-    }
+    FTotal.Add(V, Sign);
 }
 
 void TDBSum::AddCaptured(int Sign) {
     if (FValueOutside) {
-        FOutsideCount += Sign;
+        FTotal.Outside += Sign;
     } else {
-        FExactSum += Sign * FExactValue;
+        FTotal.Sum += Sign * FExactValue;
     }
 }
 
@@ -202,9 +149,8 @@ void TDBSum::ResetTotals() {
     FValue = Currency();
     FSumValueAsSum = Currency();
     FNotNullRecordCount = 0;
-    FExactSum = 0;
+    FTotal = {};
     FExactValue = 0;
-    FOutsideCount = 0;
     FValueOutside = false;
     FSumFits = true;
 }
@@ -212,13 +158,13 @@ void TDBSum::ResetTotals() {
 void TDBSum::Settle() {
     FValue =
         !FValueOutside && FitsInt64(FExactValue) ? Currency::FromScaled(static_cast<Int64>(FExactValue)) : Currency();
-    const bool SumFits = FitsInt64(FExactSum);
-    TExactSum Total = FExactSum;
+    const bool SumFits = FitsInt64(FTotal.Sum);
+    TExactSum Total = FTotal.Sum;
     if (FGroupOperation == goAvg) {
-        FSumValueAsSum = SumFits ? Currency::FromScaled(static_cast<Int64>(FExactSum)) : Currency();
-        Total = AverageOf(FExactSum, FNotNullRecordCount);
+        FSumValueAsSum = SumFits ? Currency::FromScaled(static_cast<Int64>(FTotal.Sum)) : Currency();
+        Total = AverageOf(FTotal.Sum, FNotNullRecordCount);
     }
-    FSumFits = FOutsideCount == 0 && FitsInt64(Total);
+    FSumFits = FTotal.Outside == 0 && FitsInt64(Total);
     FSumValue = FSumFits ? Currency::FromScaled(static_cast<Int64>(Total)) : Currency();
 }
 
@@ -680,7 +626,7 @@ void TDBSumListProducer::ApplyPost(TDBSum& Item, const Variant& V) {
         break;
     case goCount:
         if (Item.FFieldName.empty() || !VNull) {
-            Item.FExactSum += CurrencyOne;
+            Item.FTotal.Sum += CurrencyOne;
         }
         break;
     }
@@ -745,7 +691,7 @@ void TDBSumListProducer::ApplyDelete(TDBSum& Item, const Variant& V) {
         break;
     case goCount:
         if (Item.FFieldName.empty() || !VNull) {
-            Item.FExactSum -= CurrencyOne;
+            Item.FTotal.Sum -= CurrencyOne;
         }
         break;
     }

@@ -23,6 +23,7 @@
 // The data grid's footer totals subclass the producer; its handlers are virtual for that reason.
 #pragma once
 
+#include "axisgrid/ExactTotalKx.h"
 #include "axisgrid/Forward.h"
 #include "gridbase/BookmarkListKx.h"
 #include "platform/classes/Collection.h"
@@ -38,9 +39,6 @@ class IMemTableKx;
 struct TPropInfo;
 
 enum TGroupOperation { goSum, goAvg, goCount };
-
-// A total scaled as Currency (the value times 10,000), wide enough never to wrap.
-using TExactSum = __int128;
 
 using TDataSetNotifyEvent = TEvent<void(TDataSet* DataSet)>;
 // Lets the owner replace a field's value before it is totalled.
@@ -64,7 +62,7 @@ public:
 
     // The total: sum, average or count; 0 while it does not fit Currency.
     Currency SumValue() const { return FSumValue; }
-    bool SumFits() const { return FOutsideCount == 0 && FSumFits; }
+    bool SumFits() const { return FTotal.Outside == 0 && FSumFits; }
     // The total as a float, also past Currency's range; NaN while a value no exact total holds
     // (not finite, or 10^24 and beyond) takes part.
     double SumAsDouble() const;
@@ -94,9 +92,8 @@ private:
     Currency FSumValueAsSum;
     Variant FVarValue;
     int FNotNullRecordCount = 0;
-    TExactSum FExactSum = 0;   // sums and counts: the total; averages: the sum of the values
+    TExactTotalKx FTotal;      // sums and counts: the total; averages: the sum of the values
     TExactSum FExactValue = 0; // the captured contribution
-    int FOutsideCount = 0;     // values taken in that no exact total holds
     bool FValueOutside = false;
     bool FSumFits = true;
 };

@@ -181,7 +181,7 @@ void TDBSumListProducer::TakeInWalkedRecord(const std::vector<TField*>& Fields) 
         TField* Field = Fields[static_cast<size_t>(I)];
         if (Item.FGroupOperation == goCount) {
             if (!Field || !Field->IsNull()) {
-                Item.FExactSum += CurrencyOne;
+                Item.FTotal.Sum += CurrencyOne;
             }
             continue;
         }
@@ -239,20 +239,20 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
         const TAggrResultArr& Results = Fields[FieldOf[static_cast<size_t>(I)]].Results;
         const Variant& Count = Results[static_cast<size_t>(agfCountKx)];
         // A sum the table cannot give exactly shows as not fitting until the values are totalled.
-        Item.FOutsideCount = 0;
+        Item.FTotal.Outside = 0;
         switch (Item.FGroupOperation) {
         case goAvg:
             // The running parts too, so the next post or delete keeps the average right.
             Item.FNotNullRecordCount = IsNullValue(Count) ? 0 : Count.AsInteger();
             [[fallthrough]];
         case goSum:
-            if (!TableSumExact(Results, Item.FExactSum)) {
-                Item.FOutsideCount = 1;
+            if (!TableSumExact(Results, Item.FTotal.Sum)) {
+                Item.FTotal.Outside = 1;
                 Exact = false;
             }
             break;
         case goCount:
-            Item.FExactSum = static_cast<TExactSum>(IsNullValue(Count) ? 0 : Count.AsInteger()) * CurrencyOne;
+            Item.FTotal.Sum = static_cast<TExactSum>(IsNullValue(Count) ? 0 : Count.AsInteger()) * CurrencyOne;
             break;
         }
         Item.Settle();

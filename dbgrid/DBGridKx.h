@@ -1747,7 +1747,7 @@ private:
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseInCellPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void MousePressedColumnToCurrent(const TGridCoord& Cell, int X, int Y);
+    int MousePressedDataColumn(const TGridCoord& Cell, int X, int Y);
     void MouseSelectMove(TShiftState Shift, int X, int Y);
     void MouseColumnSelectMove(TShiftState Shift, int X, int Y);
     bool InColumnSelectionZone(int X, int Y);

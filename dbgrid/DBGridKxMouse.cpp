@@ -346,6 +346,16 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     // Moving the record closes the panel, even by no distance: the state to toggle is the one
     // before the move.
     const bool DetailOpenHere = FRowDetailPanel->Visible() && Cell.Y == Row();
+    // Chosen before the record moves: the move's handlers may change the view under the press.
+    const int PressedDataCol = DetailSignHit ? -1 : MousePressedDataColumn(Cell, X, Y);
+    auto TakePressedColumn = [&] {
+        if (PressedDataCol >= 0) {
+            MoveToColumn(PressedDataCol, 0, false);
+        }
+    };
+    // A handler of the record's move (the dataset's AfterScroll) may sort or filter the table: the
+    // pressed row then shows another record, or none, and the point another cell.
+    auto StillOnPressedCell = [&] { return Row() == Cell.Y && MouseCoord(X, Y) == Cell; };
     if (!(ShiftKey && FOptions.Contains(dgMultiSelect)) || (!FOptions.Contains(dgRowSelect) && DataColumn)) {
         try {
             FLockAutoShowCurCell = true;
@@ -354,17 +364,20 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
         } catch (...) {
             // The record refused to be left (a rule of its table), but the press still chose the
             // column: what is typed next goes there in the record that stays, where the grid shows it.
-            if (!DetailSignHit) {
-                MousePressedColumnToCurrent(Cell, X, Y);
-            }
+            TakePressedColumn();
             throw;
+        }
+        if (!DetailSignHit && !StillOnPressedCell()) {
+            // The press ends on the record it moved to, wherever the view put it.
+            TakePressedColumn();
+            return;
         }
     }
     if (DetailSignHit) {
         FRowDetailPanel->SetVisible(!DetailOpenHere);
         return;
     }
-    MousePressedColumnToCurrent(Cell, X, Y);
+    TakePressedColumn();
     if (!MouseCapture()) {
         return;
     }
@@ -424,7 +437,7 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
             FDBGridKxState = dgsRowSelecting;
         }
     }
-    if (Button == mbRight || InIndicator) {
+    if (Button == mbRight || InIndicator || !StillOnPressedCell()) {
         return;
     }
     MouseInCellPress(Cell, Button, Shift, X, Y);
@@ -439,20 +452,18 @@ void TCustomDBGridKx::MouseDataPress(const TGridCoord& Cell, TMouseButton Button
     }
 }
 
-// The data column under a press becomes current; in the row panel, the panel's cell under the
-// point, and between the panel's cells nothing changes.
-void TCustomDBGridKx::MousePressedColumnToCurrent(const TGridCoord& Cell, int X, int Y) {
+// The data column a press makes current; in the row panel, the panel's cell under the point. -1
+// for none: the indicator, or between the panel's cells.
+int TCustomDBGridKx::MousePressedDataColumn(const TGridCoord& Cell, int X, int Y) {
     if (Cell.X < FIndicatorOffset) {
-        return;
+        return -1;
     }
     if (!FGridRowPanel->Active()) {
-        MoveToColumn(RawToDataColumn(Cell.X), 0, false);
-        return;
+        return RawToDataColumn(Cell.X);
     }
     const TRect Panel = CellRect(Cell.X, Cell.Y);
-    if (TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false)) {
-        MoveToColumn(Pressed->Index(), 0, false);
-    }
+    TColumnKx* Pressed = GetColumnInRowPanelAtPos(TPoint{X - Panel.Left, Y - Panel.Top}, false);
+    return Pressed != nullptr ? Pressed->Index() : -1;
 }
 
 // A press on an in-cell control (a cell button) goes to it in its own coordinates; a control that

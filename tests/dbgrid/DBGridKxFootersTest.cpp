@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
 
+#include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBSumListKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "platform/db/FieldTypes.h"
@@ -18,8 +19,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -90,6 +93,37 @@ protected:
     TColumnFooterKx* Footer(const String& FieldName) { return Col(FieldName)->Footer(); }
     String Text(const String& FieldName, int Row = 0) { return Grid->GetFooterValue(Row, Col(FieldName)); }
     int SumEntries() { return Grid->SumList()->SumCollection()->Count(); }
+
+    // Adds G (a group key), C (currency) and L (Largeint) with their columns; call before Open.
+    void AddGroupFields() {
+        AddNumber(Table, u"C", fdtCurrencyKx);
+        AddNumber(Table, u"L", fdtLargeintKx);
+        AddInteger(Table, u"G");
+        for (const char16_t* Name : {u"C", u"L", u"G"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+    }
+    // Groups the grid by G under one footer that sums every number column but X.
+    void GroupByG() {
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Col(u"G"));
+        Groups->ColumnsLoaded();
+        Groups->Footers()->Add();
+        for (const char16_t* Name : GroupSummed) {
+            GroupItem(Name)->SetValueType(gfvSumKx);
+        }
+        Groups->SetActive(true);
+    }
+    static constexpr const char16_t* GroupSummed[] = {u"N", u"S", u"F", u"C", u"L"};
+    TGridDataGroupFooterColumnItemKx* GroupItem(const String& FieldName) {
+        return Grid->DataGrouping()->Footers()->GetFooter(0)->ColumnItems()->GetItem(Col(FieldName)->Index());
+    }
+    TGroupDataTreeNodeKx* GroupRoot() { return Grid->DataGrouping()->GroupDataTree()->Root(); }
+    // FieldName's Sum under Node's footer as the grid shows it.
+    String GroupSumText(TGroupDataTreeNodeKx* Node, const String& FieldName) {
+        return GroupItem(FieldName)->ConvertToDisplayText(
+            Node->GetFooterItem(0)->GetFooterValues(Col(FieldName)->Index()));
+    }
 
     TForm* Form = nullptr;
     TMemTableKx* Table = nullptr;
@@ -396,6 +430,67 @@ TEST_F(DBGridKxFootersTest, AFloatPastCurrencysRangePostsSortsAndGroups) {
     EXPECT_EQ(Utf8(Text(u"F")), "3") << "the value left, the exact total is back";
 }
 
+// A group's Sum footer was a running float total: after a huge value entered a group and left, the
+// rows 12.3456 and 0 summed to 0 (float) and 12,375 (currency), and a currency total near 9 * 10^14
+// lost its fraction; two Largeint rows of 5 * 10^18 wrapped to -8446744073709551616. The group's
+// and the whole table's Sum are their rows' exact total; past Currency's range a float total is
+// the float it is, a whole one past 64 bits too, and a value of 10^24 or more leaves it unknown.
+TEST_F(DBGridKxFootersTest, AGroupSumIsItsRowsTotalAsAHugeValueEntersAndLeaves) {
+    struct TStep {
+        double Second; // the second row's new value
+        const char16_t* Expected;
+    };
+    struct TCase {
+        const char* What;
+        const char16_t* Field;
+        double First;
+        std::vector<TStep> Steps;
+        bool SameAsGridFooter; // the grid's own footer shows the same text
+    };
+    const String TenPow19 = FloatToStrF(1e19, TFloatFormat::ffGeneral, 15, 0);
+    const String NearMax = FloatToStrF(922337203685489.3456, TFloatFormat::ffGeneral, 15, 0);
+    const TCase Cases[] = {
+        {"float", u"F", 12.3456, {{1e24, u""}, {0, u"12,3456"}}, true},
+        {"currency", u"C", 12.3456, {{922337203685477, NearMax.c_str()}, {0, u"12,3456"}}, true},
+        {"currency near 9 * 10^14", u"C", 1.0001, {{9e14, u"900000000000001"}, {0, u"1,0001"}}, true},
+        {"largeint", u"L", 5e18, {{5e18, TenPow19.c_str()}, {0, u"5000000000000000000"}, {-5e18, u"0"}}, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        NextId = 1;
+        SetUp();
+        AddGroupFields();
+        Open({1, 2});
+        auto Set = [this, &Case](int Id, double V) {
+            ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), {}));
+            Table->Edit();
+            Table->FieldByName(u"G")->SetAsInteger(1);
+            if (Table->FieldByName(Case.Field)->DataType() == ftLargeint) {
+                Table->FieldByName(Case.Field)->SetValue(Variant(static_cast<Int64>(V)));
+            } else {
+                Table->FieldByName(Case.Field)->SetAsFloat(V);
+            }
+            Table->Post();
+        };
+        Set(1, Case.First);
+        Set(2, 0);
+        GroupByG();
+        Footer(Case.Field)->SetValueType(fvtSum);
+        ASSERT_EQ(GroupRoot()->Count(), 1);
+        TGroupDataTreeNodeKx* Group = GroupRoot()->Items(0);
+        for (const TStep& Step : Case.Steps) {
+            Set(2, Step.Second);
+            SCOPED_TRACE(Step.Second);
+            EXPECT_EQ(Utf8(GroupSumText(Group, Case.Field)), Utf8(Step.Expected));
+            EXPECT_EQ(Utf8(GroupSumText(GroupRoot(), Case.Field)), Utf8(Step.Expected));
+            if (Case.SameAsGridFooter) {
+                EXPECT_EQ(Utf8(GroupSumText(Group, Case.Field)), Utf8(Text(Case.Field)));
+            }
+        }
+    }
+}
+
 // A change of the totals repaints the footer rows and nothing above them.
 TEST_F(DBGridKxFootersTest, AChangeOfTheTotalsRepaintsOnlyTheFooterRows) {
     Grid->SetFooterRowCount(2);
@@ -657,16 +752,56 @@ TEST(DBGridKxPlainFootersTest, FootersOverARecordBufferDatasetFollowItsEdits) {
     Grid->SetDataSourceProp(nullptr);
 }
 
+// Sum's exact total over the values of a group's rows: whole numbers unscaled, others scaled as
+// Currency; Unknown once a value of 10^24 or more took part.
+struct TGroupRecount {
+    __int128 Sum = 0;
+    int Count = 0;
+    bool Unknown = false;
+    void Add(const TField* Field) {
+        if (Field->IsNull()) {
+            return;
+        }
+        ++Count;
+        if (Field->DataType() == ftInteger || Field->DataType() == ftLargeint) {
+            Sum += Field->AsLargeInt();
+            return;
+        }
+        // Floats here are whole, or small with at most four decimals.
+        const double V = Field->AsFloat();
+        Unknown = Unknown || std::fabs(V) >= 1e24;
+        if (!Unknown) {
+            Sum +=
+                std::fabs(V) < 1e9 ? std::llround(V * 10000) : static_cast<__int128>(static_cast<long long>(V)) * 10000;
+        }
+    }
+    // The value a Sum footer shows for it.
+    Variant Value(const TField* Field) const {
+        if (Count == 0 || Unknown) {
+            return Null();
+        }
+        if (Field->DataType() == ftInteger || Field->DataType() == ftLargeint) {
+            return Sum >= INT64_MIN && Sum <= INT64_MAX ? Variant(static_cast<Int64>(Sum))
+                                                        : Variant(static_cast<double>(static_cast<long double>(Sum)));
+        }
+        return Variant(static_cast<double>(static_cast<long double>(Sum) / 10000));
+    }
+};
+
 // The totals are kept record by record; after every step of a long random run each footer must read
 // what a recount of the rows in view gives, starting plain, sorted or filtered, with the sort and
 // the filter changed on the way. With huge floats a single column's Sum footer passes Currency's
 // range and comes back (a value of 10^30 makes it unknown, an empty footer, while it is in view).
+// Grouped, each group's Sum footers and the whole table's are recounted too, also with each step
+// made while the table's controls are held.
 TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) {
     struct TCase {
         const char* Name;
         const char16_t* SortOrder;
         const char16_t* Filter;
         bool Huge = false;
+        bool Grouped = false;
+        bool Held = false;
     };
     const TCase Cases[] = {
         {"plain", u"", u""},
@@ -675,14 +810,25 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
         {"sorted and filtered", u"N", u"N < 20"},
         {"huge floats", u"", u"", true},
         {"huge floats sorted and filtered", u"S DESC", u"N > 3", true},
+        {"grouped", u"", u"", false, true},
+        {"grouped, huge values, sorted and filtered", u"S DESC", u"N > 3", true, true},
+        {"grouped, huge values, held edits", u"N", u"", true, true, true},
     };
     const float HugeFloats[] = {1e16f, -1e16f, 5e14f, 3e15f, 1e30f};
+    const double HugeCurrencies[] = {922337203685477, -922337203685477, 5e14, 9e14};
+    const Int64 HugeWholes[] = {5'000'000'000'000'000'000, -5'000'000'000'000'000'000, 4'000'000'000'000'000'000};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TearDown();
         NextId = 1;
         SetUp();
+        if (Case.Grouped) {
+            AddGroupFields();
+        }
         Open({1, 5, 10, 3, 7, 12, 4, 8, 2, 6});
+        if (Case.Grouped) {
+            GroupByG();
+        }
         Footer(u"N")->SetValueType(fvtSum);
         Footer(u"X")->SetValueType(fvtAvg);
         Footer(u"X")->SetDisplayFormat(u"0.0000");
@@ -753,10 +899,80 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             if (Case.Huge && Pick(4) == 0) {
                 Table->FieldByName(u"S")->SetAsFloat(HugeFloats[Pick(5)]);
             }
+            if (!Case.Grouped) {
+                return;
+            }
+            TField* G = Table->FieldByName(u"G");
+            if (const int Key = Pick(4); Key < 3) {
+                G->SetAsInteger(Key);
+            } else {
+                G->Clear();
+            }
+            const bool Huge = Case.Huge && Pick(3) == 0;
+            Table->FieldByName(u"C")->SetAsFloat(Huge ? HugeCurrencies[Pick(4)] : (Pick(200001) - 100000) / 10000.0);
+            Table->FieldByName(u"L")->SetValue(Variant(Huge ? HugeWholes[Pick(3)] : Int64{Pick(1000)}));
+            if (Huge && Pick(4) == 0) {
+                Table->FieldByName(u"F")->SetAsFloat(1e24);
+            }
         };
-        EXPECT_EQ(Footers(), Recount()) << "at the start";
+        // Each group's Sums and the whole table's, by group key (-1 for Null, -2 for the table).
+        auto GroupRecount = [&] {
+            const TBookmark Mark = Table->GetBookmark();
+            Table->DisableControls();
+            std::map<int, std::vector<TGroupRecount>> Groups{{-2, std::vector<TGroupRecount>(std::size(GroupSummed))}};
+            for (Table->First(); !Table->Eof(); Table->Next()) {
+                const TField* G = Table->FieldByName(u"G");
+                for (const int Key : {G->IsNull() ? -1 : G->AsInteger(), -2}) {
+                    std::vector<TGroupRecount>& Sums = Groups[Key];
+                    Sums.resize(std::size(GroupSummed));
+                    for (size_t I = 0; I < Sums.size(); ++I) {
+                        Sums[I].Add(Table->FieldByName(GroupSummed[I]));
+                    }
+                }
+            }
+            if (!Mark.empty()) {
+                Table->GotoBookmark(Mark);
+            }
+            Table->EnableControls();
+            std::string Text;
+            for (const auto& [Key, Sums] : Groups) {
+                Text += std::to_string(Key) + ":";
+                for (size_t I = 0; I < Sums.size(); ++I) {
+                    const TField* Field = Table->FieldByName(GroupSummed[I]);
+                    Text += " " + Utf8(GroupItem(GroupSummed[I])->ConvertToDisplayText(Sums[I].Value(Field)));
+                }
+                Text += "; ";
+            }
+            return Text;
+        };
+        auto GroupFooters = [&] {
+            std::map<int, TGroupDataTreeNodeKx*> Nodes{{-2, GroupRoot()}};
+            for (int I = 0; I < GroupRoot()->Count(); ++I) {
+                const Variant Key = GroupRoot()->Items(I)->KeyValue();
+                Nodes[Key.IsNull() ? -1 : Key.AsInteger()] = GroupRoot()->Items(I);
+            }
+            std::string Text;
+            for (const auto& [Key, Node] : Nodes) {
+                Text += std::to_string(Key) + ":";
+                for (const char16_t* Name : GroupSummed) {
+                    Text += " " + Utf8(GroupSumText(Node, Name));
+                }
+                Text += "; ";
+            }
+            return Text;
+        };
+        auto Check = [&](int Step, const std::string& What) {
+            EXPECT_EQ(Footers(), Recount()) << "step " << Step << ": " << What;
+            if (Case.Grouped) {
+                EXPECT_EQ(GroupFooters(), GroupRecount()) << "step " << Step << ": " << What;
+            }
+        };
+        Check(-1, "at the start");
         for (int Step = 0; Step < 400 && !HasFailure(); ++Step) {
             std::string What;
+            if (Case.Held) {
+                Table->DisableControls();
+            }
             const int Op = Pick(12);
             if (Op < 3 && GoToRandomRow()) {
                 What = "edit";
@@ -800,7 +1016,10 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
                 What = "scroll";
                 GoToRandomRow();
             }
-            EXPECT_EQ(Footers(), Recount()) << "step " << Step << ": " << What;
+            if (Case.Held) {
+                Table->EnableControls();
+            }
+            Check(Step, What);
         }
     }
 }

@@ -2,10 +2,14 @@
 // wheel, row selection by dragging and the end of tracking, given as a user gives them.
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -662,6 +666,180 @@ TEST_F(DBGridMouseFixture, MouseARefusedPressKeepsTheRecordAndTakesItsColumn) {
     Table->BeforePost = nullptr;
     Table->Cancel();
     Application()->OnException = nullptr;
+}
+
+// A click whose AfterScroll handler sorts or filters the table: the press moved the record, the view
+// changed under it, and the press then went on with the cell it had worked out before the move (an
+// error box: the cell outside the axis, or outside the visible place boxes). Now the press ends on
+// the record the table stands on (the clicked one after a sort), a flat grid shows that record as
+// current, and no other record takes the press (a check box column steps no other record's value).
+TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnTheClickedRecord) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        const char16_t* Sort;   // set by the handler
+        const char16_t* Filter; // set by the handler, when not empty
+        int DataRow;            // the row clicked
+        int DataCol;
+    };
+    const TCase Cases[] = {
+        {"flat, sort", false, u"Id DESC", u"", 9, 1},
+        {"flat, sort, in the check box column", false, u"Id DESC", u"", 9, 3},
+        {"flat, sort, the last row shown", false, u"Code DESC", u"", 11, 1},
+        {"flat, filter", false, u"", u"Id > 8 AND Id < 12", 9, 1},
+        {"flat, filter, in the check box column", false, u"", u"Id > 8 AND Id < 12", 9, 3},
+        {"grouped, sort", true, u"Id DESC", u"", 9, 1},
+        {"grouped, sort, in the check box column", true, u"Id DESC", u"", 7, 3},
+        {"grouped, filter", true, u"", u"Id > 8 AND Id < 12", 9, 1},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([this] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+    });
+    Column(3)->SetCheckboxes(true);
+    TField* Done = Table->FieldByName(u"Done");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Grid->DataGrouping()->SetActive(false);
+        Table->SetFiltered(false);
+        Table->SetSortOrder(u"");
+        // Done is false for odd Ids and Null for even ones: two groups when grouped.
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            Table->Edit();
+            if (Table->FieldByName(u"Id")->AsInteger() % 2 == 1) {
+                Done->SetAsBoolean(false);
+            } else {
+                Done->Clear();
+            }
+            Table->Post();
+        }
+        Table->First();
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        if (Case.Grouped && Groups->GroupLevels()->Count() == 0) {
+            static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+            Groups->SetDefaultStateExpanded(true);
+        }
+        Groups->SetActive(Case.Grouped);
+        Application()->ProcessMessages();
+        Settle();
+        const int Row = Grid->TopDataOffset() + Case.DataRow;
+        ASSERT_LE(Grid->CalcCellRect(0, Row).Bottom, Grid->ClientHeight()) << "the clicked row is shown";
+        // The record shown on the clicked row, and every record's Done.
+        Click(At(1 + Grid->IndicatorOffset(), Row));
+        Settle();
+        ASSERT_EQ(Grid->Row(), Row);
+        const int Clicked = CurrentId();
+        Table->First();
+        Application()->ProcessMessages();
+        ASSERT_NE(Grid->Row(), Row);
+        std::vector<int> DoneBefore;
+        auto DoneValues = [&] {
+            std::vector<int> Values(21, -2);
+            const TBookmark Mark = Table->GetBookmark();
+            Table->DisableControls();
+            for (Table->First(); !Table->Eof(); Table->Next()) {
+                Values[static_cast<size_t>(CurrentId())] = Done->IsNull() ? -1 : int(Done->AsBoolean());
+            }
+            Table->GotoBookmark(Mark);
+            Table->EnableControls();
+            return Values;
+        };
+        DoneBefore = DoneValues();
+        bool Changed = false;
+        Table->AfterScroll = [&](TDataSet*) {
+            if (Changed) {
+                return;
+            }
+            Changed = true;
+            if (*Case.Filter != 0) {
+                Table->SetFilter(Case.Filter);
+                Table->SetFiltered(true);
+            } else {
+                Table->SetSortOrder(Case.Sort);
+            }
+        };
+        Click(At(Case.DataCol + Grid->IndicatorOffset(), Row));
+        Settle();
+        Table->AfterScroll = nullptr;
+        EXPECT_TRUE(Changed);
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        if (!Case.Grouped && *Case.Filter == 0) {
+            EXPECT_EQ(CurrentId(), Clicked);
+        }
+        if (!Case.Grouped) {
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << "the grid shows the table's record";
+        }
+        EXPECT_EQ(Grid->SelectedIndex(), Case.DataCol);
+        Table->SetFiltered(false);
+        std::vector<int> DoneAfter = DoneValues();
+        DoneAfter[static_cast<size_t>(Clicked)] = DoneBefore[static_cast<size_t>(Clicked)];
+        EXPECT_EQ(DoneAfter, DoneBefore) << "no other record's value stepped";
+    }
+}
+
+// A random walk of clicks on data cells (check boxes among them), in a flat and a grouped grid, with
+// an AfterScroll handler that now and then sorts the table, filters it or drops the filter: after
+// every step no error box came up and the grid's rows are the view's.
+TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGridWhole) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([this] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+    });
+    Column(3)->SetCheckboxes(true);
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    std::mt19937 Rng(108);
+    auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    bool InHandler = false;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (InHandler || Pick(3) != 0) {
+            return;
+        }
+        InHandler = true;
+        TScopeExit Out([&] { InHandler = false; });
+        const char16_t* Orders[] = {u"", u"Id DESC", u"Code", u"Name DESC"};
+        const char16_t* Filters[] = {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60"};
+        switch (Pick(3)) {
+        case 0:
+            Table->SetSortOrder(Orders[Pick(4)]);
+            break;
+        case 1:
+            Table->SetFilter(Filters[Pick(3)]);
+            Table->SetFiltered(true);
+            break;
+        default:
+            Table->SetFiltered(false);
+            break;
+        }
+    };
+    for (const bool Grouped : {false, true}) {
+        SCOPED_TRACE(Grouped ? "grouped" : "flat");
+        Groups->SetActive(Grouped);
+        Application()->ProcessMessages();
+        for (int Step = 0; Step < 150 && !HasFailure(); ++Step) {
+            const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+            const int Rows = std::min(Shown, 10);
+            if (Rows > 0) {
+                Click(At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(), Grid->TopDataOffset() + Pick(Rows)));
+            } else {
+                Table->SetFiltered(false);
+            }
+            Settle();
+            const std::string At = "step " + std::to_string(Step);
+            ASSERT_TRUE(Errors.empty()) << At << ": " << Utf8(Errors.front());
+            const int View = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+            EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max(View, 1)) << At;
+            if (!Grouped && View > 0) {
+                EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
+            }
+        }
+    }
 }
 
 } // namespace kx::test
