@@ -496,6 +496,76 @@ TEST(DataDriverKxRefusalTest, AnApplyTheProviderRefusesByAnyExceptionCanBeRunAga
     }
 }
 
+// When the provider refused to take back a change the consumer refused, its failure was swallowed:
+// the user heard only the refusal, the provider kept the row or the values, and a retried post
+// stored a second copy. The error now tells both, and the provider is owed the undo: a retry hands
+// it the change no second time, and another change waits until the provider takes the undo.
+TEST(DataDriverKxRefusalTest, AnUndoTheProviderRefusesIsReportedAndNothingIsStoredTwice) {
+    InitDataDriverKxUnit();
+    const std::vector<std::string> Original{"1:Anna", "2:Boris", "3:Vera"};
+    for (const TRefusedOpKx Op : {TRefusedOpKx::Append, TRefusedOpKx::Edit}) {
+        for (const bool Retry : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(Op) << (Retry ? ", retried" : ", cancelled"));
+            TProviderWorld World;
+            TMemTableKx* Table = World.Table;
+            Table->SetCachedUpdates(false);
+            World.OpenAll();
+            auto* Listener = New<test::TArmedListenerKx>(nullptr);
+            Listener->SetDataObject(Table->MemTableData());
+            // The provider keeps what it was given: it refuses to delete a row or to name one Boris.
+            bool Keeping = true;
+            World.Provider->BeforeDelete = [&](TDataSet*) {
+                if (Keeping) {
+                    DatabaseError(u"kept");
+                }
+            };
+            World.Provider->BeforePost = [&](TDataSet* DataSet) {
+                if (Keeping && DataSet->FieldByName(u"Name")->AsString() == u"Boris") {
+                    DatabaseError(u"kept");
+                }
+            };
+            if (Op == TRefusedOpKx::Append) {
+                Table->Append();
+                Table->FieldByName(u"ID")->SetAsInteger(7);
+            } else {
+                ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+                Table->Edit();
+            }
+            Table->FieldByName(u"Name")->SetAsString(u"no");
+            const std::vector<std::string> Held = Op == TRefusedOpKx::Append
+                                                      ? std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera", "7:no"}
+                                                      : std::vector<std::string>{"1:Anna", "2:no", "3:Vera"};
+            Listener->Armed = true;
+            for (int Try = 0; Try < 2; ++Try) {
+                EXPECT_EQ(Utf8(MessageOf([&] { Table->Post(); })),
+                          "listener refuses\nThe change could not be taken back: kept");
+                EXPECT_EQ(Table->State(), Op == TRefusedOpKx::Append ? dsInsert : dsEdit);
+                EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+            }
+            Listener->Armed = false;
+            if (Retry) {
+                EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+                EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+                EXPECT_EQ(SortedRowsOf(Table), Held);
+                Listener->Free();
+                continue;
+            }
+            Table->Cancel();
+            EXPECT_EQ(Utf8(MessageOf([&] { SetName(Table, 3, u"Vika"); })),
+                      "An earlier change could not be taken back: kept");
+            Table->Cancel();
+            EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+            EXPECT_EQ(SortedRowsOf(Table), Original);
+            Keeping = false;
+            SetName(Table, 3, u"Vika");
+            const std::vector<std::string> Changed{"1:Anna", "2:Boris", "3:Vika"};
+            EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
+            EXPECT_EQ(SortedRowsOf(Table), Changed);
+            Listener->Free();
+        }
+    }
+}
+
 class DriverFedSearchTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitDataDriverKxUnit(); }
