@@ -465,12 +465,18 @@ struct TRecordsListKx::TOwedUndoKx {
     TRecValuesKx After;
 };
 
+void TRecordsListKx::HandBack(const TOwedUndoKx& Change) {
+    ApplyValues(Change.Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify, Change.After,
+                Change.Before);
+}
+
 String TRecordsListKx::UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
+    auto Change = std::make_unique<TOwedUndoKx>(TOwedUndoKx{Kind, Before, After});
     try {
-        ApplyValues(Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify, After, Before);
+        HandBack(*Change);
         return String();
     } catch (...) {
-        FOwedUndo.reset(new TOwedUndoKx{Kind, Before, After});
+        FOwedUndo = std::move(Change);
         return MessageOfCurrentException();
     }
 }
@@ -486,8 +492,7 @@ bool TRecordsListKx::SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before
         return true;
     }
     try {
-        ApplyValues(FOwedUndo->Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify,
-                    FOwedUndo->After, FOwedUndo->Before);
+        HandBack(*FOwedUndo);
     } catch (...) {
         throw Exception(u"An earlier change could not be taken back: " + MessageOfCurrentException());
     }

@@ -156,6 +156,9 @@ private:
     // The change from Before to After (a deletion or insertion when one is empty) through a shadow
     // store; the values the handlers leave in the shadow record (none for a deletion).
     TRecValuesKx ApplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
+    struct TOwedUndoKx;
+    // Hands a change to the handlers reversed: an insertion as a deletion, an edit back.
+    void HandBack(const TOwedUndoKx& Change);
     // Hands an insertion or an edit a listener refused back reversed. When the handlers refuse that
     // too, the change stays owed (FOwedUndo) and the answer is their message; empty otherwise.
     String UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
@@ -171,7 +174,6 @@ private:
     void ReadData(TReader& Reader);
     void WriteData(TWriter& Writer) const;
 
-    struct TOwedUndoKx;
     std::unique_ptr<TOwedUndoKx> FOwedUndo;     // a refused change the handlers refused to take back
     TActiveRecordsKx FRecList;                  // active records in order; owned
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned

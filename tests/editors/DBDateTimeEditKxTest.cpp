@@ -218,6 +218,14 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
     }
 }
 
+// A date typed whole into a box of Format, whose '/' the locale's date separator Separator stands for.
+struct TTypedDate {
+    const char16_t* Format;
+    Char Separator;
+    const char16_t* Typed;
+    TDateTime Stored;
+};
+
 // Over a date the box showed, with the caret at its start, a separator typed after an element's
 // first digit only jumped to the next element and left the old digits behind the typed one, and
 // one typed after a completed element left the caret in the next element's digits, which the
@@ -226,12 +234,7 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
 // whole. Typed over the whole text selected (where it was always right), from the start by Home
 // and from a click before the first digit, each date is stored as typed.
 TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromItsStartIsStoredAsTyped) {
-    const struct {
-        const char16_t* Format; // with the locale's date separator for '/'
-        Char Separator;
-        const char16_t* Typed;
-        TDateTime Stored;
-    } Cases[] = {
+    const TTypedDate Cases[] = {
         {u"DD/MM/YYYY", u'.', u"3.1.2024", At(2024, 1, 3)},
         {u"DD/MM/YYYY", u'.', u"3.12.2024", At(2024, 12, 3)},
         {u"DD/MM/YYYY", u'.', u"31.12.24", At(2024, 12, 31)},
@@ -288,16 +291,11 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromItsStartIsStoredAsTyped
 
 // Over a date the box showed, a whole date typed from a caret inside an element, or after entering
 // the box by a click into the middle of its text, was stored as another date without a beep: over
-// 28.11.2019, from a click at 4, 31.12.2025 showed 12.20.25 and stored 12.12.2025, the separator
+// 28.11.2019, from a click after the first digit, 31.12.2025 was stored as 20.12.2012, the separator
 // typed in the year having wrapped to the day. From every place, by a click or by the keys, and
 // over a selection from there to the end, the date typed is stored as typed, or the box beeped.
 TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromTheMiddleIsStoredAsTypedOrBeeps) {
-    const struct {
-        const char16_t* Format; // with the locale's date separator for '/'
-        Char Separator;
-        const char16_t* Typed;
-        TDateTime Stored;
-    } Cases[] = {
+    const TTypedDate Cases[] = {
         {u"DD/MM/YYYY", u'.', u"31.12.2025", At(2025, 12, 31)},
         {u"DD/MM/YYYY", u'.', u"3.1.2024", At(2024, 1, 3)},
         {u"DD/MM/YYYY", u'.', u"31122025", At(2025, 12, 31)},
