@@ -418,20 +418,33 @@ void TCustomDBDateTimeEditKx::NoteTypedDigit(bool InRow, int Landing) {
 // A date typed whole with its separators is stored as typed over whatever the box showed. The
 // separator behind a completed element is the one the mask has already stepped over: it takes the
 // next element whole. One typed inside an element that the digits before it filled from its start
-// ends that element there, so no old digit stays behind them, and goes on to the next.
+// ends that element there, so no old digit stays behind them, and goes on to the next. A separator
+// that cannot mean that beeps and changes nothing: one with no element after it (wrapping to the
+// first element had the rest of the typing overwrite what was typed before), and one behind an
+// element completed by digits typed from its middle, which keeps old digits in front of them.
 void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
     const bool InRow = FollowsTypedDigit();
     const int RunStart = FTypedRunStart;
     FTypedCaret = -1;
     FTypedRunStart = -1;
-    const int Caret = SelStart();
+    const String Text = EditText();
+    const int Caret = std::min(SelStart(), static_cast<int>(Text.size()));
     int Start = 0;
     int End = 0;
-    if (InRow && Caret > 0 && EditText()[Caret - 1] == Separator) {
+    if (InRow && Caret > 0 && Text[Caret - 1] == Separator) {
+        if (!ElementAround(Caret - 2, Start, End) || Start != RunStart) {
+            MessageBeep(0);
+            return;
+        }
         if (ElementAround(Caret, Start, End)) {
             SetSelStart(Start);
             SetSelLength(End - Start);
         }
+        return;
+    }
+    const std::size_t Found = Text.substr(Caret, 255).find(Separator);
+    if (Found == String::npos) {
+        MessageBeep(0);
         return;
     }
     if (InRow && RunStart >= 0 && ElementAround(Caret, Start, End) && Start == RunStart) {
@@ -439,14 +452,12 @@ void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
         SetSelLength(End - Caret);
         Perform(WM_CLEAR, 0, 0);
     }
-    JumpToElementAfter(Separator);
+    JumpToElementAfter(Caret + static_cast<int>(Found) + 1);
 }
 
-void TCustomDBDateTimeEditKx::JumpToElementAfter(Char Separator) {
-    const String Text = EditText();
-    const int Caret = std::min(SelStart(), static_cast<int>(Text.size()));
-    const std::size_t Found = Text.substr(Caret, 255).find(Separator);
-    int Pos = Found == String::npos ? 1 : static_cast<int>(Found) + 1 + Caret + 1;
+// Selects the element at or after Place (0-based).
+void TCustomDBDateTimeEditKx::JumpToElementAfter(int Place) {
+    int Pos = Place + 1;
     int Length = 0;
     // The box's own format, not the default date format: a ':' typed in the hour of a date-time
     // box must reach the minute, not the year.

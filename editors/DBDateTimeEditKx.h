@@ -95,7 +95,7 @@ private:
     bool CanStep();
     bool WheelStep(TShiftState Shift, bool Up);
     bool PassWheelToCalendar(int Delta);
-    void JumpToElementAfter(Char Separator);
+    void JumpToElementAfter(int Place);
     bool FollowsTypedDigit();
     int ElementPlaceFrom(int Pos) const;
     bool ElementAround(int Pos, int& Start, int& End) const;

@@ -457,7 +457,9 @@ void TDataDriverKx::ResolveIntoProvider(TMemoryRecordKx* MemRec) {
             }
         }
         FProviderDataSet->Post();
-    } catch (const EDatabaseError&) {
+    } catch (...) {
+        // Whatever refused it (an Abort in BeforePost too), the provider must not stay in insert or
+        // edit: its next post would store the refused values.
         if (dsEditModes.Contains(FProviderDataSet->State())) {
             FProviderDataSet->Cancel();
         }

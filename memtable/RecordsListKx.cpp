@@ -3,6 +3,7 @@
 // of announcements.
 #include "memtable/RecordsListKx.h"
 
+#include "gridbase/ValueRoutinesKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -10,8 +11,10 @@
 
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace kx {
@@ -55,6 +58,8 @@ constexpr std::size_t MaxPlaceSize = 256 - sizeof(TMemoryRecordKx) + TRecValuesP
 // not leave the change stored and reported as failed: Undo takes it back, every listener then
 // rebuilds from the list as it was, and the exception passes on. A listener failing again while it
 // rebuilds is not reported over the first.
+// An Undo that cannot take the change back everywhere raises, once it has done what it can, the
+// error the user is to see instead of the refusal.
 template <class TUndo, class TThen = void (*)()>
 void AnnounceTaken(
     TRecordsListKx& List, TMemoryRecordKx* Rec, int Index, TRecordsListNotification Action, TUndo&& Undo,
@@ -63,13 +68,53 @@ void AnnounceTaken(
         List.Notify(Rec, Index, Action);
         Then();
     } catch (...) {
-        Undo();
+        std::exception_ptr UndoFailure;
+        try {
+            Undo();
+        } catch (...) {
+            UndoFailure = std::current_exception();
+        }
         try {
             List.Notify(nullptr, -1, rlnListChangedKx);
         } catch (...) {
         }
+        if (UndoFailure) {
+            std::rethrow_exception(UndoFailure);
+        }
         throw;
     }
+}
+
+String MessageOfCurrentException() {
+    try {
+        throw;
+    } catch (const Exception& E) {
+        return E.Message();
+    } catch (const std::exception& E) {
+        return Utf8ToUtf16(E.what());
+    } catch (...) {
+        return u"Unknown error";
+    }
+}
+
+// Called while the refusal is being handled: one error that tells both, so the user does not take
+// the change for gone where the apply handlers keep it.
+void RaiseIfUndoFailed(const String& UndoFailure) {
+    if (!UndoFailure.empty()) {
+        throw Exception(MessageOfCurrentException() + u"\nThe change could not be taken back: " + UndoFailure);
+    }
+}
+
+bool SameValues(const TRecValuesKx& A, const TRecValuesKx& B) {
+    if (A.Count() != B.Count()) {
+        return false;
+    }
+    for (int I = 0; I < A.Count(); ++I) {
+        if (!VariantsEqual(A.Get(I), B.Get(I))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -234,12 +279,12 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     Rec->SetEditState(resBrowseKx);
     // Taken back, the record is detached again and its maker's to free.
     AnnounceTaken(*this, Rec, Index, rlnRecAddedKx, [&] {
-        if (Applied) {
-            UnapplyValues(TChangeKind::Insert, TRecValuesKx(), Rec->CopyOf(dvvValueKx));
-        }
+        const String UndoFailure =
+            Applied ? UnapplyValues(TChangeKind::Insert, TRecValuesKx(), Rec->CopyOf(dvvValueKx)) : String();
         FRecList.Erase(Rec->Index());
         RestoreLogState(Rec, Before);
         Rec->SetEditState(resInsertKx);
+        RaiseIfUndoFailed(UndoFailure);
     });
     return Index;
 }
@@ -271,9 +316,8 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
     }
     Rec->SetEditState(resBrowseKx);
     AnnounceTaken(*this, Rec, Rec->Index(), rlnRecChangedKx, [&] {
-        if (Applied && Edited.Exists()) {
-            UnapplyValues(TChangeKind::Modify, Edited, Rec->CopyOf(dvvValueKx));
-        }
+        const String UndoFailure =
+            Applied && Edited.Exists() ? UnapplyValues(TChangeKind::Modify, Edited, Rec->CopyOf(dvvValueKx)) : String();
         if (Edited.Exists()) {
             Rec->FData = std::move(Edited);
         }
@@ -282,6 +326,7 @@ void TRecordsListKx::PostRecordEdit(TMemoryRecordKx* Rec) {
         }
         RestoreLogState(Rec, Before);
         Rec->TrimChange();
+        RaiseIfUndoFailed(UndoFailure);
     });
 }
 
@@ -365,6 +410,9 @@ void TRecordsListKx::ApplyChange(TMemoryRecordKx* Rec, TChangeKind Kind) {
     }
     const TRecValuesKx Before = Kind == TChangeKind::Insert ? TRecValuesKx() : Rec->CopyOf(dvvOldestValue);
     const TRecValuesKx After = Kind == TChangeKind::Delete ? TRecValuesKx() : Rec->CopyOf(dvvValueKx);
+    if (SettleOwedUndo(Kind, Before, After)) {
+        return;
+    }
     TRecValuesKx Back = ApplyValues(Kind, Before, After);
     if (Kind != TChangeKind::Delete) {
         Rec->FData = std::move(Back);
@@ -411,11 +459,45 @@ TRecValuesKx TRecordsListKx::ApplyValues(TChangeKind Kind, const TRecValuesKx& B
     return Back;
 }
 
-void TRecordsListKx::UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) noexcept {
+struct TRecordsListKx::TOwedUndoKx {
+    TChangeKind Kind;
+    TRecValuesKx Before;
+    TRecValuesKx After;
+};
+
+void TRecordsListKx::HandBack(const TOwedUndoKx& Change) {
+    ApplyValues(Change.Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify, Change.After,
+                Change.Before);
+}
+
+String TRecordsListKx::UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
+    auto Change = std::make_unique<TOwedUndoKx>(TOwedUndoKx{Kind, Before, After});
     try {
-        ApplyValues(Kind == TChangeKind::Insert ? TChangeKind::Delete : TChangeKind::Modify, After, Before);
+        HandBack(*Change);
+        return String();
     } catch (...) {
+        FOwedUndo = std::move(Change);
+        return MessageOfCurrentException();
     }
+}
+
+// While the handlers keep a change the list took back, handing them another would widen the gap,
+// and the same change again (a retried post) would be stored twice.
+bool TRecordsListKx::SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
+    if (!FOwedUndo) {
+        return false;
+    }
+    if (FOwedUndo->Kind == Kind && SameValues(FOwedUndo->Before, Before) && SameValues(FOwedUndo->After, After)) {
+        FOwedUndo.reset();
+        return true;
+    }
+    try {
+        HandBack(*FOwedUndo);
+    } catch (...) {
+        throw Exception(u"An earlier change could not be taken back: " + MessageOfCurrentException());
+    }
+    FOwedUndo.reset();
+    return false;
 }
 
 void TRecordsListKx::Move(int CurIndex, int NewIndex) {
@@ -471,6 +553,8 @@ void TRecordsListKx::FreeDeletedRecords() {
 }
 
 void TRecordsListKx::Clear() {
+    // What fills the list again is read from the source: nothing is owed to it any more.
+    FOwedUndo.reset();
     FDeltaList.clear();
     // Destroy of a list whose Create refused its owner comes here without indexes.
     for (int I = 0; FIndexes && I < FIndexes->Count(); ++I) {

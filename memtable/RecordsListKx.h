@@ -11,7 +11,9 @@
 // on: a change is never both stored and reported as failed. Without cached updates an added or
 // edited record is handed to the apply handlers before it is announced (the provider's values, a
 // generated key, come back into it), and a change refused then is handed to them once more,
-// reversed; a deletion is handed to them only after every listener has taken it.
+// reversed; a deletion is handed to them only after every listener has taken it. Should they refuse
+// the reversal, the error says so and the reversal is owed: the next change hands it to them first,
+// and the same change posted again is not handed on a second time.
 // Cached updates on: inserts, posted edits and deletions are logged (usInserted, usModified with old
 // values, usDeleted still in the active list) until MergeChangeLog or CancelUpdates. Off: nothing is
 // logged and each change is handed at once, through a shadow store, to the listeners' apply handlers.
@@ -26,6 +28,7 @@
 #include "platform/rtl/Event.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace kx {
@@ -153,9 +156,15 @@ private:
     // The change from Before to After (a deletion or insertion when one is empty) through a shadow
     // store; the values the handlers leave in the shadow record (none for a deletion).
     TRecValuesKx ApplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
-    // Hands an insertion or an edit a listener refused back reversed; a failure there is not
-    // reported over the refusal.
-    void UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) noexcept;
+    struct TOwedUndoKx;
+    // Hands a change to the handlers reversed: an insertion as a deletion, an edit back.
+    void HandBack(const TOwedUndoKx& Change);
+    // Hands an insertion or an edit a listener refused back reversed. When the handlers refuse that
+    // too, the change stays owed (FOwedUndo) and the answer is their message; empty otherwise.
+    String UnapplyValues(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
+    // Whether the change is the owed one, which the handlers hold already; hands the owed undo to
+    // them otherwise (raising when they refuse it again).
+    bool SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
     void PostRecordEdit(TMemoryRecordKx* Rec);
     void MergeLogSlots();
     // The merge of a whole log: the deleted record leaves an empty place in the active list.
@@ -165,6 +174,7 @@ private:
     void ReadData(TReader& Reader);
     void WriteData(TWriter& Writer) const;
 
+    std::unique_ptr<TOwedUndoKx> FOwedUndo;     // a refused change the handlers refused to take back
     TActiveRecordsKx FRecList;                  // active records in order; owned
     std::vector<TMemoryRecordKx*> FDeletedList; // taken out, destruction postponed; owned
     std::vector<TMemoryRecordKx*> FDeltaList;   // the change log; slots may be empty; not owned

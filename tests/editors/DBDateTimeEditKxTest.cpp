@@ -218,6 +218,14 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
     }
 }
 
+// A date typed whole into a box of Format, whose '/' the locale's date separator Separator stands for.
+struct TTypedDate {
+    const char16_t* Format;
+    Char Separator;
+    const char16_t* Typed;
+    TDateTime Stored;
+};
+
 // Over a date the box showed, with the caret at its start, a separator typed after an element's
 // first digit only jumped to the next element and left the old digits behind the typed one, and
 // one typed after a completed element left the caret in the next element's digits, which the
@@ -226,12 +234,7 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedWithItsSeparatorsIsStoredAsTyped) {
 // whole. Typed over the whole text selected (where it was always right), from the start by Home
 // and from a click before the first digit, each date is stored as typed.
 TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromItsStartIsStoredAsTyped) {
-    const struct {
-        const char16_t* Format; // with the locale's date separator for '/'
-        Char Separator;
-        const char16_t* Typed;
-        TDateTime Stored;
-    } Cases[] = {
+    const TTypedDate Cases[] = {
         {u"DD/MM/YYYY", u'.', u"3.1.2024", At(2024, 1, 3)},
         {u"DD/MM/YYYY", u'.', u"3.12.2024", At(2024, 12, 3)},
         {u"DD/MM/YYYY", u'.', u"31.12.24", At(2024, 12, 31)},
@@ -284,6 +287,64 @@ TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromItsStartIsStoredAsTyped
             Box->Free();
         }
     }
+}
+
+// Over a date the box showed, a whole date typed from a caret inside an element, or after entering
+// the box by a click into the middle of its text, was stored as another date without a beep: over
+// 28.11.2019, from a click after the first digit, 31.12.2025 was stored as 20.12.2012, the separator
+// typed in the year having wrapped to the day. From every place, by a click or by the keys, and
+// over a selection from there to the end, the date typed is stored as typed, or the box beeped.
+TEST_F(DBDateTimeEditKxTest, ADateTypedOverAShownDateFromTheMiddleIsStoredAsTypedOrBeeps) {
+    const TTypedDate Cases[] = {
+        {u"DD/MM/YYYY", u'.', u"31.12.2025", At(2025, 12, 31)},
+        {u"DD/MM/YYYY", u'.', u"3.1.2024", At(2024, 1, 3)},
+        {u"DD/MM/YYYY", u'.', u"31122025", At(2025, 12, 31)},
+        {u"DD/MM/YY", u'.', u"5.11.9", At(2009, 11, 5)},
+        {u"MM/DD/YYYY", u'/', u"12/5/2024", At(2024, 12, 5)},
+        {u"YYYY/MM/DD", u'-', u"2024-12-3", At(2024, 12, 3)},
+        {u"DD/MM/YYYY HH:NN", u'.', u"31.12.202410:15", At(2024, 12, 31, 10, 15)},
+    };
+    enum class TStart { Click, Caret, SelectionToTheEnd };
+    int Beeped = 0;
+    for (const auto& C : Cases) {
+        FormatSettings().DateSeparator = C.Separator;
+        const int Length = static_cast<int>(EditFormatToElementLetters(C.Format).size());
+        for (int Place = 1; Place < Length; ++Place) {
+            for (const TStart Start : {TStart::Click, TStart::Caret, TStart::SelectionToTheEnd}) {
+                SCOPED_TRACE(Utf16ToUtf8(String(C.Format) + u" " + C.Typed) + " from " + std::to_string(Place) +
+                             (Start == TStart::Click   ? " by a click"
+                              : Start == TStart::Caret ? ""
+                                                       : " selected"));
+                SetStamp(VarFromDateTime(At(2019, 11, 28)));
+                TTestDateBox* Box = PutDateBox();
+                Box->SetEditFormat(C.Format);
+                if (Start == TStart::Click) {
+                    // Entering the box by a click just right of the place's left edge.
+                    const auto Point = static_cast<LPARAM>(Box->Perform(EM_POSFROMCHAR, Place, 0));
+                    HeadlessBackend().Click(Box->ClientToScreen({LParamX(Point) + 1, LParamY(Point) + 2}));
+                    Application()->ProcessMessages();
+                    ASSERT_TRUE(Box->Focused());
+                } else {
+                    Focus(Box);
+                    Select(Box, Place, Start == TStart::Caret ? 0 : Length - Place);
+                }
+                ASSERT_EQ(Box->SelStart(), Place);
+                ASSERT_EQ(Box->SelLength(), Start == TStart::SelectionToTheEnd ? Length - Place : 0);
+                const int Beeps = HeadlessBackend().BeepCount();
+                Type(C.Typed);
+                Leave();
+                EXPECT_TRUE(Errors.empty());
+                if (HeadlessBackend().BeepCount() == Beeps) {
+                    EXPECT_EQ(DateTimeToStr(VarToDateTime(StoredStamp())), DateTimeToStr(C.Stored))
+                        << Utf16ToUtf8(Box->EditText());
+                } else {
+                    ++Beeped;
+                }
+                Box->Free();
+            }
+        }
+    }
+    EXPECT_GT(Beeped, 0);
 }
 
 TEST_F(DBDateTimeEditKxTest, ADateOnlyBoxKeepsTheFieldsTimeOfDay) {
@@ -359,11 +420,15 @@ TEST_F(DBDateTimeEditKxTest, ATypedSeparatorJumpsToTheNextElementOfTheBoxsFormat
     const Case Cases[] = {
         {dtkDateKx, 0, u".", 3, 2, "day to month"},
         {dtkDateKx, 4, u".", 6, 4, "month to year"},
-        {dtkDateKx, 7, u".", 0, 2, "last element to the first"},
+        // Past the last element the separator beeps and the caret stays: it used to wrap to the
+        // first element, whose old digits the rest of the typing then overwrote.
+        {dtkDateKx, 7, u".", 7, 0, "in the last element"},
+        {dtkDateKx, 10, u".", 10, 0, "after the last element"},
         // Found in the default date format, the ':' in the hour selected the year.
         {dtkDateTimeKx, 11, u":", 14, 2, "hour to minute"},
         {dtkDateTimeKx, 15, u":", 17, 2, "minute to second"},
-        {dtkDateTimeKx, 17, u":", 0, 2, "second back to the first element"},
+        {dtkDateTimeKx, 17, u":", 17, 0, "in the second"},
+        {dtkDateTimeKx, 12, u".", 12, 0, "a date separator in the time"},
         {dtkTimeKx, 0, u":", 3, 2, "time box: hour to minute"},
     };
     SetStamp(VarFromDateTime(At(2024, 3, 5, 14, 30)));
@@ -373,9 +438,11 @@ TEST_F(DBDateTimeEditKxTest, ATypedSeparatorJumpsToTheNextElementOfTheBoxsFormat
         Focus(Box);
         const String Before = Box->EditText();
         Select(Box, C.Caret, 0);
+        const int Beeps = HeadlessBackend().BeepCount();
         Type(C.Typed);
         EXPECT_EQ(Box->SelStart(), C.Start);
         EXPECT_EQ(Box->SelLength(), C.Length);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Length == 0 ? 1 : 0);
         EXPECT_EQ(Box->EditText(), Before) << "the separator does not go into the text";
         Box->Free();
     }

@@ -1,9 +1,9 @@
 // DBEditKxRandomRunTest.cpp: a random run over boxes bound to one table (two edit boxes on one
 // wide string field, a memo, two date boxes on one date field, a check box), an unbound box and
 // an unbound masked box: typing Latin, Cyrillic and characters outside the Basic Multilingual
-// Plane, pasting, Delete and Backspace in the mask, dates typed over the text selected or from
-// the start of the date shown, Esc, focus moves, record moves from code and read-only switches,
-// over records whose fields are Null too.
+// Plane, pasting, Delete and Backspace in the mask, dates typed over the text selected, from the
+// start of the date shown or from a click into it, Esc, focus moves, record moves from code and
+// read-only switches, over records whose fields are Null too.
 // A model holds what each field of each record and the focused box must hold (for the masked box,
 // its edit text place by place); after every step the boxes and the current record are compared
 // with it, and after every record move the whole table, so nothing typed is lost, split in half
@@ -328,13 +328,25 @@ protected:
         const bool Dots = Random() % 2 == 0;
         const String Text = Dots ? IntToStr(Day) + u"." + IntToStr(Month) + u"." + IntToStr(Year)
                                  : FormatDateTime(u"ddmmyyyy", EncodeDate(Year, Month, Day));
-        // Over the text selected, or from the start of the date the box shows.
-        if (Random() % 2 == 0) {
-            static_cast<TCustomDBEditKx*>(Box->Control)->SelectAll();
-        } else {
+        // Over the text selected, from the start of the date the box shows, or from a click into its
+        // middle, where a date that cannot go in as typed beeps and is taken back with Esc.
+        auto* Edit = static_cast<TCustomDBEditKx*>(Box->Control);
+        if (const unsigned Start = Random() % 3; Start == 0) {
+            Edit->SelectAll();
+        } else if (Start == 1) {
             Stroke(VK_HOME);
+        } else {
+            const auto Place = 1 + Random() % (Edit->EditText().size() - 1);
+            const auto Point = static_cast<LPARAM>(Edit->Perform(EM_POSFROMCHAR, Place, 0));
+            HeadlessBackend().Click(Edit->ClientToScreen({LParamX(Point) + 1, LParamY(Point) + 2}));
+            Application()->ProcessMessages();
         }
+        const int Beeps = HeadlessBackend().BeepCount();
         Type(Text);
+        if (HeadlessBackend().BeepCount() != Beeps) {
+            Escape();
+            return;
+        }
         if (!Box->ReadOnly) {
             Pending = VarFromDateTime(EncodeDate(Year, Month, Day));
         }

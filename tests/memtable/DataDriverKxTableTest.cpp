@@ -61,9 +61,12 @@ void SetName(TDataSet* DataSet, int Id, const String& Name) {
     DataSet->Post();
 }
 
+// How a provider refuses a post.
+enum class TProviderRefusalKx { DatabaseError, Abort, PlainException };
+
 // A provider table of three people, a driver resolving into it by ID and a consumer table with
-// cached updates whose structure the driver builds. Posting a provider row named "bad" fails with
-// a database error while Refuse is set.
+// cached updates whose structure the driver builds. Posting a provider row named "bad" fails (with
+// a database error unless Refusal says otherwise) while Refuse is set.
 class TProviderWorld {
 public:
     TProviderWorld() {
@@ -78,9 +81,16 @@ public:
             Provider->Post();
         }
         Provider->BeforePost = [this](TDataSet* DataSet) {
-            if (Refuse && DataSet->FieldByName(u"Name")->AsString() == u"bad") {
-                DatabaseError(u"bad name");
+            if (!Refuse || DataSet->FieldByName(u"Name")->AsString() != u"bad") {
+                return;
             }
+            if (Refusal == TProviderRefusalKx::Abort) {
+                Abort();
+            }
+            if (Refusal == TProviderRefusalKx::PlainException) {
+                throw Exception(u"bad name");
+            }
+            DatabaseError(u"bad name");
         };
         Driver = New<TDataDriverKx>(nullptr);
         Driver->SetProviderDataSet(Provider);
@@ -110,6 +120,7 @@ public:
     TDataDriverKx* Driver = nullptr;
     TMemTableKx* Table = nullptr;
     bool Refuse = true;
+    TProviderRefusalKx Refusal = TProviderRefusalKx::DatabaseError;
 };
 
 class DataDriverKxTableTest : public ::testing::Test {
@@ -407,6 +418,151 @@ TEST(DataDriverKxRefusalTest, AChangeTheConsumerRefusesLeavesTheProviderAsItWas)
         EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "3:Vera"}));
         EXPECT_EQ(SortedRowsOf(Table), (std::vector<std::string>{"1:Anna", "3:Vera"}));
         Listener->Free();
+    }
+}
+
+// A provider that refused a post with anything but a database error stayed in insert or edit with
+// the refused values: its next post, made for the consumer's next change, stored them silently, and
+// a retried post stored an appended row twice. Each refusal now leaves the provider as it was.
+TEST(DataDriverKxRefusalTest, AProviderRefusingAPostByAnyExceptionKeepsNothingOfIt) {
+    InitDataDriverKxUnit();
+    const std::vector<std::string> Original{"1:Anna", "2:Boris", "3:Vera"};
+    for (const TProviderRefusalKx Refusal : {TProviderRefusalKx::Abort, TProviderRefusalKx::PlainException}) {
+        for (const TRefusedOpKx Op : {TRefusedOpKx::Append, TRefusedOpKx::Insert, TRefusedOpKx::Edit}) {
+            for (const bool Retry : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "refusal " << static_cast<int>(Refusal) << ", op "
+                                                << static_cast<int>(Op) << (Retry ? ", retried" : ", cancelled"));
+                TProviderWorld World;
+                World.Refusal = Refusal;
+                TMemTableKx* Table = World.Table;
+                Table->SetCachedUpdates(false);
+                World.OpenAll();
+                if (Op == TRefusedOpKx::Append) {
+                    Table->Append();
+                } else {
+                    ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+                    Op == TRefusedOpKx::Insert ? Table->Insert() : Table->Edit();
+                }
+                if (Op != TRefusedOpKx::Edit) {
+                    Table->FieldByName(u"ID")->SetAsInteger(7);
+                }
+                Table->FieldByName(u"Name")->SetAsString(u"bad");
+                EXPECT_EQ(MessageOf([&] { Table->Post(); }),
+                          Refusal == TProviderRefusalKx::Abort ? u"Operation aborted" : u"bad name");
+                EXPECT_EQ(World.Provider->State(), dsBrowse);
+                EXPECT_EQ(SortedRowsOf(World.Provider), Original);
+                if (Retry) {
+                    World.Refuse = false;
+                    EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+                    const std::vector<std::string> Taken =
+                        Op == TRefusedOpKx::Edit ? std::vector<std::string>{"1:Anna", "2:bad", "3:Vera"}
+                                                 : std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera", "7:bad"};
+                    EXPECT_EQ(SortedRowsOf(World.Provider), Taken);
+                    EXPECT_EQ(SortedRowsOf(Table), Taken);
+                    continue;
+                }
+                Table->Cancel();
+                EXPECT_EQ(SortedRowsOf(World.Provider), Original);
+                SetName(Table, 3, u"Vika");
+                const std::vector<std::string> Changed{"1:Anna", "2:Boris", "3:Vika"};
+                EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
+                EXPECT_EQ(SortedRowsOf(Table), Changed);
+            }
+        }
+    }
+}
+
+// Under cached updates an apply the provider refuses can be run again: the row reaches it once.
+TEST(DataDriverKxRefusalTest, AnApplyTheProviderRefusesByAnyExceptionCanBeRunAgain) {
+    InitDataDriverKxUnit();
+    for (const TProviderRefusalKx Refusal : {TProviderRefusalKx::Abort, TProviderRefusalKx::PlainException}) {
+        SCOPED_TRACE(static_cast<int>(Refusal));
+        TProviderWorld World;
+        World.Refusal = Refusal;
+        TMemTableKx* Table = World.Table;
+        World.OpenAll();
+        Table->Append();
+        Table->FieldByName(u"ID")->SetAsInteger(7);
+        Table->FieldByName(u"Name")->SetAsString(u"bad");
+        Table->Post();
+        EXPECT_NE(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+        EXPECT_EQ(World.Provider->State(), dsBrowse);
+        EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera"}));
+        EXPECT_TRUE(World.Logged());
+        World.Refuse = false;
+        EXPECT_EQ(Table->ApplyUpdates(-1), 1);
+        EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera", "7:bad"}));
+        EXPECT_FALSE(World.Logged());
+    }
+}
+
+// When the provider refused to take back a change the consumer refused, its failure was swallowed:
+// the user heard only the refusal, the provider kept the row or the values, and a retried post
+// stored a second copy. The error now tells both, and the provider is owed the undo: a retry hands
+// it the change no second time, and another change waits until the provider takes the undo.
+TEST(DataDriverKxRefusalTest, AnUndoTheProviderRefusesIsReportedAndNothingIsStoredTwice) {
+    InitDataDriverKxUnit();
+    const std::vector<std::string> Original{"1:Anna", "2:Boris", "3:Vera"};
+    for (const TRefusedOpKx Op : {TRefusedOpKx::Append, TRefusedOpKx::Edit}) {
+        for (const bool Retry : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(Op) << (Retry ? ", retried" : ", cancelled"));
+            TProviderWorld World;
+            TMemTableKx* Table = World.Table;
+            Table->SetCachedUpdates(false);
+            World.OpenAll();
+            auto* Listener = New<test::TArmedListenerKx>(nullptr);
+            Listener->SetDataObject(Table->MemTableData());
+            // The provider keeps what it was given: it refuses to delete a row or to name one Boris.
+            bool Keeping = true;
+            World.Provider->BeforeDelete = [&](TDataSet*) {
+                if (Keeping) {
+                    DatabaseError(u"kept");
+                }
+            };
+            World.Provider->BeforePost = [&](TDataSet* DataSet) {
+                if (Keeping && DataSet->FieldByName(u"Name")->AsString() == u"Boris") {
+                    DatabaseError(u"kept");
+                }
+            };
+            if (Op == TRefusedOpKx::Append) {
+                Table->Append();
+                Table->FieldByName(u"ID")->SetAsInteger(7);
+            } else {
+                ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+                Table->Edit();
+            }
+            Table->FieldByName(u"Name")->SetAsString(u"no");
+            const std::vector<std::string> Held = Op == TRefusedOpKx::Append
+                                                      ? std::vector<std::string>{"1:Anna", "2:Boris", "3:Vera", "7:no"}
+                                                      : std::vector<std::string>{"1:Anna", "2:no", "3:Vera"};
+            Listener->Armed = true;
+            for (int Try = 0; Try < 2; ++Try) {
+                EXPECT_EQ(Utf8(MessageOf([&] { Table->Post(); })),
+                          "listener refuses\nThe change could not be taken back: kept");
+                EXPECT_EQ(Table->State(), Op == TRefusedOpKx::Append ? dsInsert : dsEdit);
+                EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+            }
+            Listener->Armed = false;
+            if (Retry) {
+                EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+                EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+                EXPECT_EQ(SortedRowsOf(Table), Held);
+                Listener->Free();
+                continue;
+            }
+            Table->Cancel();
+            EXPECT_EQ(Utf8(MessageOf([&] { SetName(Table, 3, u"Vika"); })),
+                      "An earlier change could not be taken back: kept");
+            Table->Cancel();
+            EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+            EXPECT_EQ(SortedRowsOf(Table), Original);
+            Keeping = false;
+            SetName(Table, 3, u"Vika");
+            const std::vector<std::string> Changed{"1:Anna", "2:Boris", "3:Vika"};
+            EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
+            EXPECT_EQ(SortedRowsOf(Table), Changed);
+            Listener->Free();
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // scratch. Long random runs of appends, inserts, edits and deletes through the dataset (some of
 // them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
 // changes and case switches while a record is in edit, and filter changes; the table is also run
-// as the consumer of a data driver, each change reaching its provider at once. After every step
+// as the consumer of a data driver, each change reaching its provider at once (which refuses some
+// by a database error, Abort or a plain exception). After every step
 // the store (and the provider) holds exactly the rows the steps made (each once, refused changes
 // not at all), the view shows what filtering and sorting the store's records from scratch gives,
 // and every aggregate equals its recomputation over the shown rows (Null where the rows cannot
@@ -17,6 +18,7 @@
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
 #include "memtable/ServerOperationsKx.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -118,6 +120,13 @@ protected:
             Provider = MakeTable(u"P");
             AddModelFields(Provider);
             Provider->Open();
+            // The provider refuses a change to the refused A by every kind of exception.
+            Provider->BeforePost = [this](TDataSet* DataSet) {
+                if (DataSet->FieldByName(u"A")->AsInteger() == RefusedA) {
+                    RefuseInProvider();
+                }
+            };
+            Provider->BeforeDelete = [this](TDataSet*) { RefuseInProvider(); };
             Driver = New<TDataDriverKx>(nullptr);
             Driver->SetProviderDataSet(Provider);
             Driver->SetKeyFields(u"ID");
@@ -142,6 +151,18 @@ protected:
             Provider->Free();
             Driver = nullptr;
             Provider = nullptr;
+        }
+    }
+
+    void RefuseInProvider() const {
+        if (ProviderRefusal == 1) {
+            DatabaseError(u"refused by the provider");
+        }
+        if (ProviderRefusal == 2) {
+            Abort();
+        }
+        if (ProviderRefusal == 3) {
+            throw Exception(u"refused by the provider");
         }
     }
 
@@ -191,7 +212,8 @@ protected:
             // The filter handler is asked only while filtering, and never of a deletion.
             Row.A = RefusedA;
             Refusing = Kind != 3 && Table->Filtered() && Random() % 2 == 0;
-            Listener->Armed = !Refusing;
+            ProviderRefusal = Provider && !Refusing && Random() % 2 == 0 ? 1 + static_cast<int>(Random() % 3) : 0;
+            Listener->Armed = !Refusing && ProviderRefusal == 0;
         }
         int Id = 0;
         if (Kind == 0) {
@@ -215,6 +237,7 @@ protected:
                 Expected.erase(Id);
             }
             Listener->Armed = false;
+            ProviderRefusal = 0;
             return;
         }
         if (Kind < 2) {
@@ -233,6 +256,7 @@ protected:
         EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), RefusedA);
         Table->Cancel();
         Refusing = false;
+        ProviderRefusal = 0;
         Listener->Armed = false;
     }
 
@@ -386,6 +410,7 @@ protected:
         // each once.
         ASSERT_TRUE(StoredRows(Table) == Expected) << "the stored rows differ from what the steps made";
         if (Provider) {
+            ASSERT_EQ(Provider->State(), dsBrowse);
             ASSERT_TRUE(StoredRows(Provider) == Expected) << "the provider's rows differ from what the steps made";
         }
         // The view is the store's records filtered and sorted from scratch.
@@ -427,13 +452,15 @@ protected:
     bool FilterCaseIns = false; // the filter options' case flag
     bool SortCaseIns = false;   // the table's case option, which the sort follows
     bool Refusing = false;
+    int ProviderRefusal = 0; // 1 a database error, 2 Abort, 3 a plain exception; 0 none
 };
 
 TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {
     Run({11u, 12u, 13u, 14u});
 }
 
-// Through a driver, a change the table refuses must not stay in the provider either.
+// Through a driver, a change the table refuses must not stay in the provider either, nor one the
+// provider refuses, whatever it raises.
 TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesTheTableTook) {
     ThroughDriver = true;
     Run({21u, 22u, 23u, 24u});

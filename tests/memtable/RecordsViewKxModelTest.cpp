@@ -14,12 +14,15 @@
 #include "memtable/RecordsListKx.h"
 
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/db/DBConsts.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +120,14 @@ protected:
             ASSERT_EQ(Changes->Count(), 1);
             const TMemoryRecordKx* Rec = Changes->GetRec(0);
             const TUpdateStatus Status = Rec->UpdateStatus();
+            // Refused: a change to the refused amount, or the one taking it back.
+            const Variant& Old = Rec->GetDataValue(fiModelAmount, dvvOldestValue);
+            const bool ToRefused = Status != usDeleted && HasAmount(Rec) && AmountOf(Rec) == RefusedAmount;
+            const bool FromRefused =
+                Status != usInserted && !Old.IsNull() && !Old.IsEmpty() && Old.AsInteger() == RefusedAmount;
+            if ((ToRefused && ProviderRefusal != 0) || (FromRefused && UndoRefusal != 0)) {
+                RefuseInProvider(ToRefused ? ProviderRefusal : UndoRefusal);
+            }
             if (Status != usInserted) {
                 const int OldId = Rec->GetDataValue(fiModelID, dvvOldestValue).AsInteger();
                 EXPECT_EQ(Provider.erase(OldId), 1u) << "a change to a row the provider does not have";
@@ -126,6 +137,15 @@ protected:
             }
         };
         Applier->SetDataObject(Store);
+    }
+    static void RefuseInProvider(int Kind) {
+        if (Kind == 1) {
+            DatabaseError(u"refused by the provider");
+        }
+        if (Kind == 2) {
+            Abort();
+        }
+        throw Exception(u"refused by the provider");
     }
     std::map<int, std::string> StoredAmounts() const {
         std::map<int, std::string> Result;
@@ -163,7 +183,11 @@ protected:
     void ExpectViewMatchesModel() {
         ASSERT_NO_THROW(List->CheckInvariants());
         if (Applier) {
-            ASSERT_TRUE(Provider == StoredAmounts()) << "the provider differs from the records";
+            // An undo the provider refused is owed to it until the next change hands it on.
+            if (!Owed || Provider != *Owed) {
+                Owed.reset();
+                ASSERT_TRUE(Provider == StoredAmounts()) << "the provider differs from the records";
+            }
         }
         const std::vector<TMemoryRecordKx*> All = ModelAll();
         std::vector<TMemoryRecordKx*> Shown;
@@ -258,37 +282,76 @@ protected:
     }
 
     // An append, an insert or an edit to the refused amount, which the view's filter refuses as it
-    // hears of it: the change is taken back, and the records are as they were.
+    // hears of it, or a provider refuses by a database error, Abort or a plain exception: the change
+    // is taken back, and the records are as they were. A provider that refuses to take back what
+    // the filter refused keeps the change, owed its undo, and the error says so.
     void RefusedStep(std::mt19937& Random) {
         const std::vector<std::string> Before = Records();
         const int Count = List->Count();
-        Refusing = true;
+        // While an undo is owed, the provider takes it: the next change hands it on first.
+        const int By = Applier ? static_cast<int>(Random() % (Owed ? 4 : 7)) : 0;
+        Refusing = By == 0 || By > 3;
+        ProviderRefusal = By >= 1 && By <= 3 ? By : 0;
+        UndoRefusal = By > 3 ? By - 3 : 0;
         const unsigned Kind = Random() % 3;
+        TMemoryRecordKx* Rec = nullptr;
+        String Message;
+        const auto Refused = [&](const std::function<void()>& Change) {
+            try {
+                Change();
+                ADD_FAILURE() << "not refused";
+            } catch (const Exception& E) {
+                Message = E.Message();
+            }
+        };
         if (Kind < 2) {
-            TMemoryRecordKx* Rec = MakeRecord(0);
+            Rec = MakeRecord(0);
             Rec->SetDataValue(fiModelAmount, dvvValueKx, Variant(RefusedAmount));
-            EXPECT_ANY_THROW(Kind == 0 ? static_cast<void>(List->AddRecord(Rec))
-                                       : List->InsertRecord(static_cast<int>(Random() % (Count + 1)), Rec));
+            Refused([&] {
+                Kind == 0 ? static_cast<void>(List->AddRecord(Rec))
+                          : List->InsertRecord(static_cast<int>(Random() % (Count + 1)), Rec);
+            });
             // Taken back, the record is detached again and its maker's to free.
             EXPECT_FALSE(Rec->Attached());
-            Rec->Free();
         } else if (Count > 0) {
-            TMemoryRecordKx* Rec = List->GetRec(static_cast<int>(Random() % Count));
+            Rec = List->GetRec(static_cast<int>(Random() % Count));
             if (Rec->UpdateStatus() != usDeleted) {
                 Rec->Edit();
                 Rec->SetDataValue(fiModelAmount, dvvValueKx, Variant(RefusedAmount));
-                EXPECT_ANY_THROW(Rec->Post());
-                EXPECT_EQ(Rec->EditState(), resBrowseKx);
+                Refused([&] { Rec->Post(); });
+                // The provider refusing it first, the record stays in edit, as an index leaves it.
+                EXPECT_EQ(Rec->EditState(), ProviderRefusal != 0 ? resEditKx : resBrowseKx);
+                if (ProviderRefusal != 0) {
+                    Rec->Cancel();
+                }
+            } else {
+                Rec = nullptr;
             }
         }
+        if (Rec && UndoRefusal != 0) {
+            EXPECT_NE(Message.find(u"\nThe change could not be taken back: "), String::npos) << Utf8(Message);
+            // The provider holds the change, once.
+            std::map<int, std::string> Held = StoredAmounts();
+            Held[IdOf(Rec)] = std::to_string(RefusedAmount);
+            EXPECT_TRUE(Provider == Held);
+            Owed = Held;
+        }
+        if (Rec && Kind < 2) {
+            Rec->Free();
+        }
         Refusing = false;
+        ProviderRefusal = 0;
+        UndoRefusal = 0;
         EXPECT_EQ(Records(), Before);
     }
 
     TMemTableDataKx* Store = nullptr;
     TRecordsListKx* List = nullptr;
-    TRecordsListNotificatorKx* Applier = nullptr; // made by ApplyToProvider
-    std::map<int, std::string> Provider;          // ID to Amount text
+    TRecordsListNotificatorKx* Applier = nullptr;   // made by ApplyToProvider
+    std::map<int, std::string> Provider;            // ID to Amount text
+    std::optional<std::map<int, std::string>> Owed; // Provider while it holds a change taken back
+    int ProviderRefusal = 0; // the provider refuses the change: 1 a database error, 2 Abort, 3 another
+    int UndoRefusal = 0;     // the provider refuses to take the change back, by the same kinds
     TRecordsViewKx* View = nullptr;
     int NextId = 1;
     int Threshold = 0;
@@ -322,7 +385,7 @@ TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingF
 }
 
 // Without cached updates each change is handed on at once; a change the view refuses is taken back
-// in the provider too.
+// in the provider too, and one the provider refuses, whatever it raises, is stored nowhere.
 TEST_P(RecordsViewKxModelTest, AnApplyHandlersProviderKeepsExactlyTheChangesTheRecordsTook) {
     ApplyToProvider();
     for (unsigned Seed : {4u, 5u, 6u}) {
