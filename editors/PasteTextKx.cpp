@@ -16,4 +16,8 @@ String FlattenLineBreaks(const String& Text) {
     return Result;
 }
 
+bool PasteFits(int TextLength, int Selected, int PastedLength, int MaxLength) {
+    return MaxLength <= 0 || TextLength - Selected + PastedLength <= MaxLength;
+}
+
 } // namespace kx

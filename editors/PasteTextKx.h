@@ -1,5 +1,6 @@
-// PasteTextKx.h: how a box or cell of one line takes a pasted text of several lines. One rule for
-// the edit boxes and the grids' cell editors, so that a paste gives the same text wherever it goes.
+// PasteTextKx.h: how a box or cell of one line takes a pasted text of several lines, and whether a
+// paste fits the room the box or cell has. One rule for the edit boxes and the grids' cell editors,
+// so that a paste gives the same text wherever it goes.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -9,5 +10,10 @@ namespace kx {
 // The text as one line: line breaks at its end are dropped, and every other line break ("\r\n",
 // "\n\r", "\n" or "\r") becomes one space, so that no line of a paste is lost.
 String FlattenLineBreaks(const String& Text);
+
+// Whether a paste of PastedLength code units over Selected of a text of TextLength stays within
+// MaxLength (0: no limit). A paste that does not fit is refused whole: a part of it would be
+// another value than the one pasted (a telephone number cut is another number).
+bool PasteFits(int TextLength, int Selected, int PastedLength, int MaxLength);
 
 } // namespace kx

@@ -393,15 +393,21 @@ TEST_F(InplaceEditFixture, CtrlEnterFiresTheEditButtonEventWithoutALineBreak) {
     EXPECT_EQ(E->Text(), u"Ann");
 }
 
-TEST_F(InplaceEditFixture, PasteIsCutToTheMaximumLength) {
+// Regression: a paste longer than the room the field's size left was cut without a word, so a
+// telephone number pasted whole was stored as a shorter, other number. A paste that does not fit
+// whole is refused with a beep, the cell keeping its text; one that fits is taken as it is.
+TEST_F(InplaceEditFixture, APasteThatDoesNotFitTheFieldIsRefusedWithABeep) {
     MakeBars({u"Name"});
+    Bar(0)->SetWordWrap(false); // lines joined: counted as the cell takes them
     struct Case {
         int MaxLength;
         const char16_t* Clip;
-        const char16_t* Expected;
+        const char16_t* Expected; // over "23" selected in "1234"; "1234": refused with a beep
     } const Cases[] = {
-        {4, u"AB", u"1AB4"},       {3, u"AB", u"1A4"}, {0, u"AB", u"1AB4"}, {4, u"\U0001F431", u"1\U0001F4314"},
-        {3, u"\U0001F431", u"14"}, // half a surrogate pair is never pasted
+        {4, u"AB", u"1AB4"},         {3, u"AB", u"1234"},
+        {0, u"AB", u"1AB4"},         {4, u"\U0001F431", u"1\U0001F4314"},
+        {3, u"\U0001F431", u"1234"}, {6, u"A\r\nBC", u"1A BC4"},
+        {6, u"A\r\nBCD", u"1234"},
     };
     Table->Edit();
     Table->FieldByName(u"Name")->SetAsString(u"1234");
@@ -413,9 +419,15 @@ TEST_F(InplaceEditFixture, PasteIsCutToTheMaximumLength) {
         E->SetMaxLength(C.MaxLength);
         SendMessage(E->Handle(), EM_SETSEL, 1, 3);
         Clipboard()->SetAsText(C.Clip);
+        const int Beeps = HeadlessBackend().BeepCount();
         SendMessage(E->Handle(), WM_PASTE, 0, 0);
+        const bool Refused = String(C.Expected) == u"1234";
         EXPECT_EQ(E->Text(), C.Expected);
-        EXPECT_EQ(Grid->EditText(), C.Expected);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        EXPECT_EQ(Table->State(), Refused ? dsBrowse : dsEdit) << "a refused paste leaves the record as it was";
+        if (!Refused) {
+            EXPECT_EQ(Grid->EditText(), C.Expected);
+        }
         Table->Cancel();
         Grid->HideCellEditor();
     }
