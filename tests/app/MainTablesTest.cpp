@@ -661,6 +661,43 @@ TEST_F(MainTablesTest, APasteLongerThanTheCellsFieldIsRefusedAndTheFileKeepsTheV
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: the boxes of single values took any length, so 300 characters pasted into the power-up
+// notice were saved whole and the next load named the value as cut at 255. Each box takes no more
+// than the file keeps: a longer paste is refused with a beep, and typing stops there with a beep.
+TEST_F(MainTablesTest, TheBoxesOfSingleValuesTakeNoMoreThanTheFileKeeps) {
+    TDBEditKx* TMainD::*const Boxes[] = {&TMainD::eNumber,     &TMainD::eSend,           &TMainD::eAnswer,
+                                         &TMainD::eDebtAnswer, &TMainD::ePowerUp,        &TMainD::ePowerDown,
+                                         &TMainD::eLowBalance, &TMainD::eCommandConfirm, &TMainD::eCommandRejected};
+    const String Whole = String(253, u'ж') + u"\U0001F600"; // 255 units
+    for (TDBEditKx* TMainD::*const Member : Boxes) {
+        TDBEditKx* Box = Form->*Member;
+        SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+        ShowPage(Member == &TMainD::eCommandConfirm || Member == &TMainD::eCommandRejected ? Form->tsControl
+                                                                                           : Form->tsCommon);
+        Box->SetFocus();
+        Box->SetText(u"old");
+        Keys({u'A'}, false, true);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Clipboard()->SetAsText(String(300, u'x'));
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(Box->Text(), u"old");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1) << "the paste of 300 refused";
+        Clipboard()->SetAsText(Whole);
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(Box->Text(), Whole);
+        HeadlessBackend().TypeText(u"z");
+        Application()->ProcessMessages();
+        EXPECT_EQ(Box->Text(), Whole);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 2) << "the character typed past 255";
+    }
+    const std::vector<String> Lines = SavedLines();
+    const auto Ending = [&Whole](const String& Line) {
+        return Line.size() > Whole.size() && Line.substr(Line.size() - Whole.size() - 1) == u"=" + Whole;
+    };
+    EXPECT_EQ(std::count_if(Lines.begin(), Lines.end(), Ending), 9);
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Regression: the cell editor stays read-only while the table browses and only a typed character put
 // the table in edit, so the first paste, cut or delete in a cell did nothing.
 TEST_F(MainTablesTest, PasteCutAndDeleteChangeTheCellAtTheFirstStroke) {
