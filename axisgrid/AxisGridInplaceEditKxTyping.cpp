@@ -466,7 +466,7 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
 
 String TDBAxisGridInplaceEdit::ClipboardPasteText() {
     const String Text = Clipboard()->AsText();
-    return FWordWrap ? Text : FlattenLineBreaks(Text);
+    return FWordWrap ? UnifyLineBreaks(Text) : FlattenLineBreaks(Text);
 }
 
 void TDBAxisGridInplaceEdit::WMCut(TMessage& Message) {

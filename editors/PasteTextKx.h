@@ -7,6 +7,11 @@
 
 namespace kx {
 
+// The text with every line break ("\r\n", "\n\r", "\n" or "\r") as "\r\n", the break Enter makes in a
+// box or cell of several lines: pasted lines are then kept, and counted against a size, as typed
+// ones are, and as the device file's remark lines come back at a load.
+String UnifyLineBreaks(const String& Text);
+
 // The text as one line: line breaks at its end are dropped, and every other line break ("\r\n",
 // "\n\r", "\n" or "\r") becomes one space, so that no line of a paste is lost.
 String FlattenLineBreaks(const String& Text);

@@ -661,6 +661,36 @@ TEST_F(MainTablesTest, APasteLongerThanTheCellsFieldIsRefusedAndTheFileKeepsTheV
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a remark pasted with lines broken by "\n" alone was kept so, and came back from the file
+// with each break as "\r\n": a remark of 200 characters so pasted made a file that the next load
+// refused whole (a remark longer than the field). Pasted lines are kept and counted with the break
+// Enter types, so that paste is refused with a beep, and one that fits loads as it was shown.
+TEST_F(MainTablesTest, APastedRemarkKeepsItsLinesAsTypedOnesAndLoadsAgain) {
+    AddTels(1);
+    const String Refused = String(99, u'x') + u"\n" + String(100, u'y'); // 200 units, 201 with "\r\n"
+    const String Taken = String(99, u'x') + u"\n" + String(99, u'y');
+    int Beeps = HeadlessBackend().BeepCount();
+    for (const String& Pasted : {Refused, Taken}) {
+        ClickCell(Form->DBGridKx2, 2, 0);
+        Keys({VK_F2});
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        Keys({u'A'}, false, true);
+        Clipboard()->SetAsText(Pasted);
+        Keys({u'V'}, false, true);
+        ClickCell(Form->DBGridKx2, 0, 0);
+        if (Form->TelMD->State() != dsBrowse) {
+            Form->TelMD->Post();
+        }
+    }
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+    const String Shown = String(99, u'x') + u"\r\n" + String(99, u'y');
+    EXPECT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), Shown);
+    SavedLines();
+    Form->LoadIniFile();
+    EXPECT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), Shown);
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Regression: the boxes of single values took any length, so 300 characters pasted into the power-up
 // notice were saved whole and the next load named the value as cut at 255. Each box takes no more
 // than the file keeps: a longer paste is refused with a beep, and typing stops there with a beep.

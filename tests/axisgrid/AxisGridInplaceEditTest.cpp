@@ -562,8 +562,8 @@ TEST_F(InplaceEditFixture, EveryWayOfPastingRefusesAnotherNumber) {
 
 // Regression: a paste of several lines into a cell of one line put the line breaks into the
 // one-line editor. The cells take them as the edit boxes do: the lines joined by spaces, a closing
-// line break dropped; a cell of several lines (WordWrap) keeps them, and a number cell refuses
-// two numbers on two lines rather than read one number out of them.
+// line break dropped; a cell of several lines (WordWrap) keeps them, each as the "\r\n" Enter types,
+// and a number cell refuses two numbers on two lines rather than read one number out of them.
 TEST_F(InplaceEditFixture, APasteOfSeveralLinesIntoACellOfOneLineJoinsThem) {
     MakeBars({u"Name", u"City", u"Code"});
     Bar(1)->PickList()->Add(u"Oslo");
@@ -573,8 +573,11 @@ TEST_F(InplaceEditFixture, APasteOfSeveralLinesIntoACellOfOneLineJoinsThem) {
         const char16_t* Clip;
         const char16_t* Shown; // nullptr: refused
     } Cases[] = {
-        {0, false, u"a\r\nb\nc\r\n", u"a b c"}, {0, true, u"a\r\nb\r\n", u"a\r\nb\r\n"},
-        {1, false, u"Ro\r\nma", u"Ro ma"},      {2, false, u"12\r\n", u"12"},
+        {0, false, u"a\r\nb\nc\r\n", u"a b c"},
+        {0, true, u"a\r\nb\r\n", u"a\r\nb\r\n"},
+        {0, true, u"a\nb\rc\n\rd", u"a\r\nb\r\nc\r\nd"}, // each break as Enter types it
+        {1, false, u"Ro\r\nma", u"Ro ma"},
+        {2, false, u"12\r\n", u"12"},
         {2, false, u"12\r\n8", nullptr},
     };
     for (const auto& C : Cases) {
