@@ -85,67 +85,56 @@ std::vector<String> Characters(const String& Text) {
     return Result;
 }
 
+// Text with each line break ("\r\n", "\n" or "\r") replaced by Break.
+String EachBreakAs(const String& Text, const String& Break) {
+    String Result;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (!IsLineBreak(Text[I])) {
+            Result += Text[I];
+            continue;
+        }
+        Result += Break;
+        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
+            ++I;
+        }
+    }
+    return Result;
+}
+
 // What a cell or box of one line shows of a pasted text: the breaks at its end dropped, each other
-// break ("\r\n", "\n" or "\r") one blank.
+// break one blank.
 String OneLine(String Text) {
     while (!Text.empty() && IsLineBreak(Text.back())) {
         Text.pop_back();
     }
-    String Result;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (!IsLineBreak(Text[I])) {
-            Result += Text[I];
-            continue;
-        }
-        Result += u' ';
-        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
-            ++I;
-        }
-    }
-    return Result;
+    return EachBreakAs(Text, u" ");
+}
+
+// A pasted remark's lines as the cell keeps them: each break as "\r\n", the break Enter types.
+String TypedBreaks(const String& Text) {
+    return EachBreakAs(Text, u"\r\n");
 }
 
 // The lines a remark shows, whichever break separates them.
 String RemarkLines(const String& Text) {
-    String Result;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (!IsLineBreak(Text[I])) {
-            Result += Text[I];
-            continue;
-        }
-        Result += u'\n';
-        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
-            ++I;
-        }
-    }
-    return Result;
+    return EachBreakAs(Text, u"\n");
 }
 
-// A pasted remark's lines as the cell keeps them: each break ("\r\n", "\n" or "\r") as "\r\n", the
-// break Enter types.
-String TypedBreaks(const String& Text) {
-    String Result;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (!IsLineBreak(Text[I])) {
-            Result += Text[I];
-            continue;
-        }
-        Result += u"\r\n";
-        if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n') {
-            ++I;
-        }
-    }
-    return Result;
+// Whether the 8-bit fields' code page (Windows-1251) holds the character.
+bool InCodePage(const String& C) {
+    static const String UpperHalf = u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї";
+    return C.size() == 1 && (C[0] < 0x80 || (C[0] >= u'А' && C[0] <= u'я') || UpperHalf.find(C[0]) != String::npos);
 }
 
 // What the operator's entry leaves in a cell or box of Size units that held Old: typing takes each
-// character that still fits and refuses (beeps) the others; a paste fits whole or is refused.
-String Entered(const String& Old, const String& Text, int Size, bool Lines, bool Typed, bool& Refused) {
+// character that still fits and refuses (beeps) the others; a paste fits whole or is refused. An
+// 8-bit field refuses a character its code page lacks.
+String Entered(const String& Old, const String& Text, int Size, bool Lines, bool EightBit, bool Typed, bool& Refused) {
     Refused = false;
     if (Typed) {
         String Result;
         for (const String& C : Characters(Text)) {
-            if (static_cast<int>(Result.size() + C.size()) <= Size) {
+            if (static_cast<int>(Result.size() + C.size()) <= Size && (!EightBit || InCodePage(C))) {
                 Result += C;
             } else {
                 Refused = true;
@@ -154,7 +143,9 @@ String Entered(const String& Old, const String& Text, int Size, bool Lines, bool
         return Result;
     }
     const String Pasted = Lines ? TypedBreaks(Text) : OneLine(Text);
-    if (static_cast<int>(Pasted.size()) > Size) {
+    const std::vector<String> Chars = Characters(Pasted);
+    if (static_cast<int>(Pasted.size()) > Size ||
+        (EightBit && !std::all_of(Chars.begin(), Chars.end(), [](const String& C) { return InCodePage(C); }))) {
         Refused = true;
         return Old;
     }
@@ -205,8 +196,12 @@ protected:
                                                  u"€",  u"¥",   u"ü", u"中", u"\U0001F600"};
         const bool Foreign = !EightBit || WithCodePageAndStandardCommentInputs;
         if (Lines && WithCodePageAndStandardCommentInputs && Random() % 6 == 0) {
-            String Line = SmsIniStandardComment(static_cast<int>(Random() % SmsIniStandardCommentCount));
-            return Random() % 2 == 0 || Typed ? Line : u"x\r\n" + Line;
+            // A standard comment as the remark, or as a line among others (the empty one too).
+            const String Line = SmsIniStandardComment(static_cast<int>(Random() % SmsIniStandardCommentCount));
+            if (Typed || (!Line.empty() && Random() % 2 == 0)) {
+                return Line.empty() ? String(u"x") : Line;
+            }
+            return u"x\r\n" + Line + u"\r\ny";
         }
         String Result;
         while (static_cast<int>(Result.size()) < Length) {
@@ -305,7 +300,7 @@ protected:
             } else if (Field == u"eSend" && (Text[0] == u'*' || Text[0] == u'#')) {
                 Text[0] = u'x';
             }
-            Expected = Entered(Old, Text, Size, Lines, Typed, Refused);
+            Expected = Entered(Old, Text, Size, Lines, EightBit, Typed, Refused);
             // Typing stopped at the size may leave a blank at the end.
             if (WithBlanksAtTheEnds || WithoutBlanksAtTheEnds(Expected) == Expected) {
                 return Text;
