@@ -6,6 +6,7 @@
 #include "app/AboutF.h"
 #include "app/AppPictures.h"
 #include "app/BalancePresets.h"
+#include "app/SmsIniFormat.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParams.h"
 #include "editors/DBEditKx.h"
@@ -151,6 +152,12 @@ void TMainD::Create(TComponent* AOwner) {
     CreateTopBar();
     CreateHintBar();
     CreatePages();
+    // The file keeps no more of a value than this: the boxes refuse more, typed or pasted, with a beep,
+    // rather than let the next load cut it.
+    for (TDBEditKx* Box :
+         {eNumber, eSend, eAnswer, eDebtAnswer, ePowerUp, ePowerDown, eLowBalance, eCommandConfirm, eCommandRejected}) {
+        Box->SetMaxLength(SmsIniValueLimit);
+    }
     CreateOpenDialog();
     CreateTables();
     SetUpGridColumns();

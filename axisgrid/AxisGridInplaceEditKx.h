@@ -177,6 +177,7 @@ protected:
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) override;
     void WMSetFocus(TMessage& Message) override;
     void WMKillFocus(TMessage& Message) override;
+    void CNCommand(TMessage& Message) override;
     void WMPaste(TMessage& Message) override;
     void WMCut(TMessage& Message) override;
     void WMClear(TMessage& Message) override;

@@ -373,6 +373,14 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TInplaceEdit::KeyDown(Key, Shift);
 }
 
+// The window dropped a character typed past the field's size: the user must hear it, as in an edit box.
+void TDBAxisGridInplaceEdit::CNCommand(TMessage& Message) {
+    if (Message.WParamHi() == EN_MAXTEXT) {
+        MessageBeep(0);
+    }
+    TInplaceEdit::CNCommand(Message);
+}
+
 // ---- clipboard
 
 void TDBAxisGridInplaceEdit::PasteIntoListColumn(const String& Clip) {
@@ -430,20 +438,15 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
             MessageBeep(0);
             return;
         }
+        const String Current = Text();
+        const int SelLen = SelLength();
+        if (HasText && !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()), MaxLength())) {
+            MessageBeep(0);
+            return;
+        }
         if (!HasText || !EditCanModify()) {
             TInplaceEdit::WMPaste(Message);
             return;
-        }
-        const String Current = Text();
-        const int SelLen = SelLength();
-        const int Room = MaxLength() - static_cast<int>(Current.size()) + SelLen;
-        if (MaxLength() > 0 && static_cast<int>(Current.size() + P.size()) - SelLen > MaxLength()) {
-            int Keep = std::max(0, Room);
-            // A pair of surrogates is kept or dropped whole.
-            if (Keep > 0 && Keep < static_cast<int>(P.size()) && IsHighSurrogate(P[Keep - 1])) {
-                --Keep;
-            }
-            P.resize(static_cast<size_t>(Keep));
         }
         if (!EnterEditState()) {
             return;
@@ -463,7 +466,7 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
 
 String TDBAxisGridInplaceEdit::ClipboardPasteText() {
     const String Text = Clipboard()->AsText();
-    return FWordWrap ? Text : FlattenLineBreaks(Text);
+    return FWordWrap ? UnifyLineBreaks(Text) : FlattenLineBreaks(Text);
 }
 
 void TDBAxisGridInplaceEdit::WMCut(TMessage& Message) {

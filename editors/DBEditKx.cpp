@@ -703,21 +703,16 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
     PasteFlattened();
 }
 
-// An auto-sized box shows one line, so pasted line breaks become spaces.
+// An auto-sized box shows one line, so pasted line breaks become spaces. A paste longer than the
+// room left is refused whole, as the grids' cell editors refuse it.
 void TCustomDBEditKx::PasteFlattened() {
-    String Pasted = FlattenLineBreaks(Clipboard()->AsText());
+    const String Pasted = FlattenLineBreaks(Clipboard()->AsText());
     const String Current = EditText();
     const int Start = SelStart();
     const int Selected = SelLength();
-    if (MaxLength() > 0) {
-        const int Room = MaxLength() - static_cast<int>(Current.size()) + Selected;
-        if (Room < static_cast<int>(Pasted.size())) {
-            Pasted.resize(static_cast<size_t>(std::max(Room, 0)));
-            if (!Pasted.empty() && IsHighSurrogate(Pasted.back())) {
-                Pasted.pop_back(); // never half a character
-            }
-            MessageBeep(0);
-        }
+    if (!PasteFits(static_cast<int>(Current.size()), Selected, static_cast<int>(Pasted.size()), MaxLength())) {
+        MessageBeep(0);
+        return;
     }
     if (Pasted.empty() && Selected == 0) {
         return; // nothing changes, so nothing is written

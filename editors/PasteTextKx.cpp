@@ -5,15 +5,34 @@
 
 namespace kx {
 
+String UnifyLineBreaks(const String& Text) {
+    String Result;
+    Result.reserve(Text.size());
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        const Char C = Text[I];
+        if (C != u'\r' && C != u'\n') {
+            Result += C;
+            continue;
+        }
+        Result += u"\r\n";
+        // The other of the two characters right after it belongs to the same break.
+        if (I + 1 < Text.size() && (Text[I + 1] == u'\r' || Text[I + 1] == u'\n') && Text[I + 1] != C) {
+            ++I;
+        }
+    }
+    return Result;
+}
+
 String FlattenLineBreaks(const String& Text) {
     String Result = Text;
     while (!Result.empty() && (Result.back() == u'\r' || Result.back() == u'\n')) {
         Result.pop_back();
     }
-    for (const char16_t* Break : {u"\r\n", u"\n\r", u"\n", u"\r"}) {
-        Result = StringReplace(Result, Break, u" ", TReplaceFlags{TReplaceFlag::rfReplaceAll});
-    }
-    return Result;
+    return StringReplace(UnifyLineBreaks(Result), u"\r\n", u" ", TReplaceFlags{TReplaceFlag::rfReplaceAll});
+}
+
+bool PasteFits(int TextLength, int Selected, int PastedLength, int MaxLength) {
+    return MaxLength <= 0 || TextLength - Selected + PastedLength <= MaxLength;
 }
 
 } // namespace kx

@@ -547,21 +547,31 @@ void Keys(std::initializer_list<Word> Strokes, bool Shift = false, bool Ctrl = f
     }
 }
 
-// Regression: the cell editor took any length and the field cut the text when the row was posted.
+// Regression: the cell editor took any length and the field cut the text when the row was posted;
+// then a paste longer than the room left was cut without a word, and typing past the size was
+// dropped without one. Each character typed past the field's size beeps, and a paste that does not
+// fit whole is refused with a beep, the cell keeping its text.
 TEST_F(MainTablesTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
     AddTels(2);
     Form->TelMD->First();
     ClickCell(Form->DBGridKx2, 1, 0); // Number, 15 characters
+    int Beeps = HeadlessBackend().BeepCount();
     HeadlessBackend().TypeText(u"+12345678901234567");
     Application()->ProcessMessages();
     ASSERT_TRUE(Form->DBGridKx2->EditorMode());
     TInplaceEdit* Editor = Form->DBGridKx2->InplaceEditor();
     EXPECT_EQ(Editor->Text(), u"+12345678901234");
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 3) << "one beep per character typed past the size";
     Keys({VK_BACK});
     Clipboard()->SetAsText(u"987");
+    Beeps = HeadlessBackend().BeepCount();
     Keys({u'V'}, false, true);
-    EXPECT_EQ(Editor->Text(), u"+12345678901239"); // cut while pasting, where it shows
-    Keys({VK_RETURN, VK_DOWN});                    // the cell written, then the row left and posted
+    EXPECT_EQ(Editor->Text(), u"+1234567890123") << "refused whole";
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+    Clipboard()->SetAsText(u"9");
+    Keys({u'V'}, false, true);
+    EXPECT_EQ(Editor->Text(), u"+12345678901239");
+    Keys({VK_RETURN, VK_DOWN}); // the cell written, then the row left and posted
     EXPECT_EQ(Column(Form->TelMD, u"Number"), (std::vector<std::string>{"+12345678901239", "+79001"}));
     const struct {
         int Col;
@@ -575,6 +585,147 @@ TEST_F(MainTablesTest, TheCellEditorHoldsNoMoreThanTheFieldTakes) {
         EXPECT_EQ(Editor->MaxLength(), Limit.MaxLength);
         Keys({VK_ESCAPE});
     }
+}
+
+// Regression: a paste longer than a cell's field was cut without a beep, and the save wrote the rest:
+// a telephone number pasted over Номер (15) became another number, a template of 140 characters kept
+// 130, a remark of 280 kept 200, cut mid-word. Such a paste is refused with a beep, the cell and the
+// saved file keeping the value they had; one as long as the field is taken whole.
+TEST_F(MainTablesTest, APasteLongerThanTheCellsFieldIsRefusedAndTheFileKeepsTheValue) {
+    String Words;
+    while (Words.size() < 280) {
+        Words += u"слово ";
+    }
+    struct Case {
+        const PageCase& Page;
+        TDBGridKx* TMainD::*Grid;
+        int Col;
+        const char16_t* Field;
+        String TooLong;
+        String Whole;    // exactly as long as the field
+        String SavedOld; // the saved line of the value the cell keeps
+        String SavedWhole;
+    };
+    const String Template(130, u'x');
+    const String Remark = Words.substr(0, 200);
+    const Case Cases[] = {
+        {PageCases[0], &TMainD::DBGridKx2, 1, u"Number", u"+7903111223344556677", u"+79031112233445", u"NUMBER=+7",
+         u"NUMBER=+79031112233445"},
+        {PageCases[1], &TMainD::dbgMessage, 2, u"Pattern", String(140, u'x'), Template, u"PATTERN=",
+         u"PATTERN=" + Template},
+        {PageCases[3], &TMainD::DBGridKx1, 12, u"rem", Words.substr(0, 280), Remark, u"", u"; " + Trim(Remark)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Page.What) + " " + std::string(Utf16ToUtf8(C.Field)));
+        TMemTableKx* Table = Form->*C.Page.Table;
+        TDBGridKx* Grid = Form->*C.Grid;
+        ShowPage(Form->*C.Page.Page);
+        Press(Form->*C.Page.Add);
+        if (Table == Form->TelMD) {
+            Table->FieldByName(u"Number")->SetAsString(u"+7");
+        }
+        Table->Post();
+        const String Old = Table->FieldByName(C.Field)->AsString();
+        ClickCell(Grid, C.Col, 0);
+        Keys({VK_F2});
+        ASSERT_TRUE(Grid->EditorMode());
+        Keys({u'A'}, false, true);
+        Clipboard()->SetAsText(C.TooLong);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), Old);
+        ClickCell(Grid, C.Col - 1, 0);
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        EXPECT_EQ(Table->FieldByName(C.Field)->AsString(), Old);
+        if (!C.SavedOld.empty()) {
+            const std::vector<String> Lines = SavedLines();
+            EXPECT_NE(std::find(Lines.begin(), Lines.end(), C.SavedOld), Lines.end());
+        }
+        ClickCell(Grid, C.Col, 0);
+        Keys({VK_F2});
+        Keys({u'A'}, false, true);
+        Clipboard()->SetAsText(C.Whole);
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1) << "no beep for a paste that fits";
+        ClickCell(Grid, C.Col - 1, 0);
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        EXPECT_EQ(Table->FieldByName(C.Field)->AsString(), C.Whole);
+        const std::vector<String> Lines = SavedLines();
+        EXPECT_NE(std::find(Lines.begin(), Lines.end(), C.SavedWhole), Lines.end());
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a remark pasted with lines broken by "\n" alone was kept so, and came back from the file
+// with each break as "\r\n": a remark of 200 characters so pasted made a file that the next load
+// refused whole (a remark longer than the field). Pasted lines are kept and counted with the break
+// Enter types, so that paste is refused with a beep, and one that fits loads as it was shown.
+TEST_F(MainTablesTest, APastedRemarkKeepsItsLinesAsTypedOnesAndLoadsAgain) {
+    AddTels(1);
+    const String Refused = String(99, u'x') + u"\n" + String(100, u'y'); // 200 units, 201 with "\r\n"
+    const String Taken = String(99, u'x') + u"\n" + String(99, u'y');
+    int Beeps = HeadlessBackend().BeepCount();
+    for (const String& Pasted : {Refused, Taken}) {
+        ClickCell(Form->DBGridKx2, 2, 0);
+        Keys({VK_F2});
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        Keys({u'A'}, false, true);
+        Clipboard()->SetAsText(Pasted);
+        Keys({u'V'}, false, true);
+        ClickCell(Form->DBGridKx2, 0, 0);
+        if (Form->TelMD->State() != dsBrowse) {
+            Form->TelMD->Post();
+        }
+    }
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+    const String Shown = String(99, u'x') + u"\r\n" + String(99, u'y');
+    EXPECT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), Shown);
+    SavedLines();
+    Form->LoadIniFile();
+    EXPECT_EQ(Form->TelMD->FieldByName(u"rem")->AsString(), Shown);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the boxes of single values took any length, so 300 characters pasted into the power-up
+// notice were saved whole and the next load named the value as cut at 255. Each box takes no more
+// than the file keeps: a longer paste is refused with a beep, and typing stops there with a beep.
+TEST_F(MainTablesTest, TheBoxesOfSingleValuesTakeNoMoreThanTheFileKeeps) {
+    TDBEditKx* TMainD::*const Boxes[] = {&TMainD::eNumber,     &TMainD::eSend,           &TMainD::eAnswer,
+                                         &TMainD::eDebtAnswer, &TMainD::ePowerUp,        &TMainD::ePowerDown,
+                                         &TMainD::eLowBalance, &TMainD::eCommandConfirm, &TMainD::eCommandRejected};
+    const String Whole = String(253, u'ж') + u"\U0001F600"; // 255 units
+    for (TDBEditKx* TMainD::*const Member : Boxes) {
+        TDBEditKx* Box = Form->*Member;
+        SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+        ShowPage(Member == &TMainD::eCommandConfirm || Member == &TMainD::eCommandRejected ? Form->tsControl
+                                                                                           : Form->tsCommon);
+        Box->SetFocus();
+        Box->SetText(u"old");
+        Keys({u'A'}, false, true);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Clipboard()->SetAsText(String(300, u'x'));
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(Box->Text(), u"old");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1) << "the paste of 300 refused";
+        Clipboard()->SetAsText(Whole);
+        Keys({u'V'}, false, true);
+        EXPECT_EQ(Box->Text(), Whole);
+        HeadlessBackend().TypeText(u"z");
+        Application()->ProcessMessages();
+        EXPECT_EQ(Box->Text(), Whole);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 2) << "the character typed past 255";
+    }
+    const std::vector<String> Lines = SavedLines();
+    const auto Ending = [&Whole](const String& Line) {
+        return Line.size() > Whole.size() && Line.substr(Line.size() - Whole.size() - 1) == u"=" + Whole;
+    };
+    EXPECT_EQ(std::count_if(Lines.begin(), Lines.end(), Ending), 9);
+    EXPECT_TRUE(Errors.empty());
 }
 
 // Regression: the cell editor stays read-only while the table browses and only a typed character put

@@ -393,15 +393,21 @@ TEST_F(InplaceEditFixture, CtrlEnterFiresTheEditButtonEventWithoutALineBreak) {
     EXPECT_EQ(E->Text(), u"Ann");
 }
 
-TEST_F(InplaceEditFixture, PasteIsCutToTheMaximumLength) {
+// Regression: a paste longer than the room the field's size left was cut without a word, so a
+// telephone number pasted whole was stored as a shorter, other number. A paste that does not fit
+// whole is refused with a beep, the cell keeping its text; one that fits is taken as it is.
+TEST_F(InplaceEditFixture, APasteThatDoesNotFitTheFieldIsRefusedWithABeep) {
     MakeBars({u"Name"});
+    Bar(0)->SetWordWrap(false); // lines joined: counted as the cell takes them
     struct Case {
         int MaxLength;
         const char16_t* Clip;
-        const char16_t* Expected;
+        const char16_t* Expected; // over "23" selected in "1234"; "1234": refused with a beep
     } const Cases[] = {
-        {4, u"AB", u"1AB4"},       {3, u"AB", u"1A4"}, {0, u"AB", u"1AB4"}, {4, u"\U0001F431", u"1\U0001F4314"},
-        {3, u"\U0001F431", u"14"}, // half a surrogate pair is never pasted
+        {4, u"AB", u"1AB4"},         {3, u"AB", u"1234"},
+        {0, u"AB", u"1AB4"},         {4, u"\U0001F431", u"1\U0001F4314"},
+        {3, u"\U0001F431", u"1234"}, {6, u"A\r\nBC", u"1A BC4"},
+        {6, u"A\r\nBCD", u"1234"},
     };
     Table->Edit();
     Table->FieldByName(u"Name")->SetAsString(u"1234");
@@ -413,9 +419,15 @@ TEST_F(InplaceEditFixture, PasteIsCutToTheMaximumLength) {
         E->SetMaxLength(C.MaxLength);
         SendMessage(E->Handle(), EM_SETSEL, 1, 3);
         Clipboard()->SetAsText(C.Clip);
+        const int Beeps = HeadlessBackend().BeepCount();
         SendMessage(E->Handle(), WM_PASTE, 0, 0);
+        const bool Refused = String(C.Expected) == u"1234";
         EXPECT_EQ(E->Text(), C.Expected);
-        EXPECT_EQ(Grid->EditText(), C.Expected);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        EXPECT_EQ(Table->State(), Refused ? dsBrowse : dsEdit) << "a refused paste leaves the record as it was";
+        if (!Refused) {
+            EXPECT_EQ(Grid->EditText(), C.Expected);
+        }
         Table->Cancel();
         Grid->HideCellEditor();
     }
@@ -550,8 +562,8 @@ TEST_F(InplaceEditFixture, EveryWayOfPastingRefusesAnotherNumber) {
 
 // Regression: a paste of several lines into a cell of one line put the line breaks into the
 // one-line editor. The cells take them as the edit boxes do: the lines joined by spaces, a closing
-// line break dropped; a cell of several lines (WordWrap) keeps them, and a number cell refuses
-// two numbers on two lines rather than read one number out of them.
+// line break dropped; a cell of several lines (WordWrap) keeps them, each as the "\r\n" Enter types,
+// and a number cell refuses two numbers on two lines rather than read one number out of them.
 TEST_F(InplaceEditFixture, APasteOfSeveralLinesIntoACellOfOneLineJoinsThem) {
     MakeBars({u"Name", u"City", u"Code"});
     Bar(1)->PickList()->Add(u"Oslo");
@@ -561,8 +573,11 @@ TEST_F(InplaceEditFixture, APasteOfSeveralLinesIntoACellOfOneLineJoinsThem) {
         const char16_t* Clip;
         const char16_t* Shown; // nullptr: refused
     } Cases[] = {
-        {0, false, u"a\r\nb\nc\r\n", u"a b c"}, {0, true, u"a\r\nb\r\n", u"a\r\nb\r\n"},
-        {1, false, u"Ro\r\nma", u"Ro ma"},      {2, false, u"12\r\n", u"12"},
+        {0, false, u"a\r\nb\nc\r\n", u"a b c"},
+        {0, true, u"a\r\nb\r\n", u"a\r\nb\r\n"},
+        {0, true, u"a\nb\rc\n\rd", u"a\r\nb\r\nc\r\nd"}, // each break as Enter types it
+        {1, false, u"Ro\r\nma", u"Ro ma"},
+        {2, false, u"12\r\n", u"12"},
         {2, false, u"12\r\n8", nullptr},
     };
     for (const auto& C : Cases) {

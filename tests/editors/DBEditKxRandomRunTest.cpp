@@ -254,7 +254,11 @@ protected:
         if (Box->ReadOnly) {
             return;
         }
-        const String Result = Fitted(Base, Text, LimitOf(Box->Kind), Paste);
+        // An auto-sized box takes a paste whole or not at all; the window of another stops at the limit.
+        const bool Whole = Paste && Edit->AutoSize();
+        const String Result = !Whole ? Fitted(Base, Text, LimitOf(Box->Kind), Paste)
+                              : static_cast<int>(Base.size() + Text.size()) <= LimitOf(Box->Kind) ? Base + Text
+                                                                                                  : Base;
         if (Result == Base) {
             return;
         }

@@ -199,18 +199,24 @@ TEST_F(DBEditKxTest, EscRevertsTypingInBothModes) {
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"one");
 }
 
-TEST_F(DBEditKxTest, PasteIntoAnAutoSizedBoxFlattensLineBreaksAndKeepsMaxLength) {
+// Regression: a paste longer than the room MaxLength left was cut (with a beep), so the box held a
+// text nobody had pasted. It is refused whole with a beep; one that fits is taken as it is.
+TEST_F(DBEditKxTest, PasteIntoAnAutoSizedBoxFlattensLineBreaksAndIsRefusedWhenItDoesNotFit) {
     struct Case {
         int MaxLength;
+        int Selected; // from the caret at 1
         const char16_t* Clip;
-        const char16_t* Result;
+        const char16_t* Result; // "ab" with the caret at 1 unchanged: refused with a beep
         int Caret;
         const char* What;
     };
     const Case Cases[] = {
-        {0, u"12\r\n34\n\n", u"a12 34b", 6, "breaks become spaces, trailing ones vanish"},
-        {5, u"12\n\r34", u"a12 b", 4, "cut to what MaxLength leaves"},
-        {2, u"123", u"ab", 1, "no room at all"},
+        {0, 0, u"12\r\n34\n\n", u"a12 34b", 6, "breaks become spaces, trailing ones vanish"},
+        {7, 0, u"12\n\r34", u"a12 34b", 6, "the joined text fits exactly"},
+        {6, 0, u"12\n\r34", u"ab", 1, "one unit too long"},
+        {6, 1, u"12\n\r34", u"a12 34", 6, "the selection makes room"},
+        {3, 0, u"\U0001F600", u"ab", 1, "a character of two units with room for one"},
+        {2, 0, u"123", u"ab", 1, "no room at all"},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -219,11 +225,14 @@ TEST_F(DBEditKxTest, PasteIntoAnAutoSizedBoxFlattensLineBreaksAndKeepsMaxLength)
         Box->SetText(u"ab");
         Focus(Box);
         Box->SetSelStart(1);
-        Box->SetSelLength(0);
+        Box->SetSelLength(C.Selected);
         Clipboard()->SetAsText(C.Clip);
+        const int Beeps = HeadlessBackend().BeepCount();
         Box->PasteFromClipboard();
+        const bool Refused = String(C.Result) == u"ab";
         EXPECT_EQ(Box->Text(), C.Result);
         EXPECT_EQ(Box->SelStart(), C.Caret);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
         Box->Free();
     }
 }
@@ -461,15 +470,19 @@ TEST_F(DBEditKxTest, CharactersOutsideThePlaneAreNeverSplit) {
             Type(u"x");
             EXPECT_EQ(Box->Text(), Smile + u"x" + Smile + u"ab");
 
-            // At the size limit (10 units) a pair that does not fit whole is left out, with a beep.
+            // At the size limit (10 units) a pair that does not fit whole is left out, with a beep; an
+            // auto-sized box refuses the whole paste, the window of another keeps what fits.
             Box->SelectAll();
             Type(u"12345678");
             Box->SetSelStart(8);
             Clipboard()->SetAsText(u"9" + Smile + u"z");
             int Beeps = HeadlessBackend().BeepCount();
             Stroke('V', false, true);
-            EXPECT_EQ(Box->Text(), u"123456789");
-            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1) << "the cut paste beeps";
+            EXPECT_EQ(Box->Text(), AutoSized ? u"12345678" : u"123456789");
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1) << "the paste that does not fit beeps";
+            if (AutoSized) {
+                Type(u"9");
+            }
             Beeps = HeadlessBackend().BeepCount();
             Type(Smile);
             EXPECT_EQ(Box->Text(), u"123456789");
