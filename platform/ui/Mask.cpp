@@ -433,9 +433,14 @@ String TCustomMaskEdit::GetText() const {
     return IsMasked() ? FLayout->ToText(ToMaskChars(Edit)) : Edit;
 }
 
+// A value that shows as the edit text already (one without the blanks at its end, say) leaves the
+// window, its caret and its undo as they are, as the same text does in a plain edit.
 void TCustomMaskEdit::SetTextValue(const String& Value) {
     const String NewEdit = IsMasked() ? ToUnits(FLayout->FromText(Value)) : Value;
     FOldValue = NewEdit;
+    if (IsMasked() && NewEdit == EditText()) {
+        return;
+    }
     TCustomEdit::SetTextValue(NewEdit);
 }
 

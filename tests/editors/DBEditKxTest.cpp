@@ -627,6 +627,40 @@ TEST_F(DBEditKxTest, AMaskedBoxOnAShortWideFieldBeepsAtACharacterThatNoLongerFit
     }
 }
 
+// Starting the edit reloads a bound box; a masked box whose value was not its text to the unit (a
+// Null, or a value without the blanks at its end) wrote the same edit text into its window again,
+// which put the caret before the first place: the first character typed or pasted went there.
+TEST_F(DBEditKxTest, TheFirstCharacterIntoABoundMaskedBoxGoesWhereTheCaretIs) {
+    const struct {
+        const Char* Before;
+        const Char* Stored;
+    } Cases[] = {{u"", u"  -  7"}, {u"ab-c", u"ab-c 7"}, {u"ab-cde", u"ab-cd7"}};
+    for (const auto& Case : Cases) {
+        for (const bool Paste : {false, true}) {
+            SCOPED_TRACE(Utf16ToUtf8(String(Case.Before) + (Paste ? u" pasted" : u" typed")));
+            OpenWide(Case.Before);
+            TDBEditKx* Box = PutBox(10);
+            TDBEditKx* Other = PutBox(80);
+            Box->SetDataSource(WideSource.get());
+            Box->SetDataField(u"Title");
+            Box->SetEditMask(u"cc-ccc;1;_");
+            Focus(Box);
+            Box->SetSelStart(5);
+            Box->SetSelLength(0);
+            if (Paste) {
+                Clipboard()->SetAsText(u"7");
+                Stroke('V', false, true);
+            } else {
+                Type(u"7");
+            }
+            Focus(Other);
+            EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
+            Box->Free();
+            Other->Free();
+        }
+    }
+}
+
 // An 8-bit field stored "?" for a character its code page lacks, typed or pasted, without a beep.
 // Such a character is refused with a beep, as a letter in a digit place; a paste holding one is
 // refused whole, the box keeping what it had. Cyrillic is in the code page and goes in.
