@@ -19,6 +19,7 @@
 #include "app/SmsIniFormat.h"
 #include "app/TemplateCounters.h"
 #include "editors/DBEditKx.h"
+#include "editors/FieldTextKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
@@ -127,8 +128,7 @@ void CheckFits(const TSmsIniSection& Section, const TField* Field, const String&
         throw EConvertError(Place() + u" has " + IntToStr(static_cast<Int64>(Value.size())) + u" characters; at most " +
                             IntToStr(Field->Size()) + u" can be kept");
     }
-    // The code page keeps every ASCII text; only others need the round trip.
-    if (Field->DataType() == ftString && !IsAsciiText(Value) && AnsiToString(StringToAnsi(Value)) != Value) {
+    if (!FieldHoldsCharsKx(Field, Value)) {
         throw EConvertError(Place() + u" holds characters that the 8-bit code page cannot keep");
     }
 }

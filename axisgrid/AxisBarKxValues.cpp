@@ -4,6 +4,7 @@
 #include "axisgrid/AxisGridDataLinkKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
@@ -294,7 +295,7 @@ bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
         const TFormatSettings& Settings = FormatSettings();
         Text = PastedNumberText(Pasted, Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
     }
-    return GetAcceptableEditText(Text) == Text;
+    return GetAcceptableEditText(Text) == Text && FieldHoldsCharsKx(Field(), Text);
 }
 
 bool TAxisBarKx::CanModify(bool TryEdit) {

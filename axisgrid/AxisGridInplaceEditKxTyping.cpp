@@ -243,7 +243,14 @@ void TDBAxisGridInplaceEdit::KeyPress(Char& Key) {
     if (Key == 10 && !FWordWrap && ReadKeyboardShiftState() == TShiftState{ssCtrl}) {
         Key = 0;
     }
+    const Char Typed = Key;
     TInplaceEdit::KeyPress(Key);
+    // A character refused takes its second half with it: one character, one beep.
+    TMsg Next;
+    if (Key == 0 && IsHighSurrogate(Typed) && PeekMessage(Next, Handle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+        IsLowSurrogate(static_cast<Char>(Next.WParam))) {
+        PeekMessage(Next, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    }
     // Backspace in an empty text offers the whole list.
     if (Key == VK_BACK && FMRUList != nullptr && FMRUList->Active() && Visible() && !FDroppedDown && Text().empty()) {
         DropDownMRUList();

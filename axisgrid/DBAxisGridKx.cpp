@@ -4,6 +4,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
@@ -365,7 +366,7 @@ bool TCustomDBAxisGridKx::CanEditAcceptKey(Char Key) {
         if (Bar->HasKeyList()) {
             return Start;
         }
-        return Start && F->IsValidChar(Key);
+        return Start && FieldTakesCharKx(F, Key);
     }
     return Stored ? !EditorReadOnly : false;
 }

@@ -7,6 +7,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
@@ -144,8 +145,7 @@ Variant TCustomDBEditKx::TextAsVariant() const {
 }
 
 bool TCustomDBEditKx::AcceptsChar(Char Key) const {
-    const TField* F = Field();
-    return !F || F->IsValidChar(Key);
+    return FieldTakesCharKx(Field(), Key);
 }
 
 // --- data binding ---
@@ -416,6 +416,16 @@ void TCustomDBEditKx::UpdateReadOnlyState() {
         }
     }
     TCustomMaskEdit::SetReadOnly(Value);
+}
+
+// The blank places after the last one filled read as spaces the field may drop; what was typed
+// must fit.
+bool TCustomDBEditKx::HoldsValue(const String& Value) {
+    if (DataIndependent()) {
+        return true;
+    }
+    const std::size_t End = Value.find_last_not_of(u' ');
+    return FieldHoldsTextKx(Field(), Value.substr(0, End == String::npos ? 0 : End + 1));
 }
 
 bool TCustomDBEditKx::EditCanModify() {
@@ -691,11 +701,16 @@ void TCustomDBEditKx::WMUndo(TMessage& Message) {
 }
 
 void TCustomDBEditKx::WMPaste(TMessage& Message) {
+    const bool HasText =
+        Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    // Refused whole, as a typed character the field would change is.
+    if (HasText && !DataIndependent() && !FieldHoldsCharsKx(Field(), Clipboard()->AsText())) {
+        MessageBeep(0);
+        return;
+    }
     if (!EditCanModify()) {
         return;
     }
-    const bool HasText =
-        Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
     if (IsMasked() || !AutoSize() || !HasText) {
         TCustomMaskEdit::WMPaste(Message);
         return;

@@ -151,6 +151,11 @@ AnsiString StringToAnsi(const String& S) {
     return Result;
 }
 
+// No half of a surrogate pair is in the code page, so a pair needs no look-ahead.
+bool AnsiHolds(const String& S) {
+    return std::all_of(S.begin(), S.end(), [](Char Ch) { return Ch < 0x80 || AnsiByteOf(Ch) != '?'; });
+}
+
 TBytes Preamble(TTextEncoding Encoding) {
     switch (Encoding) {
     case TTextEncoding::Utf8:

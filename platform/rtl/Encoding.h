@@ -14,6 +14,8 @@ String AnsiToString(const AnsiString& S);
 String AnsiToString(const AnsiChar* Text, std::size_t Length);
 // One '?' per character Windows-1251 lacks (a surrogate pair is one character).
 AnsiString StringToAnsi(const String& S);
+// Whether Windows-1251 has every character of S, so that StringToAnsi keeps S whole.
+bool AnsiHolds(const String& S);
 
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 

@@ -433,9 +433,14 @@ String TCustomMaskEdit::GetText() const {
     return IsMasked() ? FLayout->ToText(ToMaskChars(Edit)) : Edit;
 }
 
+// A value that shows as the edit text already (one without the blanks at its end, say) leaves the
+// window, its caret and its undo as they are, as the same text does in a plain edit.
 void TCustomMaskEdit::SetTextValue(const String& Value) {
     const String NewEdit = IsMasked() ? ToUnits(FLayout->FromText(Value)) : Value;
     FOldValue = NewEdit;
+    if (IsMasked() && NewEdit == EditText()) {
+        return;
+    }
     TCustomEdit::SetTextValue(NewEdit);
 }
 
@@ -550,6 +555,10 @@ void TCustomMaskEdit::TypeChar(char32_t Ch) {
     // CharCase is the window's case style, which converts whatever it is given after the mask.
     Edit = L.Blanked(Edit, From, To);
     Edit[P] = L.Stored(P, Ch);
+    if (!HoldsValue(L.ToText(Edit))) {
+        MessageBeep(0);
+        return;
+    }
     CommitEdit(Edit, L.NextEditable(P + 1));
 }
 
@@ -580,7 +589,8 @@ void TCustomMaskEdit::BlankSelection() {
 }
 
 // The pasted characters go in as if typed, stepping over literals they match; when one is
-// refused nothing is pasted. Characters beyond the mask's end are dropped.
+// refused nothing is pasted. Those left over at the mask's end, or once the value is full, are
+// not taken, and the user hears it.
 void TCustomMaskEdit::PasteText(const String& Value) {
     int From = 0;
     int To = 0;
@@ -588,6 +598,7 @@ void TCustomMaskEdit::PasteText(const String& Value) {
     const TMaskLayout& L = *FLayout;
     TMaskChars Edit = L.Blanked(L.Normalised(EditText()), From, To);
     int P = From;
+    bool LeftOver = false;
     for (const char32_t Ch : ToMaskChars(Value)) {
         if (P < L.Size() && !L.Editable(P) && Ch == L.Cells[P].Literal) {
             ++P;
@@ -595,16 +606,25 @@ void TCustomMaskEdit::PasteText(const String& Value) {
         }
         P = L.NextEditable(P);
         if (P >= L.Size()) {
+            LeftOver = true;
             break;
         }
         if (!L.Accepts(P, Ch)) {
             MessageBeep(0);
             return;
         }
-        Edit[P] = L.Stored(P, Ch);
+        const char32_t Before = std::exchange(Edit[P], L.Stored(P, Ch));
+        if (!HoldsValue(L.ToText(Edit))) {
+            Edit[P] = Before;
+            LeftOver = true;
+            break;
+        }
         ++P;
     }
     CommitEdit(Edit, std::min(P, L.Size()));
+    if (LeftOver) {
+        MessageBeep(0);
+    }
 }
 
 void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {

@@ -69,6 +69,9 @@ public:
 protected:
     // Asked before every change the user makes; false refuses it.
     virtual bool EditCanModify() { return true; }
+    // Asked before a typed or pasted character goes into its place, with the Text the change would
+    // give; false refuses the character with a beep. A data-aware box asks its field.
+    virtual bool HoldsValue(const String& Value) { return true; }
     // Whether the high half of a character was taken and its low half is awaited: the character
     // message that follows belongs to the same character.
     bool AwaitsLowSurrogate() const { return FPendingHigh != 0; }

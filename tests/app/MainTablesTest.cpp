@@ -938,6 +938,44 @@ TEST_F(MainTablesTest, APasteIntoTheIdentifierCellIsTheSameNumberOrRefused) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a character the 8-bit telephone number cannot hold was stored as "?" without a beep
+// and saved (NUMBER=+7916?1), a number the editor's own load refuses. The cell refuses it with a
+// beep, typed or pasted (the paste whole), and the saved file holds what the cell showed.
+TEST_F(MainTablesTest, TheNumberCellRefusesACharacterOutsideTheCodePage) {
+    AddTels(2);
+    for (const bool Paste : {false, true}) {
+        for (const char16_t* Outside : {u"\u00FC", u"\u4E2D", u"\U0001F600"}) {
+            const String Entered = u"+7916" + String(Outside) + u"1";
+            SCOPED_TRACE(Utf16ToUtf8((Paste ? u"pasted " : u"typed ") + Entered));
+            Form->TelMD->First();
+            const String Before = Form->TelMD->FieldByName(u"Number")->AsString();
+            ClickCell(Form->DBGridKx2, 0, 0);
+            ClickCell(Form->DBGridKx2, 1, 0);
+            Keys({VK_F2});
+            ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+            Keys({u'A'}, false, true);
+            const int Beeps = HeadlessBackend().BeepCount();
+            if (Paste) {
+                Clipboard()->SetAsText(Entered);
+                Keys({u'V'}, false, true);
+            } else {
+                HeadlessBackend().TypeText(Entered);
+                Application()->ProcessMessages();
+            }
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+            const String Shown = Paste ? Before : String(u"+79161");
+            EXPECT_EQ(Utf16ToUtf8(Form->DBGridKx2->InplaceEditor()->Text()), Utf16ToUtf8(Shown));
+            Keys({VK_RETURN, VK_DOWN}); // the cell written, then the row left and posted
+            const std::vector<String> Lines = SavedLines();
+            EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"NUMBER=" + Shown), 1);
+            for (const String& Line : Lines) {
+                EXPECT_EQ(Line.find(u'?'), String::npos) << Utf16ToUtf8(Line);
+            }
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Regression: the editor of a remark of two lines opened scrolled to its last line (the caret at the
 // text's end, the cell one line high), so the operator saw only the second line and could think the
 // first was gone. It opens at the first line, with the caret at that line's end, whether by F2 or by

@@ -50,8 +50,8 @@ public:
 };
 
 // People: Id, Name (20), Code (integer), Active (Boolean), City (20), Born (date), At (time),
-// Amount (float), Price (currency); Animals: Key (integer), Name (20) for lookups. The grid's bars follow the
-// names given to MakeBars.
+// Amount (float), Price (currency), Ansi (8-bit, 20); Animals: Key (integer), Name (20) for
+// lookups. The grid's bars follow the names given to MakeBars.
 class InplaceEditFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +78,7 @@ protected:
         auto* Price = Struct->CreateField<TMTNumericDataFieldKx>();
         Price->SetFieldName(u"Price");
         Price->SetNumericDataType(fdtCurrencyKx);
+        AddString(Table, u"Ansi", 20, false);
         Table->Open();
         const char16_t* Names[] = {u"Ann", u"Bob", u"Cid"};
         for (int I = 0; I < 3; ++I) {

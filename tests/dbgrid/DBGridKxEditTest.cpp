@@ -12,9 +12,11 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/editors/CodePageCasesSupport.h"
 
 #include <functional>
 #include <string>
@@ -599,6 +601,45 @@ TEST_F(EditFixture, TheEditorShowsByItselfOnlyWithAlwaysShowEditor) {
     Grid->UpdateEditorShowing();
     Application()->ProcessMessages();
     EXPECT_EQ(Utf8(EditorText()), "Ann");
+}
+
+// The cell editor stored "?" in an 8-bit field for a character its code page lacks, typed or
+// pasted, without a beep. It refuses such a character with a beep; a paste holding one is refused
+// whole, the cell keeping its text.
+TEST_F(EditFixture, ACharacterOutsideTheCodePageOfAn8BitFieldIsRefusedByTheCell) {
+    AddString(Table, u"Ansi", 20, false);
+    Open();
+    for (const bool Paste : {false, true}) {
+        for (const TCodePageCase& Case : CodePageCases) {
+            SCOPED_TRACE(Utf8(String(Paste ? u"pasted " : u"typed ") + Case.Input));
+            Table->Edit();
+            Table->FieldByName(u"Ansi")->SetAsString(u"old");
+            Table->Post();
+            GoTo(u"Ansi");
+            const bool Whole = String(Case.Typed) == Case.Input;
+            const int Beeps = HeadlessBackend().BeepCount();
+            String Kept;
+            if (Paste) {
+                Grid->ShowCellEditor();
+                Application()->ProcessMessages();
+                Grid->InplaceEditor()->SelectAll();
+                Clipboard()->SetAsText(Case.Input);
+                SendMessage(Grid->InplaceEditor()->Handle(), WM_PASTE, 0, 0);
+                EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Whole ? 0 : 1);
+                Kept = Whole ? Case.Input : u"old";
+            } else {
+                Type(Case.Input); // over the text, which a typed character opening the editor selects
+                EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.TypedBeeps);
+                Kept = Case.Typed;
+            }
+            EXPECT_EQ(Utf8(EditorText()), Utf8(Kept));
+            if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
+            EXPECT_EQ(Utf8(Table->FieldByName(u"Ansi")->AsString()), Utf8(Kept));
+            Grid->HideCellEditor();
+        }
+    }
 }
 
 } // namespace

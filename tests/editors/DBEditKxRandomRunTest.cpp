@@ -1,9 +1,10 @@
 // DBEditKxRandomRunTest.cpp: a random run over boxes bound to one table (two edit boxes on one
-// wide string field, a memo, two date boxes on one date field, a check box), an unbound box and
-// an unbound masked box: typing Latin, Cyrillic and characters outside the Basic Multilingual
-// Plane, pasting, Delete and Backspace in the mask, dates typed over the text selected, from the
-// start of the date shown or from a click into it, Esc, focus moves, record moves from code and
-// read-only switches, over records whose fields are Null too.
+// wide string field, a memo, two date boxes on one date field, a check box, a masked box on a
+// short wide field, a box on an 8-bit field), an unbound box and an unbound masked box: typing
+// Latin, Cyrillic, characters the 8-bit code page lacks and characters outside the Basic
+// Multilingual Plane, pasting, Delete and Backspace in the mask, dates typed over the text
+// selected, from the start of the date shown or from a click into it, Esc, focus moves, record
+// moves from code and read-only switches, over records whose fields are Null too.
 // A model holds what each field of each record and the focused box must hold (for the masked box,
 // its edit text place by place); after every step the boxes and the current record are compared
 // with it, and after every record move the whole table, so nothing typed is lost, split in half
@@ -17,6 +18,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/WinApi.h"
+#include "tests/memtable/MemTableKxTestSupport.h"
 
 #include <optional>
 #include <random>
@@ -31,14 +33,19 @@ constexpr int RowCount = 3;
 constexpr const Char* FreeMask = u"cc-ccc;1;_";
 constexpr int MaskPlaces = 6;
 constexpr int MaskLiteral = 2;
+// The bound masked box has FreeMask's places on a wide field shorter than they may hold.
+constexpr int CodeSize = 7;
+constexpr int AnsiSize = 8;
 
-enum class TKind { Title, Note, Stamp, Flag, Free, Masked };
+enum class TKind { Title, Note, Stamp, Flag, Free, Masked, Code, Ansi };
 
 struct TRow {
     String Title;
     String Note;
     Variant Stamp; // Null or a date
     Variant Flag;  // Null or a Boolean
+    String Code;   // as stored, "" for Null
+    String Ansi;
 };
 
 struct TBox {
@@ -84,6 +91,35 @@ String Joined(const std::vector<String>& Chars) {
     return Text;
 }
 
+// Of the pool's characters, those Windows-1251 has: ASCII and the Russian letters.
+bool InCodePage(Char C) {
+    return C < 0x80 || (C >= 0x0410 && C <= 0x044F) || C == 0x0401 || C == 0x0451;
+}
+
+// A masked edit text's value as the box writes it: blanks as spaces.
+String MaskedText(const std::vector<String>& Places) {
+    String Text;
+    for (const String& C : Places) {
+        Text += C == u"_" ? String(u" ") : C;
+    }
+    return Text;
+}
+
+// What the field keeps of the edit text (its size cuts only the blanks at the end), and the edit
+// text a stored value shows.
+String CodeStored(const String& EditText) {
+    return MaskedText(WholeChars(EditText)).substr(0, CodeSize);
+}
+String CodeShown(const String& Stored) {
+    std::vector<String> Chars = WholeChars(Stored);
+    Chars.resize(MaskPlaces, u" ");
+    Chars[MaskLiteral] = u"-";
+    for (String& C : Chars) {
+        C = C == u" " ? String(u"_") : C;
+    }
+    return Joined(Chars);
+}
+
 int NextPlace(int From) {
     return From == MaskLiteral ? From + 1 : std::min(From, MaskPlaces);
 }
@@ -101,10 +137,13 @@ protected:
         Settings.emplace(DottedDateSettings());
         EditorsFixture::SetUp();
         Wide = MakeWideEditorsTable(TitleSize);
+        AddString(Wide, u"Code", CodeSize, true);
+        AddString(Wide, u"Ansi", AnsiSize, false);
         Wide->Open();
-        Rows = {TRow{u"one", u"first\r\nline", VarFromDateTime(EncodeDate(2024, 3, 1)), Variant(true)},
-                TRow{u"\u0401\u0436", u"", VarFromDateTime(EncodeDate(2024, 3, 2)), Variant(false)},
-                TRow{u"", u"", Null(), Null()}};
+        Rows = {
+            TRow{u"one", u"first\r\nline", VarFromDateTime(EncodeDate(2024, 3, 1)), Variant(true), u"ab-c", u"\u0436x"},
+            TRow{u"\u0401\u0436", u"", VarFromDateTime(EncodeDate(2024, 3, 2)), Variant(false)},
+            TRow{u"", u"", Null(), Null()}};
         for (int I = 0; I < RowCount; ++I) {
             Wide->Append();
             Wide->FieldByName(u"ID")->SetAsInteger(I + 1);
@@ -128,6 +167,8 @@ protected:
         Wide->FieldByName(u"Note")->SetValue(Row.Note.empty() ? Null() : Variant(Row.Note));
         Wide->FieldByName(u"Stamp")->SetValue(Row.Stamp);
         Wide->FieldByName(u"Flag")->SetValue(Row.Flag);
+        Wide->FieldByName(u"Code")->SetValue(Row.Code.empty() ? Null() : Variant(Row.Code));
+        Wide->FieldByName(u"Ansi")->SetValue(Row.Ansi.empty() ? Null() : Variant(Row.Ansi));
     }
 
     template <class T> T* Put(int Y, const String& FieldName, TKind Kind) {
@@ -148,6 +189,9 @@ protected:
         Put<TDBDateTimeEditKx>(88, u"Stamp", TKind::Stamp);
         Put<TDBDateTimeEditKx>(110, u"Stamp", TKind::Stamp);
         Put<TDBCheckBoxKx>(132, u"Flag", TKind::Flag);
+        Put<TDBEditKx>(0, u"Code", TKind::Code)->SetEditMask(FreeMask);
+        Boxes.back().Control->SetBounds(160, 24, 140, 21);
+        Put<TDBEditKx>(0, u"Ansi", TKind::Ansi)->SetBounds(160, 46, 140, 21);
         Put<TDBEditKx>(154, String(), TKind::Free)->SetMaxLength(FreeLimit);
         Put<TDBEditKx>(176, String(), TKind::Masked)->SetEditMask(FreeMask);
         MaskedValue = u"__-___";
@@ -175,6 +219,10 @@ protected:
             return Variant(FreeValue);
         case TKind::Masked:
             return Variant(MaskedValue);
+        case TKind::Code:
+            return Variant(CodeShown(Row().Code));
+        case TKind::Ansi:
+            return Variant(Row().Ansi);
         }
         return Null();
     }
@@ -198,6 +246,12 @@ protected:
         case TKind::Masked:
             MaskedValue = Value.AsString();
             break;
+        case TKind::Code:
+            Row().Code = CodeStored(Value.AsString());
+            break;
+        case TKind::Ansi:
+            Row().Ansi = Value.AsString();
+            break;
         }
     }
     // Leaving a box, or posting its record, writes what the user changed in it.
@@ -218,7 +272,8 @@ protected:
     }
 
     String RandomText(std::mt19937& Random) {
-        static const char16_t* const Pool[] = {u"a", u"Z", u"\u0436", u"\u0401", u"\U0001F600", u"\U0001F389", u"7"};
+        static const char16_t* const Pool[] = {u"a",          u"Z", u"\u0436", u"\u0401", u"\U0001F600",
+                                               u"\U0001F389", u"7", u"\u4E2D", u"\u00E9"};
         String Text;
         const int Count = 1 + static_cast<int>(Random() % 3);
         for (int I = 0; I < Count; ++I) {
@@ -227,14 +282,24 @@ protected:
         return Text;
     }
 
-    bool IsTextKind(TKind Kind) const { return Kind == TKind::Title || Kind == TKind::Note || Kind == TKind::Free; }
+    bool IsTextKind(TKind Kind) const {
+        return Kind == TKind::Title || Kind == TKind::Note || Kind == TKind::Free || Kind == TKind::Ansi;
+    }
     int LimitOf(TKind Kind) const {
-        return Kind == TKind::Title ? TitleSize : Kind == TKind::Free ? FreeLimit : 0x7FFFFFFE;
+        return Kind == TKind::Title  ? TitleSize
+               : Kind == TKind::Free ? FreeLimit
+               : Kind == TKind::Ansi ? AnsiSize
+                                     : 0x7FFFFFFE;
+    }
+    // Whether a masked box's field stores its edit text whole; the blanks at the end may be cut.
+    bool Holds(TKind Kind, const std::vector<String>& Places) const {
+        const String Text = MaskedText(Places);
+        return Kind != TKind::Code || Text.find_last_not_of(u' ') + 1 <= CodeSize;
     }
 
     void TypeOrPaste(std::mt19937& Random, bool Paste) {
         TBox* Box = FocusedBox();
-        if (Box && Box->Kind == TKind::Masked) {
+        if (Box && (Box->Kind == TKind::Masked || Box->Kind == TKind::Code)) {
             EditMasked(Random, Paste);
             return;
         }
@@ -254,11 +319,17 @@ protected:
         if (Box->ReadOnly) {
             return;
         }
+        // An 8-bit field's box refuses each character its code page lacks, and a paste holding one.
+        String Taken = Text;
+        if (Box->Kind == TKind::Ansi) {
+            std::erase_if(Taken, [](Char C) { return !InCodePage(C); });
+            Taken = Paste && Taken != Text ? String() : Taken;
+        }
         // An auto-sized box takes a paste whole or not at all; the window of another stops at the limit.
         const bool Whole = Paste && Edit->AutoSize();
-        const String Result = !Whole ? Fitted(Base, Text, LimitOf(Box->Kind), Paste)
-                              : static_cast<int>(Base.size() + Text.size()) <= LimitOf(Box->Kind) ? Base + Text
-                                                                                                  : Base;
+        const String Result = !Whole ? Fitted(Base, Taken, LimitOf(Box->Kind), Paste)
+                              : static_cast<int>(Base.size() + Taken.size()) <= LimitOf(Box->Kind) ? Base + Taken
+                                                                                                   : Base;
         if (Result == Base) {
             return;
         }
@@ -271,13 +342,14 @@ protected:
         Pending = Variant(Result);
     }
 
-    // Types, pastes, deletes or backspaces at a random place of the masked box. Every character of
-    // the pool fits an any-character place; typing past the last place is refused, a paste stops
-    // there.
+    // Types, pastes, deletes or backspaces at a random place of a masked box. Every character of
+    // the pool fits an any-character place; typing past the last place, or what its field cannot
+    // hold, is refused, a paste stops there.
     void EditMasked(std::mt19937& Random, bool Paste) {
         TBox& Box = *FocusedBox();
         auto* Edit = static_cast<TCustomDBEditKx*>(Box.Control);
-        std::vector<String> Places = WholeChars(Pending ? Pending->AsString() : MaskedValue);
+        const String Base = Pending ? Pending->AsString() : ModelValue(Box.Kind).AsString();
+        std::vector<String> Places = WholeChars(Base);
         int Caret = static_cast<int>(Random() % (MaskPlaces + 1));
         Edit->SetSelStart(static_cast<int>(Joined({Places.begin(), Places.begin() + Caret}).size()));
         Edit->SetSelLength(0);
@@ -287,8 +359,9 @@ protected:
             Type(Text);
             for (const String& C : WholeChars(Text)) {
                 const int Place = NextPlace(Caret);
-                if (Place < MaskPlaces) {
-                    Places[Place] = C;
+                std::vector<String> Tried = Places;
+                if (Place < MaskPlaces && Holds(Box.Kind, (Tried[Place] = C, Tried))) {
+                    Places = Tried;
                     Caret = NextPlace(Place + 1);
                 }
             }
@@ -308,14 +381,16 @@ protected:
             Stroke('V', false, true);
             for (const String& C : WholeChars(Text)) {
                 Caret = NextPlace(Caret);
-                if (Caret >= MaskPlaces) {
+                std::vector<String> Tried = Places;
+                if (Caret >= MaskPlaces || !Holds(Box.Kind, (Tried[Caret] = C, Tried))) {
                     break;
                 }
-                Places[Caret++] = C;
+                Places = Tried;
+                ++Caret;
             }
         }
         const String Result = Joined(Places);
-        if (!Box.ReadOnly && Result != (Pending ? Pending->AsString() : MaskedValue)) {
+        if (!Box.ReadOnly && Result != Base) {
             Pending = Variant(Result);
         }
     }
@@ -432,6 +507,11 @@ protected:
                     << Utf16ToUtf8(Date->EditText()) << " for " << Utf16ToUtf8(VarToStrSafe(Expected));
                 continue;
             }
+            if (Box.Kind == TKind::Code) { // unfocused, it shows its field's display text: blanks as spaces
+                const String Text = static_cast<TCustomDBEditKx*>(Box.Control)->Text();
+                EXPECT_EQ(Utf16ToUtf8(Text), Utf16ToUtf8(MaskedText(WholeChars(Expected.AsString()))));
+                continue;
+            }
             if (Box.Kind == TKind::Masked) {
                 const String Shown = static_cast<TCustomDBEditKx*>(Box.Control)->EditText();
                 EXPECT_FALSE(HasLoneSurrogate(Shown));
@@ -450,6 +530,8 @@ protected:
         EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Note")->AsString()), Utf16ToUtf8(R.Note));
         EXPECT_TRUE(SameValue(Wide->FieldByName(u"Stamp")->Value(), R.Stamp));
         EXPECT_TRUE(SameValue(Wide->FieldByName(u"Flag")->Value(), R.Flag));
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Code")->AsString()), Utf16ToUtf8(R.Code));
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Ansi")->AsString()), Utf16ToUtf8(R.Ansi));
     }
 
     void CheckWholeTable() {
@@ -533,6 +615,22 @@ TEST_F(DBEditKxRandomRunTest, AMaskedBoxKeepsWholeCharactersPlaceByPlace) {
         Run(Seed, 300);
         if (HasFatalFailure()) {
             return;
+        }
+    }
+}
+
+// A masked box let its value grow past a short wide field, which cut it inside a pair, and an 8-bit
+// field stored "?" for a character its code page lacks. Each of the two boxes gets the focus half
+// of the time here.
+TEST_F(DBEditKxRandomRunTest, ShortAndEightBitFieldsStoreWhatTheirBoxesShow) {
+    for (const TKind Kind : {TKind::Code, TKind::Ansi}) {
+        const auto Box = std::find_if(Boxes.begin(), Boxes.end(), [Kind](const TBox& B) { return B.Kind == Kind; });
+        PreferredBox = static_cast<int>(Box - Boxes.begin());
+        for (const unsigned Seed : {5u, 17u, 64u}) {
+            Run(Seed, 300);
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 }

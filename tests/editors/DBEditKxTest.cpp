@@ -1,6 +1,7 @@
 // Tests of the edit box's data path: what the configuration editor counts on (Text from code, Clear,
 // ReadOnly), typing, writing and validation on a bound box, focus and exit, Esc, pasting, the
 // field's maximum length, the unit's text conversion and the dialog codes.
+#include "CodePageCasesSupport.h"
 #include "EditorsTestSupport.h"
 
 #include "gridbase/EditButtonsKx.h"
@@ -15,9 +16,9 @@ namespace {
 
 class DBEditKxTest : public EditorsFixture {
 protected:
-    // A table whose wide Title holds ten units, with one row, and a source on it.
-    void OpenWide(const String& Title = String()) {
-        Wide.reset(MakeWideEditorsTable(10));
+    // A table whose wide Title holds Size units, with one row, and a source on it.
+    void OpenWide(const String& Title = String(), int Size = 10) {
+        Wide.reset(MakeWideEditorsTable(Size));
         Wide->Open();
         Wide->Append();
         if (!Title.empty()) {
@@ -586,6 +587,126 @@ TEST_F(DBEditKxTest, AMaskedBoxOnAWideFieldStoresWholeCharacters) {
         EXPECT_TRUE(Errors.empty());
         EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
         Box->Free();
+    }
+}
+
+// A masked box sized its text by its places, whole characters each, not by its field: "cc-cc" on a
+// wide field of six units let four characters outside the plane in, and the field cut the text
+// inside the third one. A character that makes the value longer than the field is refused with a
+// beep, as a plain box refuses one at its size; blank places at the end may fall to the cut.
+TEST_F(DBEditKxTest, AMaskedBoxOnAShortWideFieldBeepsAtACharacterThatNoLongerFits) {
+    const String S = u"\U0001F600";
+    const struct {
+        const Char* Mask;
+        int Size;
+        bool Paste;
+        String Input;
+        String EditText; // the box's, before it is left
+        String Stored;
+        int Beeps;
+    } Cases[] = {
+        {u"cc-cc;1;_", 6, false, S + S + S + S, S + S + u"-__", S + S + u"- ", 2},
+        {u"cc-cc;1;_", 6, true, S + S + S + S, S + S + u"-__", S + S + u"- ", 1},
+        {u"cc-cc;1;_", 6, false, u"a" + S + u"b" + S, u"a" + S + u"-b_", u"a" + S + u"-b ", 1},
+        {u"cccccccc;1;_", 10, false, S + S + S + S + S + S + S + S, S + S + S + S + S + u"___", S + S + S + S + S, 3},
+        {u"cccccccc;1;_", 10, true, S + S + S + S + S + S + S + S, S + S + S + S + S + u"___", S + S + S + S + S, 1},
+        {u"cccc;1;_", 3, false, u"abcd", u"abc_", u"abc", 1},
+        {u"cc-cc;0;_", 4, false, u"ab" + S + u"c", u"ab-" + S + u"_", u"ab" + S, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(Case.Mask) + (Case.Paste ? u" pasted " : u" typed ") + Case.Input));
+        OpenWide(String(), Case.Size);
+        TDBEditKx* Box = PutBox(10);
+        TDBEditKx* Other = PutBox(80);
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Box->SetEditMask(Case.Mask);
+        Focus(Box);
+        Box->SetSelStart(0);
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Case.Paste) {
+            Clipboard()->SetAsText(Case.Input);
+            Stroke('V', false, true);
+        } else {
+            Type(Case.Input);
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(Case.EditText));
+        Focus(Other);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
+        Box->Free();
+        Other->Free();
+    }
+}
+
+// Starting the edit reloads a bound box; a masked box whose value was not its text to the unit (a
+// Null, or a value without the blanks at its end) wrote the same edit text into its window again,
+// which put the caret before the first place: the first character typed or pasted went there.
+TEST_F(DBEditKxTest, TheFirstCharacterIntoABoundMaskedBoxGoesWhereTheCaretIs) {
+    const struct {
+        const Char* Before;
+        const Char* Stored;
+    } Cases[] = {{u"", u"  -  7"}, {u"ab-c", u"ab-c 7"}, {u"ab-cde", u"ab-cd7"}};
+    for (const auto& Case : Cases) {
+        for (const bool Paste : {false, true}) {
+            SCOPED_TRACE(Utf16ToUtf8(String(Case.Before) + (Paste ? u" pasted" : u" typed")));
+            OpenWide(Case.Before);
+            TDBEditKx* Box = PutBox(10);
+            TDBEditKx* Other = PutBox(80);
+            Box->SetDataSource(WideSource.get());
+            Box->SetDataField(u"Title");
+            Box->SetEditMask(u"cc-ccc;1;_");
+            Focus(Box);
+            Box->SetSelStart(5);
+            Box->SetSelLength(0);
+            if (Paste) {
+                Clipboard()->SetAsText(u"7");
+                Stroke('V', false, true);
+            } else {
+                Type(u"7");
+            }
+            Focus(Other);
+            EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(Case.Stored));
+            Box->Free();
+            Other->Free();
+        }
+    }
+}
+
+// An 8-bit field stored "?" for a character its code page lacks, typed or pasted, without a beep.
+// Such a character is refused with a beep, as a letter in a digit place; a paste holding one is
+// refused whole, the box keeping what it had. Cyrillic is in the code page and goes in.
+TEST_F(DBEditKxTest, ACharacterOutsideTheCodePageOfAn8BitFieldIsRefusedWithABeep) {
+    for (const Char* Mask : {u"", u"cccccc;0;_"}) {
+        for (const bool Paste : {false, true}) {
+            for (const TCodePageCase& Case : CodePageCases) {
+                SCOPED_TRACE(Utf16ToUtf8(String(Mask) + (Paste ? u" pasted " : u" typed ") + Case.Input));
+                TDBEditKx* Box = PutBox(10, u"Name"); // 8-bit, ten characters
+                TDBEditKx* Other = PutBox(80);
+                Box->SetEditMask(Mask);
+                Focus(Box);
+                Box->SelectAll();
+                const int Beeps = HeadlessBackend().BeepCount();
+                const bool Whole = String(Case.Typed) == Case.Input;
+                if (Paste) {
+                    Clipboard()->SetAsText(Case.Input);
+                    Stroke('V', false, true);
+                    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Whole ? 0 : 1);
+                    EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(Whole ? Case.Input : u"one"));
+                } else {
+                    Type(Case.Input);
+                    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.TypedBeeps);
+                }
+                Focus(Other);
+                EXPECT_TRUE(Errors.empty());
+                const String Stored = Paste && !Whole ? u"one" : Case.Typed;
+                EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(Stored));
+                Table->Cancel();
+                Box->Free();
+                Other->Free();
+            }
+        }
     }
 }
 

@@ -76,6 +76,18 @@ TEST(EncodingTest, CharactersWindows1251LacksBecomeOneQuestionMarkEach) {
     EXPECT_EQ(StringToAnsi(String(1, char16_t(0xDC00))), "?");
 }
 
+// The oracle is the round trip through the code page's bytes: what comes back as it went in is
+// held. Every unit of the basic plane alone, and after a letter the code page has.
+TEST(EncodingTest, AnsiHoldsExactlyTheTextsThatComeBackFromTheCodePage) {
+    for (unsigned Unit = 0; Unit <= 0xFFFF; ++Unit) {
+        const String Text = u"\u0436" + String(1, static_cast<Char>(Unit));
+        const bool Back = AnsiToString(StringToAnsi(Text)) == Text;
+        ASSERT_EQ(AnsiHolds(Text), Back) << Unit;
+    }
+    EXPECT_FALSE(AnsiHolds(u"ab\U0001F600"));
+    EXPECT_TRUE(AnsiHolds(u""));
+}
+
 TEST(EncodingTest, PreamblesAreDetectedAndOnlyWhenComplete) {
     struct BomCase {
         std::vector<Byte> Data;

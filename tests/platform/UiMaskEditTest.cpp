@@ -267,7 +267,7 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
          u"5551234567",
          13,
          1,
-         0,
+         1,
          "a paste stops at the end of the mask"},
         {PhoneMask,
          u"",
@@ -410,7 +410,7 @@ TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
          u"\U0001F600\U0001F601",
          4,
          1,
-         0,
+         1,
          "a paste stopped at the end of the mask stops between pairs"},
         {u"cc;1;_", u"ab", 0, {Paste(u"x\xD83D")}, u"ab", u"ab", 0, 0, 1, "a paste with a lone half is refused"},
         {u"Lc;1;_", u"", 0, {Paste(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a paste refused by a letter place"},
@@ -424,6 +424,22 @@ TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
          3,
          0,
          "a ;0 text"},
+    };
+    for (const MaskKeyCase& Case : Cases) {
+        Check(Case);
+    }
+}
+
+// A paste longer than the places left lost its tail without a word. What fits goes in; a
+// character left over beeps once, and a paste that fits exactly, literals included, beeps not.
+TEST_F(UiMaskEditTest, APasteLongerThanThePlacesLeftBeeps) {
+    const MaskKeyCase Cases[] = {
+        {u"cccc;1;_", u"", 0, {Paste(u"abcdef")}, u"abcd", u"abcd", 4, 1, 1, "letters past the last place"},
+        {u"cccc;1;_", u"", 0, {Paste(u"abcd")}, u"abcd", u"abcd", 4, 1, 0, "an exact fit"},
+        {u"cccc;1;_", u"wxyz", 2, {Paste(u"abc")}, u"wxab", u"wxab", 4, 1, 1, "from the middle"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"ab-cd")}, u"ab-cd", u"ab-cd", 5, 1, 0, "a literal matched"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"ab-cd-")}, u"ab-cd", u"ab-cd", 5, 1, 1, "a literal left over"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"😀😀😀😀😀")}, u"😀😀-😀😀", u"😀😀-😀😀", 9, 1, 1, "five pairs into four places"},
     };
     for (const MaskKeyCase& Case : Cases) {
         Check(Case);

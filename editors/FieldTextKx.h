@@ -1,0 +1,21 @@
+// FieldTextKx.h: whether a field stores a text the user types or pastes as given. One rule for the
+// edit boxes and the grids' cell editors: a character the field would change, or a text its size
+// would cut, is refused with a beep, as a letter in a digit place is.
+#pragma once
+
+#include "platform/rtl/Types.h"
+
+namespace kx {
+
+class TField;
+
+// Whether Field keeps every character of Text: an 8-bit text field turns those its code page lacks
+// into "?". True for no field.
+bool FieldHoldsCharsKx(const TField* Field, const String& Text);
+// Whether Field stores Text as given: its characters as above, and no more units than a text
+// field's size.
+bool FieldHoldsTextKx(const TField* Field, const String& Text);
+// Whether a typed character (a unit) goes into Field: the field takes it and keeps it.
+bool FieldTakesCharKx(const TField* Field, Char Key);
+
+} // namespace kx
