@@ -22,6 +22,15 @@ class TField;
 class TStrings;
 class TCustomDBAxisGridKx;
 
+// The tallest a row may be in pixels, line included, and the most lines it may take: what the
+// drawing layer can paint. A stored form is outside input, so larger heights and line counts are
+// taken as this; heights summed from lines and pixels are worked out in 64 bits first.
+constexpr int GridMaxRowExtent = 32767;
+
+inline int ClampRowExtent(long long Value) {
+    return Value < 0 ? 0 : Value > GridMaxRowExtent ? GridMaxRowExtent : static_cast<int>(Value);
+}
+
 enum class TDBGridKxAllowedOperation : Byte { alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx };
 using enum TDBGridKxAllowedOperation;
 using TDBGridKxAllowedOperations = TSet<TDBGridKxAllowedOperation, 8>;

@@ -388,9 +388,12 @@ void TCustomDBAxisGridKx::PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, T
             ReflectCanvasOn();
         }
     });
+    // The buffer holds only what shows: the button of a row taller than an image can be is
+    // buffered where it meets its cell and the canvas.
+    const TRect Shown = IntersectRects(IntersectRects(R, Clip), ACanvas.ClipRect());
     TCacheAlphaBitmapKx* Cache = nullptr;
     if (Transparency > 0) {
-        Cache = SharedCacheAlphaBitmap(std::max(Width(), R.Right), std::max(Height(), R.Bottom));
+        Cache = SharedCacheAlphaBitmap(std::max(Width(), Shown.Right), std::max(Height(), Shown.Bottom));
         Cache->Capture();
     }
     const TScopeExit ReleaseCache([Cache] {
@@ -431,7 +434,7 @@ void TCustomDBAxisGridKx::PaintInCellButton(TAxisBarKx* Bar, TCanvas& ACanvas, T
         PaintButtonControl(C, R, AColor, ButtonDrawStyle(Style), Down, AFlat, Hot, Enabled, cbUnchecked, ButtonBack);
     }
     if (Cache != nullptr) {
-        BlendInCellButton(ACanvas, *Cache->Canvas(), IntersectRects(R, Clip), Transparency);
+        BlendInCellButton(ACanvas, *Cache->Canvas(), Shown, Transparency);
     }
 }
 

@@ -1,6 +1,8 @@
 // DBGridKxGrouping.cpp: the grouping model, its levels and the group-row defaults.
 #include "axisgrid/DBGridKxGrouping.h"
 
+#include "axisgrid/AxisGridTypesKx.h"
+
 #include "gridbase/MemTableIntfKx.h"
 #include "platform/classes/Component.h"
 #include "platform/db/DataSet.h"
@@ -93,6 +95,7 @@ void TGridDataGroupRowDefValuesKx::SetFooterInGroupRow(bool Value) {
 }
 
 void TGridDataGroupRowDefValuesKx::SetRowHeight(int Value) {
+    Value = ClampRowExtent(Value);
     if (Value == FRowHeight) {
         return;
     }
@@ -101,6 +104,7 @@ void TGridDataGroupRowDefValuesKx::SetRowHeight(int Value) {
 }
 
 void TGridDataGroupRowDefValuesKx::SetRowLines(int Value) {
+    Value = ClampRowExtent(Value);
     if (Value == FRowLines) {
         return;
     }
@@ -212,6 +216,7 @@ int TGridDataGroupLevelKx::RowHeight() const {
 }
 
 void TGridDataGroupLevelKx::SetRowHeight(int Value) {
+    Value = ClampRowExtent(Value);
     if (FRowHeightStored && Value == FRowHeight) {
         return;
     }
@@ -236,6 +241,7 @@ int TGridDataGroupLevelKx::RowLines() const {
 }
 
 void TGridDataGroupLevelKx::SetRowLines(int Value) {
+    Value = ClampRowExtent(Value);
     if (FRowLinesStored && Value == FRowLines) {
         return;
     }

@@ -320,6 +320,7 @@ public:
     void SetBottomLine(const TGridGroupLinePenKx* Value) { FBottomLine->Assign(Value); }
     bool FooterInGroupRow() const { return FFooterInGroupRow; }
     void SetFooterInGroupRow(bool Value);
+    // Heights and line counts are clamped to 0 ... GridMaxRowExtent, as the grid's own are.
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int Value);
     int RowLines() const { return FRowLines; }
@@ -365,6 +366,7 @@ public:
     void SetFooterInGroupRow(bool Value);
     bool FooterInGroupRowStored() const { return FFooterInGroupRowStored; }
     void SetFooterInGroupRowStored(bool Value);
+    // RowHeight and RowLines are clamped to 0 ... GridMaxRowExtent, as the defaults are.
     int RowHeight() const;
     void SetRowHeight(int Value);
     bool RowHeightStored() const { return FRowHeightStored; }

@@ -429,7 +429,12 @@ int TCustomDBGridKx::RowHeightWithoutLine(int ARow) const {
 }
 
 void TCustomDBGridKx::SetRowHeightWithLines(int ARow, int Height) {
-    SetRowHeightAt(ARow, Height + HorzLineWidth());
+    SetRowHeightAt(ARow, BoundRowHeight(Height) + HorzLineWidth());
+}
+
+int TCustomDBGridKx::BoundRowHeight(long long Height) const {
+    const int Line = HorzLineWidth();
+    return std::max(0, ClampRowExtent(Height + Line) - Line);
 }
 
 // ---- the grouping model's grid

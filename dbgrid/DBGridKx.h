@@ -506,7 +506,11 @@ public:
     int ColWidthWithoutLine(int ACol) const;
     void SetColWidthWithLines(int ACol, int Width);
     int RowHeightWithoutLine(int ARow) const;
+    // Height is without the line; the row with its line is at most GridMaxRowExtent.
     void SetRowHeightWithLines(int ARow, int Height);
+    // A row height without its line, worked out in 64 bits, bounded so that the row with its line
+    // is at most GridMaxRowExtent.
+    int BoundRowHeight(long long Height) const;
 
     // ---- the grouping model's grid
     IMemTableKx* GroupingMemTable() override { return IntMemTable(); }
@@ -1064,10 +1068,11 @@ public:
     int LastVisibleCol() const { return FLastVisibleCol; }
     // "Wg" in the grid font plus 1 (flat) or 3, plus the line with dgRowLines.
     int FontRowHeight();
-    // Extra + Lines x (tmHeight + tmExternalLeading) of AFont.
+    // Extra + Lines x (tmHeight + tmExternalLeading) of AFont, bounded by BoundRowHeight.
     int FontLinesHeight(TFont* AFont, int Lines, int Extra);
     // A footer or filter row in AFont: Lines and Extra when either is set; else the standard row
-    // when AFont is the grid font's size, else "Wg" in AFont plus the interlinear spacing.
+    // when AFont is the grid font's size, else "Wg" in AFont plus the interlinear spacing; bounded
+    // by BoundRowHeight.
     int PartRowHeight(TFont* AFont, int Lines, int Extra);
     // The cell editor's button for a row RowHeight high: as tall as the row while one that wide
     // may be (1.5 x its width, a half to even), else as tall as it is wide (a third more when flat).

@@ -527,9 +527,9 @@ int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
         const int TextH = C->TextHeight(u"Wg");
         if (Level->RowHeight() == 0 && Level->RowLines() == 0) {
             const bool Lines = FOptions.Contains(dgRowLines) || GridLineParams()->DataHorzLines();
-            return TextH + Margin + (Lines ? GridLineWidth() : 0);
+            return BoundRowHeight(static_cast<long long>(TextH) + Margin + (Lines ? GridLineWidth() : 0));
         }
-        int Height = (Level->RowLines() > 0 ? TextH * Level->RowLines() : 0) + Level->RowHeight();
+        int Height = BoundRowHeight(static_cast<long long>(TextH) * Level->RowLines() + Level->RowHeight());
         if (OnDataGroupGetRowParams) {
             // The handler reads the group's first record, as it does when the row is painted.
             TGroupRowParamsKx& P = *FGroupRowParams;
@@ -552,7 +552,7 @@ int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
             });
             OnDataGroupGetRowParams(this, Node, &P);
             if (P.Images != nullptr) {
-                Height = std::max(Height, P.Images->Height() + 2);
+                Height = std::max(Height, BoundRowHeight(P.Images->Height() + 2LL));
             }
         }
         return Height;
@@ -566,11 +566,11 @@ int TCustomDBGridKx::CalcGroupNodeRowHeight(TGroupDataTreeNodeKx* Node) {
     const int Extra = FFooterParams->RowHeight();
     for (int I = 0; I < Footer->ColumnItems()->Count(); ++I) {
         C->Font()->Assign(Footer->ColumnItems()->GetItem(I)->Font());
-        const int TextH = C->TextHeight(u"Wg");
-        const int ItemH = Lines != 0 || Extra != 0
-                              ? TextH * Lines + Extra
-                              : TextH + Margin + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
-        Height = std::max(Height, ItemH);
+        const long long TextH = C->TextHeight(u"Wg");
+        const long long ItemH = Lines != 0 || Extra != 0
+                                    ? TextH * Lines + Extra
+                                    : TextH + Margin + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+        Height = std::max(Height, BoundRowHeight(ItemH));
     }
     return Height;
 }

@@ -191,6 +191,8 @@ void TCustomDBGridKx::CalcStdDefaultRowHeight() {
         FStdDefaultRowHeight = FGridMasterCellHeight + (OwnLine ? GridLineWidth() : 0);
         FColWidthsChanged = true;
     }
+    // Also a row of the tallest font or of a panel's cell fits what can be painted.
+    FStdDefaultRowHeight = BoundRowHeight(FStdDefaultRowHeight);
     ApplyEditorButtonHeight();
     FAllowWordWrap =
         Metric.tmHeight + Metric.tmExternalLeading + Metric.tmInternalLeading + Interlinear() < FStdDefaultRowHeight;
@@ -410,7 +412,7 @@ int TCustomDBGridKx::FontRowHeight() {
 
 int TCustomDBGridKx::FontLinesHeight(TFont* AFont, int Lines, int Extra) {
     const TTextMetric Metric = LayoutFontMetrics(Canvas(), AFont);
-    return ClampRowExtent(Extra + static_cast<long long>(Lines) * (Metric.tmHeight + Metric.tmExternalLeading));
+    return BoundRowHeight(Extra + static_cast<long long>(Lines) * (Metric.tmHeight + Metric.tmExternalLeading));
 }
 
 void TCustomDBGridKx::SetRowHeight(int Value) {
@@ -454,7 +456,7 @@ int TCustomDBGridKx::PartRowHeight(TFont* AFont, int Lines, int Extra) {
     if (AFont->Size() == Font()->Size()) {
         return FStdDefaultRowHeight;
     }
-    return LayoutTextHeight(Canvas(), AFont, u"Wg") + Interlinear();
+    return BoundRowHeight(static_cast<long long>(LayoutTextHeight(Canvas(), AFont, u"Wg")) + Interlinear());
 }
 
 void TCustomDBGridKx::UpdateGroupFooterRowHeights() {

@@ -27,19 +27,6 @@
 
 namespace kx {
 
-// The tallest a row may be in pixels, and the most lines it may take: what a screen can hold. A
-// stored form is outside input, so larger heights and line counts are taken as this.
-constexpr int GridMaxRowExtent = 32767;
-
-inline int ClampRowExtent(int Value) {
-    return Value < 0 ? 0 : Value > GridMaxRowExtent ? GridMaxRowExtent : Value;
-}
-
-// A height summed from lines and pixels, worked out in 64 bits and clamped as above.
-inline int ClampRowExtent(long long Value) {
-    return Value < 0 ? 0 : Value > GridMaxRowExtent ? GridMaxRowExtent : static_cast<int>(Value);
-}
-
 class TChangeLink;
 class TColumnKx;
 class TCustomDBGridKx;

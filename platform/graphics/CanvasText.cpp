@@ -157,13 +157,13 @@ PangoFontDescription* CreateFontDescription(const TFont& Font) {
     double EmPixels = Font.Height() < 0 ? -Font.Height() : 11;
     if (Font.Height() > 0) {
         // A positive height is the cell height: scale the em so ascent + descent match it.
-        pango_font_description_set_absolute_size(Desc, Font.Height() * PANGO_SCALE);
+        pango_font_description_set_absolute_size(Desc, double(Font.Height()) * PANGO_SCALE);
         PangoContext* Ctx = CreatePangoContext(nullptr);
         PangoFontMetrics* M = pango_context_get_metrics(Ctx, Desc, nullptr);
         const double Cell = double(pango_font_metrics_get_ascent(M) + pango_font_metrics_get_descent(M)) / PANGO_SCALE;
         pango_font_metrics_unref(M);
         g_object_unref(Ctx);
-        EmPixels = Cell > 0 ? Font.Height() * Font.Height() / Cell : Font.Height();
+        EmPixels = Cell > 0 ? double(Font.Height()) * Font.Height() / Cell : Font.Height();
     }
     pango_font_description_set_absolute_size(Desc, EmPixels * PANGO_SCALE);
     return Desc;

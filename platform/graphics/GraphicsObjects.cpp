@@ -7,6 +7,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/rtl/FloatUtils.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -77,6 +78,7 @@ void TFont::SetName(const String& Value) {
 }
 
 void TFont::SetHeight(int Value) {
+    Value = std::clamp(Value, -MaxFontHeight, MaxFontHeight);
     if (Value == FHeight) {
         return;
     }
@@ -89,7 +91,9 @@ int TFont::Size() const {
 }
 
 void TFont::SetSize(int Value) {
-    SetHeight(-MulDiv(Value, ScreenPixelsPerInch, 72));
+    // Bounded before the conversion, which gives -1 for a product past the int range.
+    const int MaxSize = MulDiv(MaxFontHeight, 72, ScreenPixelsPerInch);
+    SetHeight(-MulDiv(std::clamp(Value, -MaxSize, MaxSize), ScreenPixelsPerInch, 72));
 }
 
 void TFont::SetStyle(TFontStyles Value) {

@@ -13,6 +13,9 @@
 namespace kx {
 
 constexpr int ScreenPixelsPerInch = 96;
+// The tallest font in pixels, of either sign of Height: as tall as the tallest image. A font height
+// stored or set past it is taken as this, so that the text layout's whole-number products hold.
+constexpr int MaxFontHeight = 32767;
 
 class TGraphicsObject : public TPersistent {
 public:
@@ -51,10 +54,10 @@ public:
     const String& Name() const { return FName; }
     void SetName(const String& Value);
     // Negative: the character (em) height in pixels; positive: the cell height including the
-    // internal leading, as on the original platform.
+    // internal leading, as on the original platform. Clamped to -MaxFontHeight ... MaxFontHeight.
     int Height() const { return FHeight; }
     void SetHeight(int Value);
-    // Points at 96 DPI: Size 8 is Height -11.
+    // Points at 96 DPI: Size 8 is Height -11; a size past MaxFontHeight is taken as it.
     int Size() const;
     void SetSize(int Value);
     TFontStyles Style() const { return FStyle; }

@@ -2,6 +2,7 @@
 // counts as rows come and go, the group indent, the current group node following the table and
 // moving it, moving and appending inside groups, and the group keys.
 #include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/AxisGridTypesKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxMenus.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -11,6 +12,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace kx::test {
 
@@ -260,6 +263,62 @@ TEST_F(DBGridGroupingFixture, GroupRowHeightsFollowTheLevel) {
         EXPECT_EQ(Grid->CalcGroupNodeRowHeight(G), K.Expected) << K.Flat << " " << K.Lines << " " << K.Height;
         EXPECT_EQ(Grid->GetDataRowHeight(0), K.Expected) << K.Flat << " " << K.Lines << " " << K.Height;
         EXPECT_EQ(Grid->GetDataRowHeight(1), Grid->DefaultRowHeight()) << "a record row";
+    }
+}
+
+// A group level's height and line count were taken as given: RowHeight 2^31-1 made rows of
+// -2,147,483,648 pixels once the line was added, RowLines 200,000,000 overflowed the text height
+// times the lines, and RowHeight -100 made a row of -99, so that switching grouping on raised
+// "RolStartVisPos can't be < 0" and off "... > RolLen". They are clamped as the grid's own heights
+// are, on the level and on the defaults the levels take, and the row with its line ends at the cap.
+TEST_F(DBGridGroupingFixture, AGroupLevelsHeightAndLineCountAreBoundedAsTheGridsOwn) {
+    TDBGridKxDataGroupLevelKx* Level = GroupBy(Grid, u"City");
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    std::vector<String> Errors;
+    Application()->OnException = [&Errors](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Restore([] { Application()->OnException = nullptr; });
+    Grid->DataGrouping()->SetActive(true);
+    const int FontRow = Grid->GetRowHeightAt(Grid->TopDataOffset());
+    Grid->DataGrouping()->SetActive(false);
+    const struct {
+        const char* What;
+        bool OnDefaults;
+        int Lines, Height;
+        int StoredLines, StoredHeight;
+        int Row; // 0: the row of RowHeight and RowLines 0 (the level's font)
+    } Cases[] = {
+        {"RowHeight 2^31-1", false, 0, 2147483647, 0, GridMaxRowExtent, GridMaxRowExtent},
+        {"RowLines 200,000,000", false, 200000000, 0, GridMaxRowExtent, 0, GridMaxRowExtent},
+        {"both 2^31-1", false, 2147483647, 2147483647, GridMaxRowExtent, GridMaxRowExtent, GridMaxRowExtent},
+        {"RowHeight -100", false, 0, -100, 0, 0, 0},
+        {"RowLines -3, RowHeight -100", false, -3, -100, 0, 0, 0},
+        {"default RowHeight 2^31-1", true, 0, 2147483647, 0, GridMaxRowExtent, GridMaxRowExtent},
+        {"default RowLines 200,000,000", true, 200000000, 0, GridMaxRowExtent, 0, GridMaxRowExtent},
+        {"default RowHeight -100", true, 0, -100, 0, 0, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Level->SetRowLinesStored(false);
+        Level->SetRowHeightStored(false);
+        TGridDataGroupRowDefValuesKx* Defaults = Grid->DataGrouping()->GroupRowDefValues();
+        Defaults->SetRowLines(Case.OnDefaults ? Case.Lines : 0);
+        Defaults->SetRowHeight(Case.OnDefaults ? Case.Height : 0);
+        if (!Case.OnDefaults) {
+            Level->SetRowLines(Case.Lines);
+            Level->SetRowHeight(Case.Height);
+        }
+        EXPECT_EQ(Level->RowLines(), Case.StoredLines);
+        EXPECT_EQ(Level->RowHeight(), Case.StoredHeight);
+        EXPECT_NO_THROW(Grid->DataGrouping()->SetActive(true));
+        ASSERT_EQ(Tree()->GetFlatVisibleItem(0)->NodeType(), dntDataGroupKx);
+        EXPECT_EQ(Grid->GetRowHeightAt(Grid->TopDataOffset()), Case.Row != 0 ? Case.Row : FontRow);
+        EXPECT_NO_THROW({
+            Grid->Repaint();
+            Application()->ProcessMessages();
+        });
+        EXPECT_NO_THROW(Grid->DataGrouping()->SetActive(false));
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf8(Errors.front()));
+        Errors.clear();
     }
 }
 

@@ -1,16 +1,23 @@
 // The grid around its stream and its life: legacy properties, counts brought into range after
-// loading, leaving the grid, the delete confirmation and the busy cursor.
+// loading, stored heights and fonts past what can be painted, leaving the grid, the delete
+// confirmation and the busy cursor.
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "platform/classes/Strings.h"
+#include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Themes.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -24,6 +31,18 @@ protected:
         Grid->SetFixedRowCount(1);
         Grid->SetRolColCount(3);
         Grid->SetRolRowCount(3);
+    }
+    // Reads Value into Instance as a stored form holds the integer property Name (a dotted path).
+    static void ReadStoredInteger(TPersistent* Instance, const String& Name, Integer Value) {
+        TMemoryStream Stream;
+        {
+            TWriter Writer(Stream);
+            Writer.WritePropName(Name);
+            Writer.WriteInteger(Value);
+        }
+        Stream.SetPosition(0);
+        TReader Reader(Stream);
+        Reader.ReadProperty(Instance);
     }
     std::string StreamText(TComponent* C) {
         TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
@@ -150,6 +169,142 @@ TEST_F(DBGridKxStorageTest, AStoredTitleHeightOrLineCountNearTheIntRangePaintsWi
         EXPECT_GT(Stored->PaintCount, Painted);
         EXPECT_EQ(Stored->TitleHeightFull(), GridMaxRowExtent) << "the title is as tall as a screen holds";
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf8(Errors.front()));
+    }
+}
+
+// Heights and line counts as a stored form may give them, past what the drawing layer can paint
+// (an image side of 32,767) or at its edge, each set through the setter a form's reader calls. Row
+// says which grid row the value makes: at the cap, that row with its line is exactly the cap.
+enum class TStoredRow { Title, Filter, Data, Footer, None };
+
+struct TStoredHeight {
+    const char* Name;
+    std::function<void(TCustomDBGridKx*)> Store;
+    TStoredRow Row;
+};
+
+const TStoredHeight StoredHeights[] = {
+    {"TitleHeight 2^31-1", [](TCustomDBGridKx* G) { G->SetTitleHeight(2147483647); }, TStoredRow::Title},
+    {"TitleHeight 32767", [](TCustomDBGridKx* G) { G->SetTitleHeight(32767); }, TStoredRow::Title},
+    {"TitleHeight 32750", [](TCustomDBGridKx* G) { G->SetTitleHeight(32750); }, TStoredRow::None},
+    {"TitleLines 2^31-1", [](TCustomDBGridKx* G) { G->SetTitleLines(2147483647); }, TStoredRow::Title},
+    {"TitleLines 5000", [](TCustomDBGridKx* G) { G->SetTitleLines(5000); }, TStoredRow::Title},
+    {"RowHeight 32751", [](TCustomDBGridKx* G) { G->SetRowHeight(32751); }, TStoredRow::None},
+    {"RowHeight 32767", [](TCustomDBGridKx* G) { G->SetRowHeight(32767); }, TStoredRow::Data},
+    {"RowLines 5000", [](TCustomDBGridKx* G) { G->SetRowLines(5000); }, TStoredRow::Data},
+    {"STFilter.RowHeight 32767", [](TCustomDBGridKx* G) { G->STFilter()->SetRowHeight(32767); }, TStoredRow::Filter},
+    {"STFilter.RowLines 2^31-1", [](TCustomDBGridKx* G) { G->STFilter()->SetRowLines(2147483647); },
+     TStoredRow::Filter},
+    {"FooterParams.RowHeight 32767", [](TCustomDBGridKx* G) { G->FooterParams()->SetRowHeight(32767); },
+     TStoredRow::Footer},
+};
+
+class DBGridKxStoredHeightTest : public DBGridKxStorageTest {
+protected:
+    void SetUp() override {
+        DBGridKxStorageTest::SetUp();
+        Application()->OnException = [this](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+        OpenWithRows();
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        DBGridKxStorageTest::TearDown();
+    }
+    // A grid with its filter row shown at Location, over a pick-list column whose drop-down button
+    // every data cell shows, a footer row, and the stored value.
+    TTestDBGridKx* StoredGrid(const TStoredHeight& Height, TSTFilterLocationKx Location) {
+        TTestDBGridKx* G = NewGrid();
+        G->SetFooterRowCount(1);
+        G->STFilter()->SetVisible(true);
+        G->STFilter()->SetLocation(Location);
+        Bind(G);
+        TColumnKx* Name = G->Columns()->GetColumn(1);
+        Name->PickList()->SetText(u"Ann\r\nBob\r\nCid");
+        Name->SetAlwaysShowEditButton(true);
+        Height.Store(G);
+        return G;
+    }
+    void PaintWithNoError(TTestDBGridKx* G) {
+        const int Painted = G->PaintCount;
+        EXPECT_NO_THROW({
+            G->Repaint();
+            Application()->ProcessMessages();
+        });
+        EXPECT_GT(G->PaintCount, Painted);
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Utf8(Errors.front()));
+        Errors.clear();
+    }
+    std::vector<String> Errors;
+};
+
+// With the filter row shown, a title taller than an image can be (or one whose rows reach past it)
+// put the filter row's drop-down button below 32,767, and the button's buffer was made as tall as
+// the button's bottom: every paint raised "Cannot make a 300 x 32784 image". The same held for the
+// drop-down buttons of a pick-list column in rows past the limit. A button is buffered only where
+// it shows.
+TEST_F(DBGridKxStoredHeightTest, AStoredHeightPastTheDrawingLimitPaintsEveryInCellButtonWithNoError) {
+    for (const bool Themed : {false, true}) {
+        const TStyleServicesScope Look(Themed);
+        for (const TSTFilterLocationKx Location : {stflUnderTitleFilterKx, stflInTitleFilterKx}) {
+            for (const TStoredHeight& Height : StoredHeights) {
+                SCOPED_TRACE(std::string(Height.Name) + (Location == stflInTitleFilterKx ? ", in the title" : "") +
+                             (Themed ? ", themed" : ""));
+                PaintWithNoError(StoredGrid(Height, Location));
+            }
+        }
+    }
+}
+
+// The clamp bounded a stored height, and the row line was added after it: the row came out at
+// 32,768 pixels. The row with its line is at most as tall as the clamp.
+TEST_F(DBGridKxStoredHeightTest, ARowMadeFromAStoredHeightAtTheCapEndsAtTheCap) {
+    for (const TStoredHeight& Height : StoredHeights) {
+        if (Height.Row == TStoredRow::None) {
+            continue;
+        }
+        SCOPED_TRACE(Height.Name);
+        TTestDBGridKx* G = StoredGrid(Height, stflUnderTitleFilterKx);
+        ASSERT_TRUE(G->Options().Contains(dgRowLines));
+        const int Rows[] = {0, G->TitleRowCount(), G->TopDataOffset(), G->RowCount()};
+        const int Row = Rows[static_cast<int>(Height.Row)];
+        EXPECT_EQ(G->GetRowHeightAt(Row), GridMaxRowExtent);
+        for (int R = 0; R < G->FullRowCount(); ++R) {
+            EXPECT_LE(G->GetRowHeightAt(R), GridMaxRowExtent) << "row " << R;
+        }
+    }
+}
+
+// A stored font height past 46,340 overflowed the text layout's whole-number products, and from
+// 2,097,152 text measured a negative height: binding a grid stored with such a font raised out of
+// SetDataSource. A height read past the tallest font is taken as it, of its sign.
+TEST_F(DBGridKxStoredHeightTest, AStoredFontHeightPastTheTallestIsBoundedAndTheGridBindsAndPaints) {
+    const struct {
+        const char* Name;
+        Integer Value;
+        int Height;
+    } Cases[] = {
+        {"Font.Height", 46341, MaxFontHeight},
+        {"Font.Height", 2097152, MaxFontHeight},
+        {"Font.Height", 2147483647, MaxFontHeight},
+        {"Font.Height", -100000, -MaxFontHeight},
+        {"Font.Height", -2147483647 - 1, -MaxFontHeight},
+        {"TitleParams.Font.Height", 3000000, MaxFontHeight},
+        {"STFilter.Font.Height", -3000000, -MaxFontHeight},
+    };
+    const std::map<std::string, std::function<TFont*(TCustomDBGridKx*)>> FontOf = {
+        {"Font.Height", [](TCustomDBGridKx* G) { return G->Font(); }},
+        {"TitleParams.Font.Height", [](TCustomDBGridKx* G) { return G->TitleParams()->Font(); }},
+        {"STFilter.Font.Height", [](TCustomDBGridKx* G) { return G->STFilter()->Font(); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Name) + " " + std::to_string(Case.Value));
+        TTestDBGridKx* G = NewGrid();
+        G->SetFooterRowCount(1);
+        G->STFilter()->SetVisible(true);
+        ReadStoredInteger(G, Utf8ToUtf16(Case.Name), Case.Value);
+        EXPECT_EQ(FontOf.at(Case.Name)(G)->Height(), Case.Height);
+        EXPECT_NO_THROW(Bind(G));
+        PaintWithNoError(G);
     }
 }
 

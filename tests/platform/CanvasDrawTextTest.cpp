@@ -50,6 +50,45 @@ constexpr PlaceCase PlaceCases[] = {
     {DT_SINGLELINE | DT_BOTTOM, "bottom", 2, true},
 };
 
+// A font height past 46,340 overflowed the text layout's whole-number products (the height times
+// itself, the height in layout units), from 2,097,152 text measured a negative height, and a size
+// whose height passed the int range became a height of 1. A height set or sized past the tallest
+// font a glyph image can show is taken as it, of its sign, and text lays out and draws.
+TEST_F(CanvasDrawTextTest, AFontHeightPastTheTallestIsTakenAsTheTallest) {
+    const struct {
+        const char* What;
+        bool BySize;
+        int Value;
+        int Height;
+    } Cases[] = {
+        {"46,341", false, 46341, MaxFontHeight},
+        {"2,097,152", false, 2097152, MaxFontHeight},
+        {"2^31-1", false, 2147483647, MaxFontHeight},
+        {"-100,000", false, -100000, -MaxFontHeight},
+        {"-2^31", false, -2147483647 - 1, -MaxFontHeight},
+        {"the tallest", false, -MaxFontHeight, -MaxFontHeight},
+        {"size 1,000,000", true, 1000000, -MaxFontHeight},
+        {"size 2^31-1", true, 2147483647, -MaxFontHeight},
+        {"size -2^31", true, -2147483647 - 1, MaxFontHeight},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        C->Font()->SetHeight(-11);
+        if (Case.BySize) {
+            C->Font()->SetSize(Case.Value);
+        } else {
+            C->Font()->SetHeight(Case.Value);
+        }
+        EXPECT_EQ(C->Font()->Height(), Case.Height);
+        // A cell height is the text's height; an em height gives a taller text.
+        const int Text = C->TextHeight(u"Wg");
+        EXPECT_GE(Text, MaxFontHeight * 9 / 10);
+        EXPECT_LE(Text, MaxFontHeight * 3 / 2);
+        EXPECT_GT(C->TextWidth(u"Wg"), MaxFontHeight / 2);
+        EXPECT_NO_THROW(C->TextOut(0, -Text / 2, u"Wg"));
+    }
+}
+
 TEST_F(CanvasDrawTextTest, AlignmentFlagsPlaceTheTextInTheRectangle) {
     const TRect Cell{0, 0, 180, 90};
     for (const PlaceCase& Case : PlaceCases) {
