@@ -480,14 +480,35 @@ TEST_F(GridClipboardTest, ABlockReadAfterChangesHoldsWhatTheGridShowedAtTheCopy)
     Bind();
 }
 
-// A copy's blocks that wait to be made go when the clipboard unit is done, before the grid units
-// their tape stands on; blocks another program put there stay.
-TEST_F(GridClipboardTest, ACopysWaitingBlocksGoWithTheClipboardUnit) {
+// A copy's blocks that wait to be made stand on a tape of the grid units. When the clipboard unit is
+// done, the text and the interchange block are made and stay, for a clipboard manager to take at the
+// desktop backend's end, also when that comes after; the other blocks go. Blocks another program put
+// there stay as they are.
+TEST_F(GridClipboardTest, TheClipboardUnitsEndMakesACopysTextAndInterchangeBlockAndKeepsThem) {
     Grid->Selection()->SelectAll();
+    const std::vector<TBytes> Expected = ExportedBlocks(Grid);
     CopyGridSelectionToClipboard(Grid, false);
     ASSERT_EQ(Clipboard()->FormatCount(), 6);
     DoneDBGridKxClipboardActionsUnit();
-    EXPECT_EQ(Clipboard()->FormatCount(), 0);
+    Grid->SetDataSourceProp(nullptr);
+    Source->SetDataSet(nullptr);
+    Table->Close();
+    EXPECT_EQ(Clipboard()->FormatCount(), 3);
+    const std::vector<CopyBlockCase>& Cases = CopyBlockCases();
+    for (std::size_t I = 0; I < Cases.size(); ++I) {
+        SCOPED_TRACE(Cases[I].What);
+        if (ClipboardFormatKeptAtExit(Cases[I].Format)) {
+            EXPECT_EQ(Clipboard()->AsData(Cases[I].Format), Expected[I]);
+        } else {
+            EXPECT_FALSE(Clipboard()->HasFormat(Cases[I].Format));
+        }
+    }
+    EXPECT_TRUE(Clipboard()->DesktopRendering(CF_CSV, "text/csv").empty());
+    EXPECT_EQ(Clipboard()->AsText(),
+              u"Id\tName\tCode\r\n1\tAnn\t10\r\n2\tBob\t20\r\n3\tCid\t30\r\n4\tDan\t40\r\n5\tEve\t50");
+    Source->SetDataSet(Table);
+    Table->Open();
+    Bind();
     InitDBGridKxClipboardActionsUnit();
     Clipboard()->SetAsText(u"theirs");
     DoneDBGridKxClipboardActionsUnit();
