@@ -29,6 +29,7 @@
 #include <cassert>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -515,13 +516,44 @@ void InitDBGridKxClipboardActionsUnit() {
     GridDeleteSelectionProc = DeleteGridSelection;
 }
 
+namespace {
+
+// A copy's blocks not made yet stand on its tape, which holds a grid and must not outlive the grid
+// units. Those a clipboard manager is offered at the program's end (the text, the interchange block)
+// are made now and stay, so a program that ends these units before its desktop backend still leaves
+// its copy to the desktop's store; the others go.
+void KeepPendingCopysBlocksKeptAtExit() {
+    TClipboard* Clip = Clipboard();
+    // What another program put on the desktop's clipboard since the copy replaces it first.
+    Clip->FormatCount();
+    if (PendingCopy().expired()) {
+        return;
+    }
+    std::vector<std::pair<UINT, TBytes>> Kept;
+    for (const TCopyBlock& Block : CopyBlocks()) {
+        if (Block.Mime != nullptr || !ClipboardFormatKeptAtExit(Block.Format) || !Clip->HasFormat(Block.Format)) {
+            continue;
+        }
+        try {
+            Kept.emplace_back(Block.Format, Clip->AsData(Block.Format));
+        } catch (const EClipboardException&) {
+            // A block that cannot be made is left out, as when a program asks for it.
+        }
+    }
+    Clip->Open();
+    TScopeExit Close([Clip] { Clip->Close(); });
+    Clip->Clear();
+    for (auto& [Format, Data] : Kept) {
+        Clip->SetAsData(Format, std::move(Data));
+    }
+}
+
+} // namespace
+
 void DoneDBGridKxClipboardActionsUnit() {
     ClearGridClipboardHooks();
-    // A copy's blocks not made yet go with the unit that makes them: their tape holds a grid, which
-    // must not outlive the grid units. A program's end hands them to the desktop's store before this
-    // (app/Kestrix.cpp ends the desktop backend first).
     if (!PendingCopy().expired()) {
-        Clipboard()->Clear();
+        KeepPendingCopysBlocksKeptAtExit();
     }
 }
 

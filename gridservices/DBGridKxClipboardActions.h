@@ -46,10 +46,10 @@ void PutStreamToClipboard(UINT Format, TMemoryStream& Stream);
 // Appends the clipboard's whole block of that format (terminator included) to the stream.
 void GetStreamFromClipboard(UINT Format, TStream& Stream);
 
-// Start-up: registers the formats and sets the data grid's clipboard hooks; shut-down clears them
-// and empties the clipboard when a copy's blocks are still waiting to be made, since they are made
-// from a tape of the grid units. A program that hands its clipboard to the desktop at its end (the
-// desktop backend's end, which a clipboard manager's store makes them for) ends that first.
+// Start-up: registers the formats and sets the data grid's clipboard hooks; shut-down clears them.
+// A copy's blocks still waiting to be made are made from a tape of the grid units: at shut-down the
+// formats kept at exit (the text, the interchange block) are made and stay on the clipboard, for the
+// desktop's store at the backend's end whichever ends first, and the other blocks go.
 void InitDBGridKxClipboardActionsUnit();
 void DoneDBGridKxClipboardActionsUnit();
 

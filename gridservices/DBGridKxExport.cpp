@@ -22,6 +22,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -504,6 +505,17 @@ String TDBGridKxExport::FormatFooterTotal(int Row, int DataCol) {
 
 // ---- tab-separated text, 8-bit and UTF-16
 
+namespace {
+
+// A text block ends at its first NUL for the programs reading it (and for the import): a NUL of a
+// cell is written as a blank, so the rows after it arrive. A zero byte of the 8-bit and UTF-8 forms
+// stands for nothing else.
+void BlankNuls(AnsiString& Bytes) {
+    std::replace(Bytes.begin(), Bytes.end(), '\0', ' ');
+}
+
+} // namespace
+
 void TDBGridKxExportAsTabText::ExportToStream(TStream* AStream, bool IsExportAll) {
     FirstRec = true;
     TDBGridKxExport::ExportToStream(AStream, IsExportAll);
@@ -595,7 +607,8 @@ const TClassRef& TDBGridKxExportAsText::StaticClass() {
 }
 
 void TDBGridKxExportAsText::WriteText(const String& S) {
-    const AnsiString A = EncodeText(S);
+    AnsiString A = EncodeText(S);
+    BlankNuls(A);
     Stream()->WriteBuffer(A.data(), static_cast<Int64>(A.size()));
 }
 
@@ -615,7 +628,8 @@ void TDBGridKxExportAsUnicodeText::WriteText(const String& S) {
     // Code units in little-endian order whatever the host's.
     std::string Bytes;
     Bytes.reserve(S.size() * 2);
-    for (const char16_t Unit : S) {
+    for (char16_t Unit : S) {
+        Unit = Unit == u'\0' ? u' ' : Unit; // see BlankNuls
         Bytes.push_back(static_cast<char>(Unit & 0xFF));
         Bytes.push_back(static_cast<char>(Unit >> 8));
     }
@@ -643,7 +657,8 @@ void TDBGridKxExportAsCSV::WriteQuoted(const String& S) {
         WriteText(S);
         return;
     }
-    const AnsiString Text = EncodeText(S);
+    AnsiString Text = EncodeText(S);
+    BlankNuls(Text);
     FQuoted.assign(1, FQuoteChar);
     std::size_t From = 0;
     for (std::size_t At = Text.find(FQuoteChar); At != AnsiString::npos; At = Text.find(FQuoteChar, At + 1)) {

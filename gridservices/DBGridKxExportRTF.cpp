@@ -37,6 +37,9 @@ void AppendRtfText(AnsiString& Out, const String& S) {
         } else if (C == u'\t') {
             // A raw TAB is blank space to a reader; the control word keeps the character.
             Out += "\\tab ";
+        } else if (C == u'\0') {
+            // A reader takes the block's text to end at a zero byte.
+            Out += ' ';
         } else if (C >= 128) {
             // The control word's parameter is a signed 16-bit number.
             Out += "\\u";

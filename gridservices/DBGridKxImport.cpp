@@ -34,6 +34,8 @@ namespace {
 constexpr const char16_t* SImportStoreError = u"Ошибка при вставке значения:";
 constexpr const char16_t* SImportIgnoreError = u"Игнорировать ошибку?";
 constexpr const char16_t* SImportBadTextFormat = u"Неверный формат текста";
+constexpr const char16_t* STextLongerThanField =
+    u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores its first %d";
 // Text sources are read from the stream in blocks of this many bytes (a whole number of units).
 constexpr std::size_t TextReadBlock = 65536;
 constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
@@ -360,6 +362,17 @@ void TDBGridKxImport::AskToIgnoreStoreError(const Exception& E) {
     Abort();
 }
 
+const String& TDBGridKxImport::TextFittingField(const TField* Field, const String& Text) {
+    const int Size = dynamic_cast<const TStringField*>(Field) != nullptr ? Field->Size() : 0;
+    if (Size <= 0 || Text.size() <= static_cast<std::size_t>(Size)) {
+        return Text;
+    }
+    FCutText = TextCutToUnits(Text, static_cast<std::size_t>(Size));
+    AskToIgnoreStoreError(Exception(Format(STextLongerThanField, {static_cast<int>(Text.size()), Field->DisplayName(),
+                                                                  Size, static_cast<int>(FCutText.size())})));
+    return FCutText;
+}
+
 // ---- the text readers ----
 
 const TClassRef& TDBGridKxImportTextBase::StaticClass() {
@@ -650,6 +663,7 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
     if (Modify == 0 || !DS->CanModify()) {
         return;
     }
+    const String& Text = Plan.Filter ? FLastString : TextFittingField(Field, FLastString);
     StoreGuarded([&] {
         DS->Edit();
         if (!DataSetEditing(*DS)) {
@@ -658,7 +672,7 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };
         // Most texts are taken whole: they are stored as they are, without a filtered copy.
         if (!Plan.Filter || std::all_of(FLastString.begin(), FLastString.end(), Accepts)) {
-            Field->SetText(FLastString);
+            Field->SetText(Text);
             return;
         }
         Field->SetText(TextToStore(FLastString, Accepts, FAccepted));
@@ -677,10 +691,13 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
     if (DS == nullptr || !DS->CanModify()) {
         return;
     }
+    // A lookup or a key pick list stores a key its text names, not the text.
+    const bool Keyed = Field->FieldKind() == fkLookup || Column->GetBarType() == ctKeyPickList;
+    const String& Text = Keyed ? FLastString : TextFittingField(Field, FLastString);
     StoreGuarded([&] {
         DS->Edit();
         if (DataSetEditing(*DS)) {
-            StoreFieldText(Column, FLastString);
+            StoreFieldText(Column, Text);
         }
     });
 }
@@ -706,6 +723,11 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
         const int Index = Column->PickList()->IndexOf(Text);
         const bool Listed = Index >= 0 && Index < Column->KeyList()->Count();
         Column->SetValueAsText(Listed ? Column->KeyList()->Strings(Index) : String());
+        return;
+    }
+    // A string field takes every character: its text is no number to drop blanks or groups from.
+    if (dynamic_cast<TStringField*>(Field) != nullptr) {
+        Column->SetValueAsText(Text);
         return;
     }
     const auto Accepts = [Column](Char C) { return Column->CanEditAcceptKey(C); };

@@ -14,8 +14,10 @@
 // A reader reads a whole source row before it stores any of its values, so a format error in the
 // middle of a row leaves that row's record untouched. A value the dataset refuses raises the
 // Yes/No/All question (No ends the import silently, All asks no more in this run), also when the
-// refusal comes with the record's post: that record's changes are then dropped. A field is given a
-// text without the characters it does not take only when they change nothing (around the number,
+// refusal comes with the record's post: that record's changes are then dropped. A text longer than
+// its string field is asked about the same way; Yes (or All) stores it cut to the field's size,
+// never inside a surrogate pair. A string field is given its text as it is. Another field is given
+// a text without the characters it does not take only when they change nothing (around the number,
 // between its digit groups); any other text goes whole, to be refused by the field: one it takes no
 // character of (a number field's "abc") is not stored as Null, nor "1.5" as 15 where the decimal
 // separator is ','.
@@ -81,6 +83,11 @@ protected:
         }
     }
     void AskToIgnoreStoreError(const Exception& E);
+    // What Field is given for Text: Text itself, unless Field is a string field Text is longer than;
+    // then, once the question is answered Yes (or All was before), Text cut to the field's size,
+    // never inside a surrogate pair. No ends the run as for a refused value. Asked before the
+    // store, whose guard would take the end of the run for another refusal.
+    const String& TextFittingField(const TField* Field, const String& Text);
 
     TStream* FStream = nullptr; // the run's source
     TImportColumnsKx FImpCols;  // the columns receiving values in this run
@@ -99,6 +106,7 @@ private:
     TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
 
     TCustomDBGridKx* FDBGridKx = nullptr;
+    String FCutText; // TextFittingField's cut text
 };
 
 // The shared reader of the two text forms; Unit is one byte or one UTF-16 unit.

@@ -130,6 +130,14 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     if (DS == nullptr || !DS->CanModify()) {
         return;
     }
+    // A value longer than a string field is asked about; several keys stored together are no text.
+    Variant Stored = Value;
+    if (dynamic_cast<TStringField*>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
+        const String Given = VarToStr(Value);
+        if (const String& Fitting = TextFittingField(Field, Given); Fitting.size() != Given.size()) {
+            Stored = Variant(Fitting);
+        }
+    }
     StoreGuarded([&] {
         DS->Edit();
         if (DS->State() != dsEdit && DS->State() != dsInsert) {
@@ -137,7 +145,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
         }
         const bool NumericEmpty =
             dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray() && VarToStr(Value).empty();
-        Column->SetValueAsVariant(NumericEmpty ? Null() : Value);
+        Column->SetValueAsVariant(NumericEmpty ? Null() : Stored);
     });
 }
 

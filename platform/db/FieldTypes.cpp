@@ -11,6 +11,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,9 +101,10 @@ String TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(const String& Value) {
-    // Texts longer than the column are cut, as the platform's buffer copy does.
+    // Texts longer than the column are cut, as the platform's buffer copy does, but never inside a
+    // surrogate pair.
     if (Size() > 0 && static_cast<int>(Value.size()) > Size()) {
-        TStringField::SetAsString(Value.substr(0, Size()));
+        TStringField::SetAsString(String(TextCutToUnits(Value, static_cast<std::size_t>(Size()))));
         return;
     }
     if (ValueVarType() == varString) {

@@ -33,6 +33,14 @@ inline bool HasLoneSurrogate(std::u16string_view Text) {
     }
     return false;
 }
+// Text cut to at most Units units: one fewer where the cut would fall between the halves of a pair,
+// so a text cut to a size never ends in half a character.
+inline std::u16string_view TextCutToUnits(std::u16string_view Text, std::size_t Units) {
+    if (Units >= Text.size()) {
+        return Text;
+    }
+    return Text.substr(0, SplitsSurrogatePair(Text, Units) ? Units - 1 : Units);
+}
 // The character a high and a low surrogate stand for.
 inline char32_t SurrogatePairCode(Char High, Char Low) {
     return 0x10000 + ((static_cast<char32_t>(High) - 0xD800) << 10) + (static_cast<char32_t>(Low) - 0xDC00);

@@ -284,14 +284,21 @@ String TClipboard::AsText() const {
     return {};
 }
 
+// A text block ends at its first zero, for AsText and for every other program: a NUL inside the
+// text is put as a blank, so the text after it arrives.
 TBytes TextClipboardBlock(const String& Text, UINT Format) {
     if (Format == CF_UNICODETEXT) {
         TBytes Unicode((Text.size() + 1) * 2, 0);
-        std::memcpy(Unicode.data(), Text.data(), Text.size() * 2);
+        for (std::size_t I = 0; I < Text.size(); ++I) {
+            const Char Unit = Text[I] == u'\0' ? u' ' : Text[I];
+            Unicode[2 * I] = static_cast<Byte>(Unit & 0xFF);
+            Unicode[2 * I + 1] = static_cast<Byte>(Unit >> 8);
+        }
         return Unicode;
     }
     const AnsiString A = StringToAnsi(Text);
     TBytes Ansi(A.begin(), A.end());
+    std::replace(Ansi.begin(), Ansi.end(), Byte(0), Byte(' '));
     Ansi.push_back(0);
     return Ansi;
 }

@@ -16,6 +16,7 @@
 // clipboard to a clipboard manager and everything is freed, "exit cpu S": the seconds of CPU time
 // the end took. With --kept DIR, the text the clipboard then holds goes in UTF-8 without
 // terminator to DIR/text.txt and its interchange block to DIR/KXDBIF.bin, outside the end's time.
+// With --units-first the grid units end before the desktop backend, as a program may end them.
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -51,6 +52,7 @@ FILE* GLog = stdout;
 std::string GBlocksDir;
 std::string GKeptDir;
 int GRows = 4;
+bool GUnitsFirst = false;
 
 void Log(const std::string& Line) {
     std::fprintf(GLog, "%s\n", Line.c_str());
@@ -275,6 +277,9 @@ int Run(int Argc, char** Argv) {
             GRows = std::atoi(Argv[I + 1]);
         }
     }
+    for (int I = 1; I < Argc; ++I) {
+        GUnitsFirst = GUnitsFirst || std::strcmp(Argv[I], "--units-first") == 0;
+    }
     if (!GLog) {
         std::fprintf(stderr, "cannot open the log file\n");
         return 2;
@@ -312,15 +317,23 @@ int Run(int Argc, char** Argv) {
     Log("exit");
     double Spent = -CpuSeconds();
     Source->SetDataSet(nullptr);
-    // The desktop backend first: its end hands the clipboard to the desktop's store, which makes a
-    // copy's blocks still waiting from the clipboard unit's tape, and the unit's end lets them go.
+    const auto DoneGridUnits = [] {
+        DonePopupDataGridKxUnit();
+        DoneDBGridKxClipboardActionsUnit();
+        DoneDBGridsKxUnit();
+    };
+    // Either way the copy reaches the desktop's store at the backend's end: made then from the
+    // clipboard unit's tape, or made by the unit's end before it.
+    if (GUnitsFirst) {
+        DoneGridUnits();
+    }
     DoneGtkBackend();
     Spent += CpuSeconds();
     WriteKept();
     Spent -= CpuSeconds();
-    DonePopupDataGridKxUnit();
-    DoneDBGridKxClipboardActionsUnit();
-    DoneDBGridsKxUnit();
+    if (!GUnitsFirst) {
+        DoneGridUnits();
+    }
     DonePlatform();
     Spent += CpuSeconds();
     char Line[64];

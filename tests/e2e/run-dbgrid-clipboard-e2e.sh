@@ -6,7 +6,8 @@
 # (Greek and emoji included, which the 8-bit "Csv" block lacks), and the interchange, XML and RTF
 # blocks as the demo wrote them. Text another program put there (UTF-8, LF, no terminator) pastes
 # with Ctrl+V cell for cell. A copy of 100,000 rows, left with a clipboard manager
-# (XClipboardManager.cpp) when the demo ends, is found whole at the manager afterwards.
+# (XClipboardManager.cpp) when the demo ends, is found whole at the manager afterwards; so is a copy
+# of 1,000 rows from a demo that ends its grid units before its desktop backend.
 # Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb, xdotool or xclip on this machine).
 set -u
 DEMO=$1
@@ -47,6 +48,38 @@ start_demo() {
 }
 # cell ROW COL: the "x y" the demo logged for that data cell.
 cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
+# copy_all: the first cell clicked and every row copied. close_demo: the demo's window closed and the
+# demo ended, its log saying "exit"; WHEN names the case in a failure.
+copy_all() {
+    # shellcheck disable=SC2046
+    xdo mousemove --window "$WID" $(cell 0 1)
+    xdo click 1
+    xdo key ctrl+a ctrl+c
+    expect_line "copied"
+    wait_targets
+}
+close_demo() {
+    timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+    expect_line "exit"
+    expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "$WHEN"
+}
+# expect_kept DIR: the manager was offered the text in UTF-8 alone besides the interchange block (each
+# other text form would cost the end a conversion of the whole text), and serves the text of ROWS
+# rows and the interchange block the demo found on its clipboard at the end (--kept DIR).
+expect_kept() {
+    local Dir=$1
+    grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
+        fail "$WHEN: the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
+    grep -qx "serving" "$ART/manager.log" || fail "$WHEN: the manager did not finish: $(cat "$ART/manager.log")"
+    [ "$(tail -n1 "$Dir/text.txt")" = "$ROWS	Ёлка $ROWS	зелёная щётка αβγ 😀 $ROWS	Гродно	0" ] ||
+        fail "$WHEN: the demo's text does not end with row $ROWS"
+    [ "$(tr -cd '\n' <"$Dir/text.txt" | wc -c)" -eq "$ROWS" ] || fail "$WHEN: the demo's text has not $ROWS rows"
+    [ "$(head -c 6 "$Dir/KXDBIF.bin")" = KXDBIF ] || fail "$WHEN: the demo's interchange block does not start as one"
+    CLIP_LIMIT=$STEP_LIMIT clip -t UTF8_STRING >"$Dir-text.txt" || fail "$WHEN: xclip could not read the manager's text"
+    cmp "$Dir-text.txt" "$Dir/text.txt" || fail "$WHEN: the manager's text is not the copy's"
+    CLIP_LIMIT=$STEP_LIMIT clip -t KXDBIF >"$Dir-KXDBIF.bin" || fail "$WHEN: xclip could not read the manager's KXDBIF"
+    cmp "$Dir-KXDBIF.bin" "$Dir/KXDBIF.bin" || fail "$WHEN: the manager's interchange block is not the copy's"
+}
 
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
@@ -132,31 +165,30 @@ echo "ok: a rectangle copied in six formats read by another program; its text pa
 # outlives the demo).
 ROWS=100000
 STEP_LIMIT=$((STEP_LIMIT * 5))
+WHEN="after closing with the manager running"
 start_clipboard_manager "$MANAGER"
 mkdir -p "$ART/kept"
 LOG="$ART/large.log"
 start_demo --rows "$ROWS" --kept "$ART/kept"
-# shellcheck disable=SC2046
-xdo mousemove --window "$WID" $(cell 0 1)
-xdo click 1
-xdo key ctrl+a ctrl+c
-expect_line "copied"
-wait_targets
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_line "exit"
-expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing with the manager running"
-# The manager is offered the text in UTF-8 alone besides the interchange block: each other text
-# form would cost the end a conversion of the whole text.
-grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
-    fail "the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
-grep -qx "serving" "$ART/manager.log" || fail "the manager did not finish: $(cat "$ART/manager.log")"
-LAST="$ROWS	Ёлка $ROWS	зелёная щётка αβγ 😀 $ROWS	Гродно	0"
-[ "$(tail -n1 "$ART/kept/text.txt")" = "$LAST" ] || fail "the demo's text does not end with row $ROWS"
-[ "$(tr -cd '\n' <"$ART/kept/text.txt" | wc -c)" -eq "$ROWS" ] || fail "the demo's text has not $ROWS rows"
-[ "$(head -c 6 "$ART/kept/KXDBIF.bin")" = KXDBIF ] || fail "the demo's interchange block does not start as one"
-CLIP_LIMIT=$STEP_LIMIT clip -t UTF8_STRING >"$ART/kept-text.txt" || fail "xclip could not read the manager's text"
-cmp "$ART/kept-text.txt" "$ART/kept/text.txt" || fail "the manager's text is not the copy's"
-CLIP_LIMIT=$STEP_LIMIT clip -t KXDBIF >"$ART/kept-KXDBIF.bin" || fail "xclip could not read the manager's KXDBIF"
-cmp "$ART/kept-KXDBIF.bin" "$ART/kept/KXDBIF.bin" || fail "the manager's interchange block is not the copy's"
+copy_all
+close_demo
+expect_kept "$ART/kept"
 echo "ok: a copy of $ROWS rows kept whole by the clipboard manager; the end took $(sed -n 's/^exit cpu //p' "$LOG") s of the demo's CPU ($SECONDS s)"
+
+# The grid units ended before the desktop backend: the clipboard unit's end makes the text and the
+# interchange block of the copy still waiting, and the manager keeps them at the backend's end.
+ROWS=1000
+WHEN="with the grid units ended first"
+mkdir -p "$ART/kept-units-first"
+LOG="$ART/units-first.log"
+start_demo --rows "$ROWS" --kept "$ART/kept-units-first" --units-first
+copy_all
+# The manager of the large copy ends on losing the clipboard to this copy; another keeps this one.
+kill "$MANAGER_PID" 2>/dev/null
+wait "$MANAGER_PID" 2>/dev/null
+mv "$ART/manager.log" "$ART/manager-large.log"
+start_clipboard_manager "$MANAGER"
+close_demo
+expect_kept "$ART/kept-units-first"
+echo "ok: a copy of $ROWS rows kept whole by the clipboard manager with the grid units ended first ($SECONDS s)"
 exit 0

@@ -415,6 +415,44 @@ TEST_F(GridClipboardTest, CopyPutsSixFormatsEachItsExportAndTerminator) {
     EXPECT_FALSE(Table->ControlsDisabled());
 }
 
+// A text block ends at its first zero for the programs that read it (and for a paste of it): a cell
+// holding a NUL is written with a blank in its place in every text form of the copy, so the rows
+// after it arrive. The interchange block keeps the cell as it is.
+TEST_F(GridClipboardTest, ACellHoldingANulCutsNoTextOfTheCopy) {
+    const String Nul = u"nul\0inside"s;
+    Go(3);
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(Nul);
+    Table->Post();
+    Grid->Selection()->SelectAll();
+    CopyGridSelectionToClipboard(Grid, false);
+    EXPECT_EQ(Clipboard()->AsText(),
+              u"Id\tName\tCode\r\n1\tAnn\t10\r\n2\tBob\t20\r\n3\tnul inside\t30\r\n4\tDan\t40\r\n5\tEve\t50");
+    const auto ZeroUnitsBeforeTheEnd = [](const TBytes& Block, std::size_t Unit) {
+        int Zeros = 0;
+        for (std::size_t I = 0; I + Unit < Block.size(); I += Unit) {
+            Zeros += std::all_of(Block.begin() + I, Block.begin() + I + Unit, [](Byte B) { return B == 0; });
+        }
+        return Zeros;
+    };
+    EXPECT_EQ(ZeroUnitsBeforeTheEnd(Clipboard()->AsData(CF_UNICODETEXT), 2), 0);
+    for (const UINT Format : {CF_TEXT, CF_CSV, CF_RICH_TEXT_FORMAT}) {
+        EXPECT_EQ(ZeroUnitsBeforeTheEnd(Clipboard()->AsData(Format), 1), 0) << Format;
+    }
+    const TBytes Csv = Clipboard()->DesktopRendering(CF_CSV, "text/csv");
+    EXPECT_EQ(std::count(Csv.begin(), Csv.end(), Byte(0)), 0);
+    EXPECT_NE(std::search(Csv.begin(), Csv.end(), "nul inside", "nul inside" + 10), Csv.end());
+    ExpectEachBlockIsItsExport(Grid);
+
+    // Pasted back over the table, the interchange block gives the cell as it was.
+    FillPeople();
+    Grid->Selection()->SelectAll();
+    PasteClipboardToGrid(Grid, false);
+    Go(3);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Nul);
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 nul" + std::string(1, '\0') + "inside 30|4 Dan 40|5 Eve 50");
+}
+
 // The blocks are made when read, from what the copy took: whatever happens to the table, its order and
 // the columns afterwards, and though the table is gone, each block is what the grid showed at the
 // copy.
@@ -442,14 +480,35 @@ TEST_F(GridClipboardTest, ABlockReadAfterChangesHoldsWhatTheGridShowedAtTheCopy)
     Bind();
 }
 
-// A copy's blocks that wait to be made go when the clipboard unit is done, before the grid units
-// their tape stands on; blocks another program put there stay.
-TEST_F(GridClipboardTest, ACopysWaitingBlocksGoWithTheClipboardUnit) {
+// A copy's blocks that wait to be made stand on a tape of the grid units. When the clipboard unit is
+// done, the text and the interchange block are made and stay, for a clipboard manager to take at the
+// desktop backend's end, also when that comes after; the other blocks go. Blocks another program put
+// there stay as they are.
+TEST_F(GridClipboardTest, TheClipboardUnitsEndMakesACopysTextAndInterchangeBlockAndKeepsThem) {
     Grid->Selection()->SelectAll();
+    const std::vector<TBytes> Expected = ExportedBlocks(Grid);
     CopyGridSelectionToClipboard(Grid, false);
     ASSERT_EQ(Clipboard()->FormatCount(), 6);
     DoneDBGridKxClipboardActionsUnit();
-    EXPECT_EQ(Clipboard()->FormatCount(), 0);
+    Grid->SetDataSourceProp(nullptr);
+    Source->SetDataSet(nullptr);
+    Table->Close();
+    EXPECT_EQ(Clipboard()->FormatCount(), 3);
+    const std::vector<CopyBlockCase>& Cases = CopyBlockCases();
+    for (std::size_t I = 0; I < Cases.size(); ++I) {
+        SCOPED_TRACE(Cases[I].What);
+        if (ClipboardFormatKeptAtExit(Cases[I].Format)) {
+            EXPECT_EQ(Clipboard()->AsData(Cases[I].Format), Expected[I]);
+        } else {
+            EXPECT_FALSE(Clipboard()->HasFormat(Cases[I].Format));
+        }
+    }
+    EXPECT_TRUE(Clipboard()->DesktopRendering(CF_CSV, "text/csv").empty());
+    EXPECT_EQ(Clipboard()->AsText(),
+              u"Id\tName\tCode\r\n1\tAnn\t10\r\n2\tBob\t20\r\n3\tCid\t30\r\n4\tDan\t40\r\n5\tEve\t50");
+    Source->SetDataSet(Table);
+    Table->Open();
+    Bind();
     InitDBGridKxClipboardActionsUnit();
     Clipboard()->SetAsText(u"theirs");
     DoneDBGridKxClipboardActionsUnit();

@@ -353,6 +353,166 @@ TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
     }
 }
 
+// A text longer than its string field is asked about on every way in: the text and Unicode text
+// imports, and the grid's paste of text and of another grid's copy (its interchange block), into
+// plain columns and columns that take their texts their own way. Yes stores the text cut to the
+// field's size, before a surrogate pair rather than inside it; a text that fits goes in without a
+// word.
+TEST_F(GridImportTest, ATextLongerThanItsStringFieldIsAskedAboutAndYesStoresItCutBeforeAPair) {
+    TMemTableKx* Texts = MakeTable(u"Texts");
+    AddString(Texts, u"Short", 3, true);
+    AddString(Texts, u"Long", 8000, true);
+    AddString(Texts, u"Ansi", 3, false);
+    Texts->Open();
+    TTestDBGridKx* G = GridOver(Texts);
+    // The grid a copy is made from: one text long enough for every case.
+    TMemTableKx* Copied = MakeTable(u"Copied");
+    AddString(Copied, u"Text", 9000, true);
+    Copied->Open();
+    Copied->Append();
+    Copied->Post();
+    TOwnedPtr<TDataSource> CopiedSource(New<TDataSource>(nullptr));
+    CopiedSource->SetDataSet(Copied);
+    TTestDBGridKx* From = NewGrid();
+    static_cast<TColumnKx*>(From->Columns()->Add())->SetFieldName(u"Text");
+    From->SetDataSourceProp(CopiedSource.get());
+
+    const auto Import = [&](const TClassRef& Class, const TBytes& Bytes) {
+        TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Bytes));
+        ImportGridFromStream(Class, G, *Stream, false);
+    };
+    const std::pair<const char*, std::function<void(const String&)>> Paths[] = {
+        {"text import",
+         [&](const String& Text) {
+             Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes("\xEF\xBB\xBF" + Utf8(Text)));
+         }},
+        {"Unicode text import",
+         [&](const String& Text) { Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(Text)); }},
+        {"paste of text",
+         [&](const String& Text) {
+             Clipboard()->SetAsText(Text);
+             PasteClipboardToGrid(G, false);
+         }},
+        {"paste of a grid's copy",
+         [&](const String& Text) {
+             Copied->Edit();
+             Copied->Fields()[0]->SetAsString(Text);
+             Copied->Post();
+             CopyGridSelectionToClipboard(From, false);
+             ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+             PasteClipboardToGrid(G, false);
+         }},
+    };
+    const String Smile = u"\U0001F600";
+    struct LongTextCase {
+        int Column;
+        String Text;
+        String Kept;
+        String Question; // empty: none
+    };
+    const String Cut = u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores "
+                       u"its first %d";
+    const LongTextCase Cases[] = {
+        {0, u"ab" + Smile, u"ab", Format(Cut, {4, u"Short", 3, 2})},
+        {0, u"abc", u"abc", u""},
+        {0, u"a" + Smile, u"a" + Smile, u""},
+        {1, String(8000, u'x') + u"END", String(8000, u'x'), Format(Cut, {8003, u"Long", 8000, 8000})},
+        {1, String(7999, u'a') + Smile, String(7999, u'a'), Format(Cut, {8001, u"Long", 8000, 7999})},
+        {2, u"abcd", u"abc", Format(Cut, {4, u"Ansi", 3, 3})},
+    };
+    for (const bool OwnWay : {false, true}) {
+        SCOPED_TRACE(OwnWay ? "columns with a cell-parameter event" : "plain columns");
+        for (int I = 0; I < 3; ++I) {
+            G->Columns()->GetColumn(I)->SetOnGetCellParams(
+                OwnWay ? TColGetCellParamsEventKx([](TObject*, bool, TAxisColCellParamsKx*) {}) : nullptr);
+        }
+        for (const auto& [Path, Paste] : Paths) {
+            SCOPED_TRACE(Path);
+            for (const LongTextCase& Case : Cases) {
+                SCOPED_TRACE(Utf8(Case.Text.substr(0, 8)) + " of " + std::to_string(Case.Text.size()));
+                while (!Texts->IsEmpty()) {
+                    Texts->Delete();
+                }
+                Texts->Append();
+                for (int I = 0; I < 3; ++I) {
+                    Texts->Fields()[I]->SetAsString(u"z");
+                }
+                Texts->Post();
+                G->SetSelectedIndex(Case.Column);
+                AnswerBoxes(Case.Question.empty() ? std::vector<Word>{} : std::vector<Word>{'Y'});
+                Paste(Case.Text);
+                ASSERT_EQ(BoxTexts.size(), Case.Question.empty() ? 0u : 1u);
+                if (!Case.Question.empty()) {
+                    EXPECT_EQ(BoxTexts[0],
+                              u"Ошибка при вставке значения:\n" + Case.Question + u"\n\nИгнорировать ошибку?");
+                }
+                EXPECT_EQ(Texts->State(), dsBrowse);
+                for (int I = 0; I < 3; ++I) {
+                    EXPECT_EQ(Texts->Fields()[I]->AsString(), I == Case.Column ? Case.Kept : u"z") << I;
+                }
+            }
+        }
+    }
+    From->SetDataSourceProp(nullptr);
+    Copied->Free();
+    G->SetDataSourceProp(nullptr);
+    Texts->Free();
+}
+
+// All stores every later text that is too long cut without asking again; No ends the paste, the
+// record it was on keeping none of the paste.
+TEST_F(GridImportTest, AllCutsEveryLongerTextAndNoEndsThePaste) {
+    const std::string Long(25, 'n'); // Name holds 20
+    const std::string Kept(20, 'n');
+    struct AnswerCase {
+        const char* What;
+        std::vector<Word> Keys;
+        bool Aborts;
+        std::string Expected;
+    };
+    const AnswerCase Cases[] = {
+        {"All once", {'A'}, false, "1 " + Kept + " 7|2 " + Kept + " 8|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"No at once", {'N'}, true, FivePeople},
+        {"Yes, then No", {'Y', 'N'}, true, "1 " + Kept + " 7|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+    };
+    for (const AnswerCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        StartAt(1, 1);
+        AnswerBoxes(Case.Keys);
+        const std::string Source = Long + "\t7\r\n" + Long + "\t8";
+        if (Case.Aborts) {
+            EXPECT_THROW(PasteText(Source), EAbort);
+        } else {
+            EXPECT_NO_THROW(PasteText(Source));
+        }
+        EXPECT_EQ(BoxTexts.size(), Case.Keys.size());
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Dump(), Case.Expected);
+    }
+}
+
+// A text goes into a string field as it is given, blanks, digit groups and signs included, whether
+// its column takes texts through the field or its own way (here, for a cell-parameter event).
+TEST_F(GridImportTest, ATextIntoAStringColumnIsStoredAsGiven) {
+    for (const bool OwnWay : {false, true}) {
+        SCOPED_TRACE(OwnWay ? "a column with a cell-parameter event" : "a plain column");
+        Col(1)->SetOnGetCellParams(OwnWay ? TColGetCellParamsEventKx([](TObject*, bool, TAxisColCellParamsKx*) {})
+                                          : nullptr);
+        for (const String Text : {u" abc ", u"1 234", u"-1 234,5 ₽", u"$5", u"(5)",
+                                  u"\u2212"
+                                  u"5"}) {
+            SCOPED_TRACE(Utf8(Text));
+            FillPeople();
+            StartAt(1, 1);
+            Paste(Utf16Bytes(Text), true);
+            Go(1);
+            EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Text);
+        }
+    }
+    Col(1)->SetOnGetCellParams(nullptr);
+}
+
 // Whether a cell may take its text is asked once a run for a column whose cells cannot differ,
 // but again as the dataset goes from overwriting to appending; a column whose cell parameters come
 // from an event is asked for every record.
@@ -716,6 +876,7 @@ struct BrokenFileCase {
     std::string Bytes;
     const char* Error; // nullptr: read without error
     const char* Expected;
+    std::size_t Questions = 0; // each answered Yes
 };
 
 // Broken and hostile text files: each ends with its message or a defined result, and a line that
@@ -730,10 +891,10 @@ TEST_F(GridImportTest, BrokenTextFiles) {
         {"a NUL in the middle ends the text", "p\r\nq\0r\r\ns"s, nullptr, "1 p 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
         {"0x98, undefined in the code page, is kept as the control character U+0098", "a\x98z", nullptr,
          "1 a\xC2\x98z 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50"},
-        {"a line of 30 MB fills the field to its size", LongLine + "\r\nq", nullptr,
-         "1 wwwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+        {"a line of 30 MB is asked about and fills the field to its size", LongLine + "\r\nq", nullptr,
+         "1 wwwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"a quote that never closes over 30 MB is plain text again", "\"" + LongLine + "\r\nq", nullptr,
-         "1 \"wwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50"},
+         "1 \"wwwwwwwwwwwwwwwwwww 10|2 q 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
     };
     const std::filesystem::path Path =
         std::filesystem::temp_directory_path() / ("kx-import-" + std::to_string(getpid()) + ".txt");
@@ -747,6 +908,7 @@ TEST_F(GridImportTest, BrokenTextFiles) {
         }
         TOwnedPtr<TDBGridKxImportAsText> Import(New<TDBGridKxImportAsText>());
         Import->SetDBGridKx(Grid);
+        AnswerBoxes(std::vector<Word>(Case.Questions, 'Y'));
         try {
             Import->ImportFromFile(Utf8ToUtf16(Path.string()), false);
             EXPECT_EQ(Case.Error, nullptr);
@@ -754,6 +916,7 @@ TEST_F(GridImportTest, BrokenTextFiles) {
             ASSERT_NE(Case.Error, nullptr) << Utf8(E.Message());
             EXPECT_EQ(Utf8(E.Message()), Case.Error);
         }
+        EXPECT_EQ(BoxTexts.size(), Case.Questions);
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(CurrentId(), 1);
         EXPECT_EQ(Dump(), Case.Expected);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -231,6 +232,49 @@ TEST_F(FieldTest, TextUsesFormatsAndHandlers) {
     EXPECT_EQ(Count->DisplayText(), u"shown");
     EXPECT_EQ(Count->Text(), u"edited");
     EXPECT_EQ(Table->FieldByName(u"Price")->AsString(), u"1.5");
+}
+
+// A text longer than its field is cut to the field's size in UTF-16 units, one unit shorter where
+// the cut would fall inside a surrogate pair, whichever setter gives it, for wide and 8-bit fields.
+TEST(FieldCutTest, ATextLongerThanItsFieldIsCutBeforeAPairNeverInside) {
+    const String Smile = u"\U0001F600";
+    const String Long(7999, u'a');
+    struct CutCase {
+        TFieldType Type;
+        int Size;
+        String Text;
+        String Kept;
+    };
+    const CutCase Cases[] = {
+        {ftWideString, 3, u"ab" + Smile, u"ab"},
+        {ftWideString, 4, u"ab" + Smile + u"c", u"ab" + Smile},
+        {ftWideString, 1, Smile + u"x", u""},
+        {ftWideString, 5, Smile + Smile + Smile, Smile + Smile},
+        {ftWideString, 8000, Long + Smile, Long},
+        {ftWideString, 6, u"😀😀-😀😀", u"😀😀-"},
+        {ftWideString, 3, u"abcd", u"abc"},
+        {ftString, 3, u"ab" + Smile, u"ab"},
+        {ftString, 2, u"abc", u"ab"},
+    };
+    const std::pair<const char*, std::function<void(TField&, const String&)>> Setters[] = {
+        {"SetAsString", [](TField& F, const String& Text) { F.SetAsString(Text); }},
+        {"SetValue", [](TField& F, const String& Text) { F.SetValue(Variant(Text)); }},
+        {"SetText", [](TField& F, const String& Text) { F.SetText(Text); }},
+    };
+    for (const CutCase& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Text) + " into " + std::to_string(Case.Size));
+        for (const auto& [Name, Set] : Setters) {
+            SCOPED_TRACE(Name);
+            TOwnedPtr<TArrayDataSet> Table(New<TArrayDataSet>(nullptr));
+            Table->FieldDefs().Add(u"Text", Case.Type, Case.Size);
+            Table->AddRow({Null()});
+            Table->Open();
+            Table->Edit();
+            Set(*Table->Fields()[0], Case.Text);
+            EXPECT_EQ(Table->Fields()[0]->AsString(), Case.Kept);
+            EXPECT_FALSE(HasLoneSurrogate(Table->Fields()[0]->AsString()));
+        }
+    }
 }
 
 TEST_F(FieldTest, FieldNamesAndSizesAreChecked) {

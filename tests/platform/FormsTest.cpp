@@ -443,6 +443,20 @@ TEST_F(FormsTest, ClipboardKeepsSeveralFormatsSetBetweenOpenAndClose) {
     EXPECT_EQ(C->AsData(CF_TEXT), (TBytes{'x', 0}));
 }
 
+// A text block ends at its first zero for every program reading it: a NUL inside the text is put
+// as a blank, so what follows it is read too, in both text forms.
+TEST_F(FormsTest, ClipboardTextWithANulInsideIsReadWhole) {
+    TClipboard* C = Clipboard();
+    C->SetAsText(std::u16string(u"nul\0inside\r\nnext", 16));
+    EXPECT_EQ(C->AsText(), u"nul inside\r\nnext");
+    EXPECT_EQ(C->AsData(CF_TEXT), TextClipboardBlock(u"nul inside\r\nnext", CF_TEXT));
+    EXPECT_EQ(C->AsData(CF_UNICODETEXT), TextClipboardBlock(u"nul inside\r\nnext", CF_UNICODETEXT));
+    const TBytes Unicode = C->AsData(CF_UNICODETEXT);
+    ASSERT_EQ(Unicode.size(), 34u);
+    EXPECT_EQ(Unicode[6], ' ');
+    EXPECT_EQ(Unicode[7], 0);
+}
+
 TEST_F(FormsTest, ClipboardDesktopRenderingsGoWithTheirFormatsBlock) {
     const UINT Csv = RegisterClipboardFormat(u"Kestrix Csv");
     const UINT Other = RegisterClipboardFormat(u"Kestrix Other");
