@@ -70,6 +70,12 @@ expect_kept() {
     local Dir=$1
     grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||
         fail "$WHEN: the manager was not offered the UTF-8 text and the interchange block alone: $(cat "$ART/manager.log")"
+    # The manager takes the clipboard over only once the demo has let it go, after the demo's end.
+    local Tries=$((STEP_LIMIT * 20))
+    until grep -qx "serving" "$ART/manager.log" || [ "$Tries" -eq 0 ] || ! kill -0 "$MANAGER_PID" 2>/dev/null; do
+        sleep 0.05
+        Tries=$((Tries - 1))
+    done
     grep -qx "serving" "$ART/manager.log" || fail "$WHEN: the manager did not finish: $(cat "$ART/manager.log")"
     [ "$(tail -n1 "$Dir/text.txt")" = "$ROWS	Ёлка $ROWS	зелёная щётка αβγ 😀 $ROWS	Гродно	0" ] ||
         fail "$WHEN: the demo's text does not end with row $ROWS"
