@@ -4,6 +4,7 @@
 // loaded and saved again, and checked by the line-level oracle the fuzz target uses.
 #include "SmsIniTestSupport.h"
 #include "fuzz/SmsIniOracle.h"
+#include "platform/classes/Strings.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -161,10 +162,12 @@ std::string Encode(TRandom& Random, const std::vector<String>& Lines) {
     for (const String& Line : Lines) {
         Text += (Chance(Random, 5) ? u"  " : u"") + Line + End;
     }
-    const TTextEncoding Encodings[] = {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE, TTextEncoding::Utf8};
+    // Now and then 8-bit text that kept a UTF-8 mark, which no load may take for UTF-8.
+    const TTextEncoding Encodings[] = {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE, TTextEncoding::Utf8,
+                                       TTextEncoding::Utf16LE, TTextEncoding::Utf8,    TTextEncoding::Ansi};
     const TTextEncoding Encoding = OneOf(Random, Encodings);
-    const bool Marked = Encoding == TTextEncoding::Utf16BE || Chance(Random, 70);
-    TBytes Bytes = Marked ? Preamble(Encoding) : TBytes();
+    const bool Marked = Encoding == TTextEncoding::Utf16BE || Encoding == TTextEncoding::Ansi || Chance(Random, 70);
+    TBytes Bytes = Marked ? Preamble(Encoding == TTextEncoding::Ansi ? TTextEncoding::Utf8 : Encoding) : TBytes();
     const TBytes Body = EncodeString(Text, Encoding);
     Bytes.insert(Bytes.end(), Body.begin(), Body.end());
     return std::string(Bytes.begin(), Bytes.end());
