@@ -224,16 +224,15 @@ struct TModel {
             }
         }
         CommentsBefore[String()] = std::move(Run);
+        NextHeader.assign(All.size(), 0);
+        for (std::size_t I = All.size() - 1; I > 0; --I) {
+            NextHeader[I - 1] = All[I].Kind == TKind::Header ? I : NextHeader[I];
+        }
     }
     // The header a comment line's run ends at; "" for the end of the file.
-    String RunEnd(std::size_t Line) const {
-        for (std::size_t I = Line + 1; I < All.size(); ++I) {
-            if (All[I].Kind == TKind::Header) {
-                return All[I].Text;
-            }
-        }
-        return String();
-    }
+    String RunEnd(std::size_t Line) const { return NextHeader[Line] > 0 ? All[NextHeader[Line]].Text : String(); }
+
+    std::vector<std::size_t> NextHeader; // the first header line after each line; 0: none
 };
 
 // H:M or H:M:S of digits alone, in range; -1 for any other text.
@@ -316,6 +315,18 @@ inline std::set<int> NamedLines(const std::vector<String>& Boxes) {
     return Named;
 }
 
+// Whether the comments Runs has before the header that ends comment line I's run of Model hold its
+// text; the one found is taken, so each matches one line.
+inline bool TakeComment(std::map<String, std::vector<String>>& Runs, const TModel& Model, std::size_t I) {
+    std::vector<String>& Run = Runs[Model.RunEnd(I)];
+    const auto Same = std::find(Run.begin(), Run.end(), Model.All[I].Text);
+    if (Same == Run.end()) {
+        return false;
+    }
+    Run.erase(Same);
+    return true;
+}
+
 // How a line of the original fares: "" when the saved file keeps it; otherwise what is wrong.
 inline std::string LineLost(const TModel& Original, const TModel& Saved, std::size_t I,
                             std::map<String, std::vector<String>>& SavedRuns) {
@@ -341,15 +352,8 @@ inline std::string LineLost(const TModel& Original, const TModel& Saved, std::si
         return SameValue(Identity, Line.Key, Line.Value, Has ? Key->second : String(), Has) ? ""
                                                                                             : "the value is not kept";
     }
-    case TKind::Comment: {
-        std::vector<String>& Run = SavedRuns[Original.RunEnd(I)];
-        const auto Same = std::find(Run.begin(), Run.end(), Line.Text);
-        if (Same == Run.end()) {
-            return "the comment is not kept before its header";
-        }
-        Run.erase(Same);
-        return "";
-    }
+    case TKind::Comment:
+        return TakeComment(SavedRuns, Original, I) ? "" : "the comment is not kept before its header";
     }
     return "";
 }
@@ -376,18 +380,10 @@ inline std::string SavedLineUnjustified(const TModel& Original, const TModel& Sa
                    ? ""
                    : "a value the file did not say was written";
     }
-    case TKind::Comment: {
-        if (StandardIndex(Line.Text) >= 0) {
-            return "";
-        }
-        std::vector<String>& Run = OriginalRuns[Saved.RunEnd(I)];
-        const auto Same = std::find(Run.begin(), Run.end(), Line.Text);
-        if (Same == Run.end()) {
-            return "a comment the file did not have before that header was written";
-        }
-        Run.erase(Same);
-        return "";
-    }
+    case TKind::Comment:
+        return StandardIndex(Line.Text) >= 0 || TakeComment(OriginalRuns, Saved, I)
+                   ? ""
+                   : "a comment the file did not have before that header was written";
     default:
         return Line.Kind == TKind::Other ? "a line of text was written" : "";
     }
@@ -400,12 +396,7 @@ inline bool Covered(const TModel& Original, const std::set<int>& Named, std::siz
     if (Named.count(static_cast<int>(I)) > 0 || Named.count(Line.Section) > 0) {
         return true;
     }
-    for (std::size_t J = I + 1; Line.Kind == TKind::Comment && J < Original.All.size(); ++J) {
-        if (Original.All[J].Kind == TKind::Header) {
-            return Named.count(static_cast<int>(J)) > 0;
-        }
-    }
-    return false;
+    return Line.Kind == TKind::Comment && Named.count(static_cast<int>(Original.NextHeader[I])) > 0;
 }
 
 // The first thing the load and save did to Original that they may not, "" when none. Boxes are the
