@@ -416,10 +416,17 @@ inline std::string CheckSaved(const std::string& Original, const std::vector<Str
     }
     const TModel After(Written.Text);
     const std::set<int> Named = NamedLines(Boxes);
+    // A warning names the first parts and counts the rest ("и ещё 12"): which lines those are it
+    // does not say, so then only the saved file's encoding and the second save are checked.
+    const bool Counted = std::any_of(Boxes.begin(), Boxes.end(),
+                                     [](const String& Box) { return Box.find(u"\nи ещё ") != String::npos; });
     std::map<String, std::vector<String>> SavedRuns = After.CommentsBefore;
+    // Lines named need not be kept, so they take no saved comment from a line that must be.
     std::vector<std::string> Lost(Before.All.size());
     for (std::size_t I = 1; I < Before.All.size(); ++I) {
-        Lost[I] = LineLost(Before, After, I, SavedRuns);
+        if (!Counted && !Covered(Before, Named, I)) {
+            Lost[I] = LineLost(Before, After, I, SavedRuns);
+        }
     }
     // The saved standard comments no comment kept in its place took.
     int Free[SmsIniStandardCommentCount] = {};
@@ -431,7 +438,7 @@ inline std::string CheckSaved(const std::string& Original, const std::vector<Str
     }
     for (std::size_t I = 1; I < Before.All.size(); ++I) {
         const TLine& Line = Before.All[I];
-        if (Lost[I].empty() || Covered(Before, Named, I)) {
+        if (Lost[I].empty()) {
             continue;
         }
         const int Index = Line.Kind == TKind::Comment ? StandardIndex(Line.Text) : -1;
