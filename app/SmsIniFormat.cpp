@@ -44,13 +44,14 @@ struct TSlotKey {
     int Slot;
 };
 
+// The two command replies have no telephones: a TELIDS there has no place in the window.
 constexpr TSlotKey SlotKeys[] = {
-    {u"TEL", u"NUMBER", 1},         {u"BALANCE", u"NUMBER", 1}, {u"BALANCE", u"SEND", 2},   {u"BALANCE", u"ANSWER", 3},
-    {u"BALANCE", u"DEBTANSWER", 4}, {u"WEEKTIMER", u"TIME", 1}, {u"WEEKTIMER", u"DAYS", 2},
+    {u"TEL", u"NUMBER", 1},     {u"BALANCE", u"NUMBER", 1},          {u"BALANCE", u"SEND", 2},
+    {u"BALANCE", u"ANSWER", 3}, {u"BALANCE", u"DEBTANSWER", 4},      {u"WEEKTIMER", u"TIME", 1},
+    {u"WEEKTIMER", u"DAYS", 2}, {u"UNKNOWN COMMAND", u"PATTERN", 1}, {u"CONFIRM COMMAND", u"PATTERN", 1},
 };
 
-constexpr const char16_t* PatternSections[] = {u"LOW BALANCE", u"POWERUP",         u"POWERDOWN",      u"MESSAGE",
-                                               u"COMMAND",     u"UNKNOWN COMMAND", u"CONFIRM COMMAND"};
+constexpr const char16_t* PatternSections[] = {u"LOW BALANCE", u"POWERUP", u"POWERDOWN", u"MESSAGE", u"COMMAND"};
 
 constexpr const char16_t* ArgumentSections[] = {u"MESSAGE", u"COMMAND", u"WEEKTIMER", u"TEL"};
 
@@ -59,16 +60,20 @@ constexpr const char16_t* SingleValueSections[] = {u"BALANCE",   u"LOW BALANCE",
 
 using TTextView = std::u16string_view;
 
+TTextView TrimRightView(TTextView S) {
+    std::size_t Last = S.size();
+    while (Last > 0 && S[Last - 1] <= u' ') {
+        --Last;
+    }
+    return S.substr(0, Last);
+}
+
 TTextView TrimView(TTextView S) {
     std::size_t First = 0;
     while (First < S.size() && S[First] <= u' ') {
         ++First;
     }
-    std::size_t Last = S.size();
-    while (Last > First && S[Last - 1] <= u' ') {
-        --Last;
-    }
-    return S.substr(First, Last - First);
+    return TrimRightView(S.substr(First));
 }
 
 bool SameLatinText(TTextView A, TTextView B) {
@@ -120,17 +125,78 @@ int SlotOf(TTextView Section, TTextView Key) {
     return -1;
 }
 
-bool IsStandardCommentView(TTextView Text) {
+// The number of the standard comment Text equals (one leading ";" dropped, trimmed); -1 for none.
+int StandardCommentIndex(TTextView Text) {
     if (!Text.empty() && Text[0] == u';') {
         Text.remove_prefix(1);
     }
     const TTextView Bare = TrimView(Text);
-    for (const String& Standard : StandardComments) {
-        if (SameLatinText(Bare, Standard)) {
+    for (int I = 0; I < SmsIniStandardCommentCount; ++I) {
+        if (SameLatinText(Bare, StandardComments[I])) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+// The headers (upper-cased names) before which the writer puts each standard comment, by number;
+// "" is the end of the file. Comments 0 to 2 head the file, before whatever header comes first.
+constexpr const char16_t* StandardCommentPlaces[SmsIniStandardCommentCount][2] = {
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {u"BALANCE", nullptr},
+    {u"BALANCE", nullptr},
+    {u"BALANCE", nullptr},
+    {u"POWERUP", nullptr},
+    {u"POWERDOWN", nullptr},
+    {u"LOW BALANCE", nullptr},
+    {u"MESSAGE", u"UNKNOWN COMMAND"},
+    {u"UNKNOWN COMMAND", nullptr},
+    {u"WEEKTIMER", u""},
+    {u"WEEKTIMER", u""},
+};
+
+bool StandsWhereWritten(int Index, TTextView Before, bool TopOfFile) {
+    if (Index <= 2) {
+        return TopOfFile;
+    }
+    for (const char16_t* Place : StandardCommentPlaces[Index]) {
+        if (Place != nullptr && Before == Place) {
             return true;
         }
     }
     return false;
+}
+
+// TIME as the editor writes it back meaning the same: hours, minutes and perhaps seconds, each of
+// decimal digits alone and in range.
+bool TimeReadsWhole(TTextView Text) {
+    const int Max[3] = {23, 59, 59};
+    int Part = 0;
+    int Value = 0;
+    bool Digits = false;
+    for (std::size_t I = 0; I <= Text.size(); ++I) {
+        if (I == Text.size() || Text[I] == u':') {
+            if (!Digits || Value > Max[Part] || (I < Text.size() && ++Part > 2)) {
+                return false;
+            }
+            Value = 0;
+            Digits = false;
+            continue;
+        }
+        if (Text[I] < u'0' || Text[I] > u'9') {
+            return false;
+        }
+        Value = std::min(Value * 10 + (Text[I] - u'0'), 100);
+        Digits = true;
+    }
+    return Part >= 1;
+}
+
+// DAYS whose every character selects a day.
+bool DaysReadWhole(TTextView Text) {
+    return std::all_of(Text.begin(), Text.end(), [](Char C) { return C >= u'1' && C <= u'7'; });
 }
 
 // One trimmed line taken apart, its parts pointing into the line.
@@ -166,6 +232,10 @@ TLineParts SplitLine(TTextView Line) {
     Result.Key = Trimmed.substr(0, Equals);
     Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
     Result.Cut = Trimmed.size() - Equals - 1 > Result.Value.size();
+    // Blanks the cut leaves at the end would go with the trimming of the line the writer makes of it.
+    if (Result.Cut) {
+        Result.Value = TrimRightView(Result.Value);
+    }
     return Result;
 }
 
@@ -185,7 +255,12 @@ const String& SmsIniStandardComment(int Index) {
 }
 
 bool IsStandardComment(const String& Text) {
-    return IsStandardCommentView(Text);
+    return StandardCommentIndex(Text) >= 0;
+}
+
+bool IsSmsIniUssdRequest(std::u16string_view Request) {
+    const TTextView Bare = TrimView(Request);
+    return !Bare.empty() && (Bare[0] == u'*' || Bare[0] == u'#');
 }
 
 TSmsIniLine ClassifySmsIniLine(const String& Line) {
@@ -245,6 +320,7 @@ public:
 
     void Finish() {
         Commit();
+        TakeStandardComments(TTextView());
         DropComments(TSmsIniDropKind::CommentsAtEnd, FHeader);
         FTarget.FRemarks.resize(FPendingRemarks);
     }
@@ -262,20 +338,49 @@ private:
         ++FTarget.FDroppedCount;
     }
 
-    // The comments read since the last header, when no row takes them as its remark.
+    // The comments read since the last header, when no row takes them as its remark. Empty ones say
+    // nothing, so they alone are not named.
     void DropComments(TSmsIniDropKind Kind, TSpan Header) {
-        if (FFirstComment > 0) {
-            Drop(Kind, Header, TSpan(), FFirstComment, FLastComment);
+        int First = 0;
+        int Last = 0;
+        for (std::size_t I = 0; I < FPendingLines.size(); ++I) {
+            if (FTarget.FRemarks[FPendingRemarks + I].Length > 0) {
+                First = First > 0 ? First : FPendingLines[I];
+                Last = FPendingLines[I];
+            }
+        }
+        if (First > 0) {
+            Drop(Kind, Header, TSpan(), First, Last);
         }
     }
 
     void Comment(TTextView Text, int Number) {
-        if (IsStandardCommentView(Text)) {
-            return;
-        }
         FTarget.FRemarks.push_back(SpanOf(Text));
-        FFirstComment = FFirstComment > 0 ? FFirstComment : Number;
-        FLastComment = Number;
+        FPendingLines.push_back(Number);
+    }
+
+    // A standard comment is the writer's own only where the writer puts it: at the start of the
+    // comments before the header it belongs to (Before, upper-cased; empty at the end of the file),
+    // once in a file. Elsewhere, or given again, its text is an operator's remark like any other, so
+    // a remark that happens to equal one survives a save and a load.
+    void TakeStandardComments(TTextView Before) {
+        const bool TopOfFile = FHeader.Length == 0;
+        std::size_t Taken = 0;
+        for (; Taken < FPendingLines.size(); ++Taken) {
+            const TSpan Text = FTarget.FRemarks[FPendingRemarks + Taken];
+            if (Text.Length == 0) {
+                continue;
+            }
+            const int Index = StandardCommentIndex(FTarget.Slice(Text));
+            if (Index < 0 || FStandardTaken[Index] || !StandsWhereWritten(Index, Before, TopOfFile)) {
+                break;
+            }
+            FStandardTaken[Index] = true;
+        }
+        std::vector<TSpan>& Remarks = FTarget.FRemarks;
+        Remarks.erase(Remarks.begin() + static_cast<std::ptrdiff_t>(FPendingRemarks),
+                      Remarks.begin() + static_cast<std::ptrdiff_t>(FPendingRemarks + Taken));
+        FPendingLines.erase(FPendingLines.begin(), FPendingLines.begin() + static_cast<std::ptrdiff_t>(Taken));
     }
 
     void Header(TTextView Inner, int Number) {
@@ -331,6 +436,7 @@ private:
         Commit();
         FOpen = true;
         FName = UpperCase(String(Name));
+        TakeStandardComments(FName);
         FHeader = Whole;
         FStores = SmsIniSectionStores(FName, String(Argument));
         // Only the row sections keep a remark (the argument ones, when they store).
@@ -350,7 +456,7 @@ private:
             Earlier = {Whole, Number};
         }
         std::fill(std::begin(FSlotLines), std::end(FSlotLines), 0);
-        FFirstComment = 0;
+        FPendingLines.clear();
         FSkipping = FStoredOnly && !FStores;
         std::vector<TSpan>& Remarks = FTarget.FRemarks;
         if (FSkipping) {
@@ -365,7 +471,33 @@ private:
         FPendingRemarks = Remarks.size();
     }
 
+    // A value the window would show as something else is written back as what it shows.
+    void DropUnreadValue(TSmsIniDropKind Kind, int Slot) {
+        if (FSlotLines[Slot] > 0) {
+            Drop(Kind, FHeader, FCurrent.Params[Slot], FSlotLines[Slot], FSlotLines[Slot]);
+        }
+    }
+
+    void CheckValuesRead() {
+        if (FName == u"WEEKTIMER") {
+            if (!TimeReadsWhole(FTarget.Slice(FCurrent.Params[1]))) {
+                DropUnreadValue(TSmsIniDropKind::UnreadTime, 1);
+            }
+            if (!DaysReadWhole(FTarget.Slice(FCurrent.Params[2]))) {
+                DropUnreadValue(TSmsIniDropKind::UnreadDays, 2);
+            }
+        }
+        // A USSD request empties the number box, and a save then writes no number.
+        if (FName == u"BALANCE" && IsSmsIniUssdRequest(FTarget.Slice(FCurrent.Params[2])) &&
+            !TrimView(FTarget.Slice(FCurrent.Params[1])).empty()) {
+            DropUnreadValue(TSmsIniDropKind::UssdNumber, 1);
+        }
+    }
+
     void Commit() {
+        if (FOpen && FStores) {
+            CheckValuesRead();
+        }
         if (FOpen && !FSkipping) {
             FTarget.FSections.push_back(FCurrent);
         }
@@ -383,8 +515,8 @@ private:
     bool FStores = false;            // the open section fills a row or a box
     bool FSkipping = false;          // the open section stores nothing and is not kept
     std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
-    int FFirstComment = 0;           // the lines of the first and last of them; 0: none
-    int FLastComment = 0;
+    std::vector<int> FPendingLines;  // the line of each of them
+    bool FStandardTaken[SmsIniStandardCommentCount] = {};
     int FSlotLines[KeptSlots] = {}; // the line of the key that filled each slot of the open section
     struct TSeen {
         TSpan Header;

@@ -40,7 +40,12 @@ TBytes ReadSmsIniBytes(TStream& Stream, const String& Name);
 // The fixed comment texts by number; each is written as "; " and the text.
 const String& SmsIniStandardComment(int Index);
 // True when Text (one leading ";" dropped, trimmed) equals a standard comment, Latin case ignored.
+// The reading takes such a line for the writer's own only where the writer puts it (TSmsIniSections).
 bool IsStandardComment(const String& Text);
+
+// A balance request beginning with "*" or "#" (after blanks, which the writer trims) is USSD: it
+// goes to the network itself and has no number.
+bool IsSmsIniUssdRequest(std::u16string_view Request);
 
 inline constexpr const char16_t* SmsIniLowBalanceDefault = u"Недостаточно средств на счету: #v";
 inline constexpr const char16_t* SmsIniWriterRejectedDefault = u"Unknown command";
@@ -79,7 +84,9 @@ struct TSmsIniSection {
 // is not blank, and the comment lines (standard ones aside) that precede a section without a remark
 // (a single-value section, a section that stores nothing) or that no section follows. So do a
 // single-value section and a key given again, whose later values replace them, and the characters
-// of a value or a stored section's argument after its 255th.
+// of a value or a stored section's argument after its 255th. A value the window shows as another
+// is written back as that other: a timer's TIME or DAYS that does not read whole (an hour of 24,
+// "7.30", a day "9"), and the balance number beside a USSD request, which empties it.
 enum class TSmsIniDropKind {
     Section,
     Key,
@@ -89,7 +96,10 @@ enum class TSmsIniDropKind {
     RepeatedSection,
     RepeatedKey,
     LongValue,
-    LongArgument
+    LongArgument,
+    UnreadTime,
+    UnreadDays,
+    UssdNumber
 };
 
 struct TSmsIniDropped {
@@ -98,7 +108,9 @@ struct TSmsIniDropped {
     // or text stands in, of the one the comments precede, of the last one before comments at the end;
     // "" when there is none.
     String Header;
-    String Text; // the key, or the trimmed line of text; "" for a section, an argument and comments
+    // The key, or the trimmed line of text, or the value a window shows as another; "" for a section,
+    // an argument and comments.
+    String Text;
     int Line = 0;
     // The last of the comment lines; the line that gives a repeated section or key again; Line for
     // the other kinds.

@@ -23,6 +23,7 @@
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -55,12 +56,18 @@ struct TDeviceText {
 // The one place where the file's bytes become text. A byte-order mark names the encoding. Without
 // one, a file with a zero byte (or none at all) is UTF-16 LE, and 8-bit text is read as UTF-8 when
 // it is valid UTF-8: no 8-bit code page can be told from another, so other 8-bit text is refused,
-// naming the file.
+// naming the file. So is 8-bit text behind the UTF-8 mark: read, each bad byte would become a
+// replacement character, which the save then writes.
 TDeviceText DecodeDeviceText(const TBytes& Bytes, const String& Path) {
     TDeviceText Result;
     std::size_t MarkLength = 0;
     const bool Marked = DetectPreamble(Bytes.data(), Bytes.size(), Result.Encoding, MarkLength);
     const bool EightBit = !Bytes.empty() && std::find(Bytes.begin(), Bytes.end(), Byte(0)) == Bytes.end();
+    if (Marked && Result.Encoding == TTextEncoding::Utf8 &&
+        !IsValidUtf8(Bytes.data() + MarkLength, Bytes.size() - MarkLength)) {
+        throw EReadError(u"Cannot read \"" + Path +
+                         u"\": it begins with the UTF-8 byte-order mark but is not UTF-8 text");
+    }
     if (!Marked && EightBit) {
         if (!IsValidUtf8(Bytes.data(), Bytes.size())) {
             throw EReadError(u"Cannot read \"" + Path +
@@ -173,6 +180,27 @@ String KeyName(const String& Key) {
     return !Key.empty() && Trim(Key) == Key ? Shortened(Key) : u"«" + Shortened(Key) + u"»";
 }
 
+// A value the window shows as another, and what a save writes for it.
+String UnreadValuePlace(const TSmsIniDropped& Part, const String& Key, const String& Shown) {
+    return InSection(Part, u"«" + Key + u"=" + Shortened(Part.Text) + u"»") + LinePlace(Part.Line) +
+           u": читается как «" + Key + u"=" + Shown + u"»";
+}
+
+String ShownDays(const String& Days) {
+    String Digits;
+    for (int Day = 1; Day <= 7; ++Day) {
+        if (SmsIniHasDay(Days, Day)) {
+            Digits += static_cast<Char>(u'0' + Day);
+        }
+    }
+    return Digits;
+}
+
+String ShownTime(const String& Text) {
+    const TSmsIniTime Time = ParseSmsIniTime(Text);
+    return FormatSmsIniTime(IntToStr(Time.Hrs), Time.Hrs, IntToStr(Time.Min), Time.Min, IntToStr(Time.Sec), Time.Sec);
+}
+
 String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
     if (Part.LastLine == Part.Line) {
         return u"комментарий " + Where + LinePlace(Part.Line);
@@ -204,6 +232,13 @@ String DroppedPlace(const TSmsIniDropped& Part) {
     case TSmsIniDropKind::LongArgument:
         return Shortened(Part.Header) + LinePlace(Part.Line) + u": символы номера после " + IntToStr(SmsIniValueLimit) +
                u"-го";
+    case TSmsIniDropKind::UnreadTime:
+        return UnreadValuePlace(Part, u"TIME", ShownTime(Part.Text));
+    case TSmsIniDropKind::UnreadDays:
+        return UnreadValuePlace(Part, u"DAYS", ShownDays(Part.Text));
+    case TSmsIniDropKind::UssdNumber:
+        return InSection(Part, u"NUMBER") + LinePlace(Part.Line) +
+               u": запрос USSD номера не требует, номер не записывается";
     }
     return String();
 }
@@ -219,6 +254,18 @@ String NameLines(const std::vector<String>& Names, std::size_t Count) {
         Result += u"\nи ещё " + IntToStr(static_cast<Int64>(Count - Shown));
     }
     return Result;
+}
+
+// The format's numbers are decimal. The integer field also reads "$A" and "0x10", which a save would
+// write renumbered, so such a text is refused as the field refuses "1.0".
+void SetIdentifier(TField* Field, const String& Text) {
+    const String Bare = Trim(Text);
+    const std::size_t Signed = !Bare.empty() && (Bare[0] == u'+' || Bare[0] == u'-') ? 1 : 0;
+    if (Bare.size() == Signed || !std::all_of(Bare.begin() + static_cast<std::ptrdiff_t>(Signed), Bare.end(),
+                                              [](Char C) { return C >= u'0' && C <= u'9'; })) {
+        DatabaseErrorFmt(dbconsts::SInvalidIntegerValue, {Text, Field->DisplayName()});
+    }
+    Field->SetAsString(Text);
 }
 
 // A blank identifier reads as none, and the writer keeps no telephone without one.
@@ -427,7 +474,7 @@ void TMainD::CommitSection() {
     const String* Slot = SectionParams;
     if (Name == u"TEL") {
         TelMD->Append();
-        TelMD->FieldByName(u"TelID")->SetAsString(Slot[0]);
+        SetIdentifier(TelMD->FieldByName(u"TelID"), Slot[0]);
         TelMD->FieldByName(u"Number")->SetAsString(Slot[1]);
         TelMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
         TelMD->Post();
@@ -438,8 +485,10 @@ void TMainD::CommitSection() {
     } else if (Name == u"WEEKTIMER" && HasLetter(Slot[0], u'T')) {
         CommitTimerRow();
     } else if (Name == u"BALANCE") {
-        eNumber->SetText(Slot[1]);
+        // The USSD rule empties the number when the request changes; a section given again with the
+        // same request must lose its number as well.
         eSend->SetText(Slot[2]);
+        eNumber->SetText(IsSmsIniUssdRequest(Slot[2]) ? String() : Slot[1]);
         eAnswer->SetText(Slot[3]);
         eDebtAnswer->SetText(Slot[4]);
     } else if (Name == u"LOW BALANCE" || Name == u"POWERUP" || Name == u"POWERDOWN") {
@@ -461,7 +510,7 @@ void TMainD::CommitSection() {
 void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
     Table->Append();
     Table->FieldByName(Letter)->SetAsString(Letter);
-    Table->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
+    SetIdentifier(Table->FieldByName(u"ID"), SectionParams[0].substr(1));
     Table->FieldByName(u"Pattern")->SetAsString(SectionParams[1]);
     Table->FieldByName(u"TelIds")->SetAsString(SectionParams[2]);
     Table->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
@@ -471,7 +520,7 @@ void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
 void TMainD::CommitTimerRow() {
     WeektimerMD->Append();
     WeektimerMD->FieldByName(u"W")->SetAsString(u"T");
-    WeektimerMD->FieldByName(u"ID")->SetAsString(SectionParams[0].substr(1));
+    SetIdentifier(WeektimerMD->FieldByName(u"ID"), SectionParams[0].substr(1));
     // A timer without a time is saved as 00:00, so it shows that time from the start: what the
     // window shows is what a save writes and what the next load reads.
     const TSmsIniTime Time = ParseSmsIniTime(SectionParams[1]);

@@ -6,6 +6,7 @@
 
 #include "app/BalancePresets.h"
 #include "app/MainF.h"
+#include "app/SmsIniFormat.h"
 #include "dbgrid/DBGridKx.h"
 #include "editors/DBEditKx.h"
 #include "memtable/MemTableKx.h"
@@ -127,8 +128,7 @@ void TMainD::bgPresetsButtonClicked(TObject* Sender, int Index) {
 
 // A USSD request goes to the network itself, so it has no number to send it to.
 void TMainD::eSendChange(TObject* Sender) {
-    const String Request = eSend->Text();
-    const bool Ussd = !Request.empty() && (Request[0] == u'*' || Request[0] == u'#');
+    const bool Ussd = IsSmsIniUssdRequest(eSend->Text());
     if (Ussd) {
         eNumber->SetText(String());
     }

@@ -1,11 +1,14 @@
 // EditorTarget.cpp: the editor's reader of the device file, fed the bytes as the file's content
-// through the real load path (the main window loading the file its file box names).
-// Invariant: no crash; when a file loads whole, what a save then writes loads back to the same
-// tables.
+// through the real load path (the main window loading the file its file box names), then saved
+// answering Yes to the question a file read in part brings, loaded and saved again.
+// Invariants: no crash; every line the save loses or changes was named at load, a file loaded
+// without a word saves as read or in the editor's layout of the same values, and a second load and
+// save change nothing (SmsIniOracle.h); the saved file loads back to the same tables.
 #include "app/KestrixUnits.h"
 #include "app/MainF.h"
 #include "editors/DBEditKx.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SmsIniOracle.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,9 +16,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,7 @@ struct TEditor {
     std::filesystem::path Folder;
     std::filesystem::path File;
     TMainD* Form = nullptr;
+    std::vector<String> Boxes;
     // Freed at exit, so the leak check sees the window's tables go; the scratch folder goes too.
     ~TEditor() {
         FreeAndNil(Form);
@@ -35,7 +40,7 @@ struct TEditor {
 };
 
 // One window for the whole run, in a scratch folder, with the configuration kept away from the
-// user's own and every question answered "no".
+// user's own, every question answered "yes" and every box's text kept.
 TEditor& Editor() {
     static const std::unique_ptr<TEditor> Made = [] {
         auto E = std::make_unique<TEditor>();
@@ -44,7 +49,10 @@ TEditor& Editor() {
         std::filesystem::create_directories(Folder / "config");
         setenv("XDG_CONFIG_HOME", (Folder / "config").c_str(), 1);
         InitKestrixUnits();
-        SetMessageBoxHook([](const String&, const String&, UINT) { return IDNO; });
+        SetMessageBoxHook([Boxes = &E->Boxes](const String& Text, const String&, UINT) {
+            Boxes->push_back(Text);
+            return IDYES;
+        });
         E->File = Folder / "SMS.INI";
         // The window looks for the device file in the current folder when it is made.
         const auto Old = std::filesystem::current_path();
@@ -71,33 +79,21 @@ String TablesText(TMainD& Form) {
     return Text;
 }
 
-bool Loads(TMainD& Form) {
-    try {
-        Form.LoadIniFile();
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     TEditor& E = Editor();
-    std::ofstream(E.File, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-    if (!Loads(*E.Form)) {
-        return 0;
-    }
-    const String Loaded = TablesText(*E.Form);
-    try {
-        E.Form->sbSaveClick(nullptr);
-    } catch (const EAbort&) {
-        // A file read in part (sections the device does not know) is saved over only after a
-        // question, which is answered "no" here: nothing was written, so there is nothing to compare.
-        return 0;
-    }
-    Require(Loads(*E.Form), "a saved file did not load");
-    Require(TablesText(*E.Form) == Loaded, "a saved file loaded back to other tables");
+    std::vector<String> Tables;
+    bool Loaded = false;
+    const std::string Wrong = oracle::LoadSaveTwice(
+        *E.Form, E.File, std::string(reinterpret_cast<const char*>(Data), Size), E.Boxes, Loaded, [&E, &Tables] {
+            // Rows a save leaves out are named at load.
+            if (oracle::NamedLines(E.Boxes).empty()) {
+                Tables.push_back(TablesText(*E.Form));
+            }
+        });
+    Require(Wrong.empty(), Wrong.c_str());
+    Require(Tables.size() != 2 || Tables[0] == Tables[1],
+            "a file loaded without a word and saved loaded back to other tables");
     return 0;
 }

@@ -79,7 +79,9 @@ constexpr SlotCase SlotCases[] = {
     {u"BALANCE", u"PATTERN", -1},
     {u"MESSAGE", u"PATTERN", 1},
     {u"MESSAGE", u"TELIDS", 2},
-    {u"UNKNOWN COMMAND", u"TELIDS", 2},
+    {u"UNKNOWN COMMAND", u"PATTERN", 1},
+    {u"UNKNOWN COMMAND", u"TELIDS", -1}, // the replies have no telephones
+    {u"CONFIRM COMMAND", u"TELIDS", -1},
     {u"WEEKTIMER", u"TIME", 1},
     {u"WEEKTIMER", u"DAYS", 2},
     {u"WEEKTIMER", u"PATTERN", -1},
@@ -122,7 +124,7 @@ TEST(SmsIniFormatTest, CommentsBeforeAHeaderBecomeItsRemark) {
     EXPECT_EQ(Sections[0].Name, u"TEL");
     EXPECT_EQ(Sections[0].Params[0], u"3");
     EXPECT_EQ(Sections[0].Params[1], u"+72") << "a key given twice keeps its last value";
-    EXPECT_EQ(Sections[0].Remark, (std::vector<String>{u"first", u"second"}));
+    EXPECT_EQ(Sections[0].Remark, (std::vector<String>{u"first", u"", u"second"})) << "an empty line is the remark's";
     EXPECT_EQ(Sections[0].Line, 5);
     EXPECT_EQ(Sections[1].Name, u"MESSAGE");
     EXPECT_EQ(Sections[1].Params[0], u"m07");

@@ -8,6 +8,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
@@ -173,6 +174,9 @@ const BrokenCase BrokenCases[] = {
      u"line 1: the NUMBER of [TEL 1] holds characters that the 8-bit code page cannot keep", -1},
     {"tel-without-identifier.ini", u"line 3: [TEL \x13] has no telephone identifier", -1},
     {"message-without-number.ini", u"line 3: [MESSAGE M] has no number; the device knows messages 1 to 50", -1},
+    // The format's numbers are decimal; the integer field alone would read these as 10 and 16.
+    {"message-hex-number.ini", u"'$A' is not a valid integer value for field 'ID'", 1},
+    {"tel-hex-identifier.ini", u"'0x10' is not a valid integer value for field 'TelID'", 1},
 };
 
 // A refused load must not leave a pending row (a later post would add it) nor a "modified" mark
@@ -244,6 +248,10 @@ struct UnsavedPartCase {
 const std::string Telephone = "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n";
 const std::string PowerUp = "[POWERUP]\r\nPATTERN=Старт\r\nTELIDS=1\r\n";
 const std::string Long(300, 'x');
+// A timer after the telephone: its header on line 3, TIME on 4, DAYS on 5.
+std::string Timer(const std::string& Time, const std::string& Days) {
+    return Telephone + "[WEEKTIMER T04]\r\nTIME=" + Time + "\r\nDAYS=" + Days + "\r\n";
+}
 
 const UnsavedPartCase UnsavedPartCases[] = {
     {"a section of a name the editor does not know", Telephone + PowerUp + "[FOO]\r\nBAR=1\r\n", Telephone + PowerUp,
@@ -279,6 +287,32 @@ const UnsavedPartCase UnsavedPartCases[] = {
      "\xEF\xBB\xBF[TEL 1" + std::string(300, ' ') + "]\r\nNUMBER=+79001234567\r\n" + PowerUp, Telephone + PowerUp,
      u"[TEL 1                                                      …"
      u" (строка 1): символы номера после 255-го"},
+    {"a value cut where it has a blank",
+     Telephone + "[POWERUP]\r\nPATTERN=" + Long.substr(0, 254) + " " + Long + "\r\n",
+     Telephone + "[POWERUP]\r\nPATTERN=" + Long.substr(0, 254) + "\r\n",
+     u"[POWERUP] PATTERN (строка 4): символы значения после 255-го"},
+    {"TELIDS in the rejection reply", Telephone + "[UNKNOWN COMMAND]\r\nPATTERN=Нет\r\nTELIDS=1,2,5\r\n",
+     Telephone + "[UNKNOWN COMMAND]\r\nPATTERN=Нет\r\n", u"[UNKNOWN COMMAND] TELIDS (строка 5)"},
+    {"TELIDS in the confirmation reply", Telephone + "[CONFIRM COMMAND]\r\nTELIDS=1\r\nPATTERN=Да\r\n",
+     Telephone + "[CONFIRM COMMAND]\r\nPATTERN=Да\r\n", u"[CONFIRM COMMAND] TELIDS (строка 4)"},
+    {"a balance number beside a USSD request", Telephone + "[BALANCE]\r\nNUMBER=111\r\nSEND= *100#\r\n",
+     Telephone + "[BALANCE]\r\nSEND=*100#\r\n",
+     u"[BALANCE] NUMBER (строка 4): запрос USSD номера не требует, номер не записывается"},
+    // Timer values read by the format's rules but shown, and so written, as other values.
+    {"an hour of 24", Timer("24:00:00", "1"), Timer("00:00", "1"),
+     u"[WEEKTIMER T04] «TIME=24:00:00» (строка 4): читается как «TIME=00:00»"},
+    {"a time with a dot", Timer("7.30", "1"), Timer("00:00", "1"),
+     u"[WEEKTIMER T04] «TIME=7.30» (строка 4): читается как «TIME=00:00»"},
+    {"a minute of 65", Timer("7:65", "1"), Timer("07:00", "1"),
+     u"[WEEKTIMER T04] «TIME=7:65» (строка 4): читается как «TIME=07:00»"},
+    {"an empty time", Timer("", "1"), Timer("00:00", "1"),
+     u"[WEEKTIMER T04] «TIME=» (строка 4): читается как «TIME=00:00»"},
+    {"a day 9", Timer("07:30", "9"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=9» (строка 5): читается как «DAYS=»"},
+    {"days by name", Timer("07:30", "Пн,Ср"), Timer("07:30", ""),
+     u"[WEEKTIMER T04] «DAYS=Пн,Ср» (строка 5): читается как «DAYS=»"},
+    {"a day 8", Timer("07:30", "8"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=8» (строка 5): читается как «DAYS=»"},
+    {"days with commas", Timer("07:30", "3,1"), Timer("07:30", "13"),
+     u"[WEEKTIMER T04] «DAYS=3,1» (строка 5): читается как «DAYS=13»"},
 };
 
 // Regression: a section or key the editor does not know and comment lines that no row keeps loaded
@@ -330,6 +364,43 @@ TEST_F(SmsIniLoaderTest, WhatASaveKeepsIsNotNamed) {
     EXPECT_TRUE(Questions.empty()) << "the example file is the editor's own";
     EXPECT_EQ(Save(), test::ReadBytes(test::ProjectFile("examples/SMS.INI")));
     EXPECT_TRUE(Questions.empty());
+}
+
+// Regression: a remark line equal to a standard comment (the day legend, the file's title, an empty
+// line in the middle of a remark) was taken for the writer's own at the next load, wherever it stood,
+// and dropped without a word. A standard comment is the writer's only where the writer puts it, so
+// such remarks come back whole, and a second save writes the same file.
+TEST_F(SmsIniLoaderTest, ARemarkEqualToAStandardCommentSurvivesASaveAndALoad) {
+    struct Case {
+        TMemTableKx* TMainD::*Table;
+        const char16_t* Key;
+        const char16_t* Id;
+        String Remark;
+    };
+    const Case Cases[] = {
+        {&TMainD::WeektimerMD, u"ID", u"1", SmsIniStandardComment(12)},
+        {&TMainD::WeektimerMD, u"ID", u"3", SmsIniStandardComment(11) + u"\r\n" + SmsIniStandardComment(12)},
+        {&TMainD::TelMD, u"TelID", u"1", SmsIniStandardComment(0)},
+        {&TMainD::TelMD, u"TelID", u"2", u"до\r\n\r\nпосле"},
+        {&TMainD::MessageMD, u"ID", u"1", SmsIniStandardComment(9)},
+        {&TMainD::CommandMD, u"ID", u"1", SmsIniStandardComment(10)},
+    };
+    Load(test::DataFile("sample-utf8.ini"));
+    for (const Case& C : Cases) {
+        TMemTableKx* Table = Form->*C.Table;
+        ASSERT_NE(ValueWhere(Table, C.Key, C.Id, u"rem"), u"?");
+        Table->Edit();
+        Table->FieldByName(u"rem")->SetAsString(C.Remark);
+        Table->Post();
+    }
+    const std::string Saved = Save();
+    Form->LoadIniFile();
+    EXPECT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Remark));
+        EXPECT_EQ(ValueWhere(Form->*C.Table, C.Key, C.Id, u"rem"), C.Remark);
+    }
+    EXPECT_EQ(Save(), Saved);
 }
 
 // A file with rows numbered beyond what the device knows and with parts the editor does not keep:
@@ -459,20 +530,29 @@ TEST_F(SmsIniLoaderTest, AFileWithoutAMarkIsReadByWhatItsBytesCanBe) {
     }
 }
 
+// Regression: an 8-bit file that kept a UTF-8 mark loaded with each bad byte as a replacement
+// character, which the save wrote as EF BF BD; it is refused by name as it is without the mark.
 TEST_F(SmsIniLoaderTest, An8BitFileThatIsNotUtf8IsRefusedNamingItAndChangesNothing) {
-    Load(test::DataFile("sample-utf8.ini"));
     const TBytes Cp1251 =
         EncodeString(u"[TEL 5]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=Старт\r\n", TTextEncoding::Ansi);
-    try {
-        LoadBytes(std::string(Cp1251.begin(), Cp1251.end()));
-        ADD_FAILURE() << "the load was not refused";
-    } catch (const EReadError& Error) {
-        EXPECT_EQ(Error.Message(), u"Cannot read \"" + test::ToString(DeviceFile) +
-                                       u"\": it has no byte-order mark and is neither UTF-16 nor UTF-8 text");
+    const std::string Bytes(Cp1251.begin(), Cp1251.end());
+    const std::pair<std::string, const char16_t*> Cases[] = {
+        {Bytes, u"it has no byte-order mark and is neither UTF-16 nor UTF-8 text"},
+        {"\xEF\xBB\xBF" + Bytes, u"it begins with the UTF-8 byte-order mark but is not UTF-8 text"},
+    };
+    for (const auto& [File, Why] : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Why));
+        Load(test::DataFile("sample-utf8.ini"));
+        try {
+            LoadBytes(File);
+            ADD_FAILURE() << "the load was not refused";
+        } catch (const EReadError& Error) {
+            EXPECT_EQ(Error.Message(), u"Cannot read \"" + test::ToString(DeviceFile) + u"\": " + Why);
+        }
+        EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+        EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
+        EXPECT_FALSE(Form->Modified());
     }
-    EXPECT_EQ(Form->TelMD->RecordCount(), 3);
-    EXPECT_EQ(Form->ePowerUp->Hint(), u"1,2,4");
-    EXPECT_FALSE(Form->Modified());
 }
 
 // A file longer than any device file is refused before it is read, and the window keeps the file
