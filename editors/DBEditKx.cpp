@@ -7,6 +7,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/NumberTextKx.h"
 #include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
@@ -14,6 +15,7 @@
 
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/LibManagerKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 
@@ -21,6 +23,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -696,16 +699,30 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
     }
     const bool HasText =
         Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    if (HasText && !IsMasked() && dynamic_cast<TNumericField*>(Field()) != nullptr) {
+        // A number field takes the number the text means, or nothing: the field would read another
+        // number out of "1\n234" or "0x10".
+        const TFormatSettings& Settings = FormatSettings();
+        const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
+        const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), NumberKindOf(Field()), Settings, Alt);
+        // Nor is it cut to the box's length: part of a number is another number.
+        const int Room = MaxLength() - static_cast<int>(EditText().size()) + SelLength();
+        if (!Reading.Read() || (MaxLength() > 0 && static_cast<int>(Reading.Text.size()) > Room)) {
+            MessageBeep(0);
+            return;
+        }
+        PasteFlattened(Reading.Text);
+        return;
+    }
     if (IsMasked() || !AutoSize() || !HasText) {
         TCustomMaskEdit::WMPaste(Message);
         return;
     }
-    PasteFlattened();
+    PasteFlattened(FlattenLineBreaks(Clipboard()->AsText()));
 }
 
 // An auto-sized box shows one line, so pasted line breaks become spaces.
-void TCustomDBEditKx::PasteFlattened() {
-    String Pasted = FlattenLineBreaks(Clipboard()->AsText());
+void TCustomDBEditKx::PasteFlattened(String Pasted) {
     const String Current = EditText();
     const int Start = SelStart();
     const int Selected = SelLength();

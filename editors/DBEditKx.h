@@ -339,7 +339,7 @@ private:
     void GetVarValueProc(Variant& Value) { GetVarValue(Value); }
     void SetVarValueProc(const Variant& Value) { SetVarValue(Value); }
     void CaretStep();
-    void PasteFlattened();
+    void PasteFlattened(String Pasted);
     void UpdateTextRect();
     void UpdateBorderActive();
     void PaintFlatFrame();
