@@ -105,7 +105,7 @@ bool DoubleHoldsExactly(const String& Text, TNumberKindKx Kind) {
         return std::fabs(Value) < 900719925474.0 && TryDoubleToCurr(Value, Held) && Held == StrToCurr(Text);
     }
     if (Kind == TNumberKindKx::Float) {
-        return true;
+        return std::isfinite(Value); // "INF" names a value the box has no text for
     }
     return std::fabs(Value) < 9007199254740992.0 && static_cast<Int64>(Value) == StrToInt64(Text);
 }
