@@ -34,19 +34,33 @@ protected:
         const auto Alt = [](const TFormatSettings&) {
             return GlobalKxLibManager() != nullptr ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
         };
-        const auto PasteInto = [this](TCustomDBEditKx* Box, const String& Text) {
+        // Binds the box to the kind's field, pastes the text over its whole text, posts and frees
+        // the box; true on a beep.
+        const auto PasteInto = [this](TCustomDBEditKx* Box, TNumberKindKx Kind, const String& Text) {
+            Box->SetDataSource(NumberSource);
+            Box->SetDataField(NumberKindFieldName(Kind));
             Focus(Box);
             Box->SelectAll();
             Clipboard()->SetAsText(Text);
             const int Beeps = HeadlessBackend().BeepCount();
             Box->Perform(WM_PASTE, 0, 0);
             Application()->ProcessMessages();
+            Numbers->CheckBrowseMode();
+            Box->Free();
             return HeadlessBackend().BeepCount() != Beeps;
         };
-        // The box holds a double and shows 15 digits: a number of more it may refuse.
+        // The box holds a double and shows 15 digits: a number of more it may refuse, counting a
+        // whole number's zeros and a Currency's four decimals.
         const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind) {
-            const long long Whole = Kind == TNumberKindKx::Float ? 0 : std::max(Meaning.Exponent, 0LL);
-            return static_cast<long long>(Meaning.Digits.size()) + Whole > 15;
+            const long long Digits = static_cast<long long>(Meaning.Digits.size());
+            switch (Kind) {
+            case TNumberKindKx::Float:
+                return Digits > 15;
+            case TNumberKindKx::Currency:
+                return Digits + Meaning.Exponent + 4 > 15;
+            default:
+                return Digits + std::max(Meaning.Exponent, 0LL) > 15;
+            }
         };
         return {
             {"number box", Alt,
@@ -55,24 +69,11 @@ protected:
                  Box->SetParent(Form);
                  Box->SetBounds(10, 10, 200, 21);
                  Box->SetDecimalPlaces(38); // no rounding
-                 Box->SetDataSource(NumberSource);
-                 Box->SetDataField(NumberKindFieldName(Kind));
-                 const bool Refused = PasteInto(Box, Text);
-                 Numbers->CheckBrowseMode();
-                 Box->Free();
-                 return Refused;
+                 return PasteInto(Box, Kind, Text);
              },
              BeyondTheBox},
             {"edit box", Alt,
-             [this, PasteInto](const String& Text, TNumberKindKx Kind) {
-                 TDBEditKx* Box = PutBox(10);
-                 Box->SetDataSource(NumberSource);
-                 Box->SetDataField(NumberKindFieldName(Kind));
-                 const bool Refused = PasteInto(Box, Text);
-                 Numbers->CheckBrowseMode();
-                 Box->Free();
-                 return Refused;
-             }},
+             [this, PasteInto](const String& Text, TNumberKindKx Kind) { return PasteInto(PutBox(10), Kind, Text); }},
         };
     }
 

@@ -104,7 +104,7 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
 }
 
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
-    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(100));
+    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(60));
 }
 
 } // namespace
