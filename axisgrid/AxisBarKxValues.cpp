@@ -291,9 +291,14 @@ String TAxisBarKx::GetAcceptableEditText(const String& InputEditText) {
 
 bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
     Text = Pasted;
-    if (dynamic_cast<TNumericField*>(Field()) != nullptr) {
+    if (TField* F = Field(); dynamic_cast<TNumericField*>(F) != nullptr) {
         const TFormatSettings& Settings = FormatSettings();
-        Text = PastedNumberText(Pasted, Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
+        const TNumberReadingKx Reading =
+            ReadNumberText(Pasted, NumberKindOf(F), Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
+        if (!Reading.Read()) {
+            return false;
+        }
+        Text = Reading.Text;
     }
     return GetAcceptableEditText(Text) == Text && FieldHoldsCharsKx(Field(), Text);
 }

@@ -441,7 +441,9 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         const bool HasText = Clip->HasFormat(CF_TEXT) || Clip->HasFormat(CF_OEMTEXT) || Clip->HasFormat(CF_UNICODETEXT);
         // Refused before the editor may modify, which puts the record in edit state.
         String P;
-        if (HasText && !Bar->GetPastedEditText(ClipboardPasteText(), P)) {
+        // A number cell reads the lines itself: joined, two numbers would read as one.
+        const bool Number = dynamic_cast<TNumericField*>(Bar->Field()) != nullptr;
+        if (HasText && !Bar->GetPastedEditText(Number ? Clip->AsText() : ClipboardPasteText(), P)) {
             MessageBeep(0);
             return;
         }

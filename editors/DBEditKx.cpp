@@ -8,6 +8,7 @@
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "editors/FieldTextKx.h"
+#include "editors/NumberTextKx.h"
 #include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/MRUListKx.h"
@@ -15,6 +16,7 @@
 
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
+#include "gridbase/LibManagerKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 
@@ -22,6 +24,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -711,17 +714,30 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
     if (!EditCanModify()) {
         return;
     }
+    if (HasText && !IsMasked() && dynamic_cast<TNumericField*>(Field()) != nullptr) {
+        // A number field takes the number the text means, or nothing: the field would read another
+        // number out of "1\n234" or "0x10". Nor is it cut to the box's length: part of a number is
+        // another number.
+        const TFormatSettings& Settings = FormatSettings();
+        const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
+        const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), NumberKindOf(Field()), Settings, Alt);
+        if (!Reading.Read()) {
+            MessageBeep(0);
+            return;
+        }
+        PasteFlattened(Reading.Text);
+        return;
+    }
     if (IsMasked() || !AutoSize() || !HasText) {
         TCustomMaskEdit::WMPaste(Message);
         return;
     }
-    PasteFlattened();
+    PasteFlattened(FlattenLineBreaks(Clipboard()->AsText()));
 }
 
 // An auto-sized box shows one line, so pasted line breaks become spaces. A paste longer than the
 // room left is refused whole, as the grids' cell editors refuse it.
-void TCustomDBEditKx::PasteFlattened() {
-    const String Pasted = FlattenLineBreaks(Clipboard()->AsText());
+void TCustomDBEditKx::PasteFlattened(const String& Pasted) {
     const String Current = EditText();
     const int Start = SelStart();
     const int Selected = SelLength();

@@ -340,7 +340,7 @@ private:
     void GetVarValueProc(Variant& Value) { GetVarValue(Value); }
     void SetVarValueProc(const Variant& Value) { SetVarValue(Value); }
     void CaretStep();
-    void PasteFlattened();
+    void PasteFlattened(const String& Pasted);
     void UpdateTextRect();
     void UpdateBorderActive();
     void PaintFlatFrame();

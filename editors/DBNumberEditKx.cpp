@@ -94,6 +94,24 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
+namespace {
+
+// The box holds a double: a whole or Currency number beyond its exact range is refused, not rounded.
+bool DoubleHoldsExactly(const String& Text, TNumberKindKx Kind) {
+    const double Value = StrToFloat(Text);
+    if (Kind == TNumberKindKx::Currency) {
+        // Up to 2^53 units of the fourth decimal a double holds each one.
+        Currency Held;
+        return std::fabs(Value) < 900719925474.0 && TryDoubleToCurr(Value, Held) && Held == StrToCurr(Text);
+    }
+    if (Kind == TNumberKindKx::Float) {
+        return std::isfinite(Value); // "INF" names a value the box has no text for
+    }
+    return std::fabs(Value) < 9007199254740992.0 && static_cast<Int64>(Value) == StrToInt64(Text);
+}
+
+} // namespace
+
 // An integer field stores no fraction: it would cut one without a word, so the box takes none.
 bool TCustomDBNumberEditKx::IsIntegerField() const {
     return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
@@ -421,33 +439,34 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
     }
     const String Old = EditText();
     const Variant OldValue = FValue;
+    bool Taken = false;
     try {
-        // A text that holds more than a number is refused: reading the number out of it ("12abc",
-        // "1.234.5") would change what the user gave without a word.
-        const String Text = PastedNumberText(Clipboard()->AsText(), FormatSettings(), AltSeparator());
-        if (TextToNumberText(Text, FormatSettings(), AltSeparator()) != Text) {
+        // A text that is no number of the field's kind is refused: reading a number out of it
+        // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
+        const TNumberKindKx Kind = NumberKindOf(Field());
+        const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), AltSeparator());
+        if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsExactly(Reading.Text, Kind)) {
             MessageBeep(0);
             return;
         }
-        const long double Read = StrToFloat(Text);
-        // An integer field takes no fraction, pasted or typed; rounding it would change the number
-        // the user gave without a word.
-        if (IsIntegerField() && std::nearbyintl(Read) != Read) {
-            MessageBeep(0);
-            return;
-        }
-        const long double V = ApplyValueLimits(Read, Limits());
+        const long double V = ApplyValueLimits(StrToFloat(Reading.Text), Limits());
         DataLink()->Edit();
         ApplyVariantValue(Variant(static_cast<double>(V)));
         ValueFromText();
+        // The box keeps the value its edit text shows: a number with more digits than that holds
+        // would be rounded.
+        Taken = !FValue.IsNull() && FValue.AsDouble() == static_cast<double>(V);
     } catch (const Exception&) {
-        MessageBeep(0);
-        FValue = OldValue;
-        SetTextInternally(Old);
-        SelectAll();
-        if (CanFocus()) {
-            SetFocus();
-        }
+    }
+    if (Taken) {
+        return;
+    }
+    MessageBeep(0);
+    FValue = OldValue;
+    SetTextInternally(Old);
+    SelectAll();
+    if (CanFocus()) {
+        SetFocus();
     }
 }
 

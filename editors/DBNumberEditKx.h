@@ -7,8 +7,8 @@
 // half to even; Up, Down, the wheel and up-down buttons step by Increment (an empty box steps to
 // +Increment in both directions). The main button drops down a TPopupCalculatorKx; the focus stays
 // in the box, which forwards its keys to the calculator and takes back only a number, never the
-// calculator's error value. A pasted text is refused with a beep unless it is a number but for
-// blanks and a currency string around it and its digit groups (PastedNumberText).
+// calculator's error value. A pasted text is refused with a beep unless it is a number of the
+// field's kind, but for what changes no number (ReadNumberText), that the box's double holds exactly.
 // The text routines are NumberTextKx's, over the process-wide format settings and the library's
 // alternative decimal separator.
 #pragma once

@@ -1,6 +1,7 @@
 // NumberTextKx.cpp: see the header.
 #include "editors/NumberTextKx.h"
 
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -19,82 +20,267 @@ bool IsExponent(Char C) {
     return C == u'E' || C == u'e';
 }
 
-// A blank that may stand around a number or between its digit groups.
-bool IsBlank(Char C) {
-    return C == u' ' || C == u'\t' || C == u'\u00A0' || C == u'\u202F';
+bool IsLineBreak(Char C) {
+    return C == u'\r' || C == u'\n';
 }
 
-bool IsGroupSeparator(Char C, const TFormatSettings& Settings) {
-    return (C != u'\t' && IsBlank(C)) || (C == Settings.ThousandSeparator && C != Settings.DecimalSeparator);
+// A blank that may stand around a number: every space of the text, the tab included.
+bool IsBlankAround(Char C) {
+    return C == u' ' || C == u'\t' || C == u'\u00A0' || (C >= u'\u2000' && C <= u'\u200A') || C == u'\u202F' ||
+           C == u'\u205F' || C == u'\u3000';
 }
 
-// Drops blanks and the currency string at both ends, in any order ("12 ₽", "₽ 12").
-String TrimmedNumberText(const String& Text, const TFormatSettings& Settings) {
-    const String& Currency = Settings.CurrencyString;
-    size_t Start = 0;
-    size_t End = Text.size();
-    const auto CurrencyAt = [&](size_t Pos) {
-        return !Currency.empty() && End - Start >= Currency.size() && Text.compare(Pos, Currency.size(), Currency) == 0;
-    };
+// A blank that parts digit groups where typesetting puts one.
+bool IsGroupBlank(Char C) {
+    return C == u' ' || C == u'\u00A0' || C == u'\u2007' || C == u'\u2009' || C == u'\u202F';
+}
+
+bool IsCurrencySign(Char C) {
+    return C == u'$' || (C >= u'\u00A2' && C <= u'\u00A5') || (C >= u'\u20A0' && C <= u'\u20CF') || C == u'\uFE69' ||
+           C == u'\uFF04' || C == u'\uFFE0' || C == u'\uFFE1' || C == u'\uFFE5' || C == u'\uFFE6';
+}
+
+// The minus signs of typed and typeset text.
+bool IsMinus(Char C) {
+    return C == u'-' || C == u'\u2212' || C == u'\uFE63' || C == u'\uFF0D';
+}
+
+// The length of a currency string standing at [Start, End) from its start (AtEnd false) or its end:
+// the locale's, a ruble unit or a currency sign; 0 for none.
+size_t CurrencyLength(const String& Text, size_t Start, size_t End, bool AtEnd, const TFormatSettings& Settings) {
+    static const String Units[] = {u"руб.", u"руб", u"р."};
+    for (const String* S : {&Settings.CurrencyString, &Units[0], &Units[1], &Units[2]}) {
+        if (!S->empty() && End - Start >= S->size() &&
+            Text.compare(AtEnd ? End - S->size() : Start, S->size(), *S) == 0) {
+            return S->size();
+        }
+    }
+    return End > Start && IsCurrencySign(Text[AtEnd ? End - 1 : Start]) ? 1 : 0;
+}
+
+// Narrows [Start, End) past blanks at both ends and, while none was met, one currency string.
+void TrimAround(const String& Text, size_t& Start, size_t& End, bool& CurrencyMet, const TFormatSettings& Settings) {
     while (Start < End) {
-        if (IsBlank(Text[Start])) {
+        size_t Length = 0;
+        if (IsBlankAround(Text[Start])) {
             ++Start;
-        } else if (IsBlank(Text[End - 1])) {
+        } else if (IsBlankAround(Text[End - 1])) {
             --End;
-        } else if (CurrencyAt(Start)) {
-            Start += Currency.size();
-        } else if (CurrencyAt(End - Currency.size())) {
-            End -= Currency.size();
+        } else if (!CurrencyMet && (Length = CurrencyLength(Text, Start, End, false, Settings)) > 0) {
+            Start += Length;
+            CurrencyMet = true;
+        } else if (!CurrencyMet && (Length = CurrencyLength(Text, Start, End, true, Settings)) > 0) {
+            End -= Length;
+            CurrencyMet = true;
         } else {
             break;
         }
     }
-    return Text.substr(Start, End - Start);
 }
 
-// Removes the group separators of the integer digits when they stand exactly as groups of three do
-// (one to three digits, then a separator before every three); a text grouped otherwise is kept as
-// it is, since its separators are no grouping.
-String WithoutDigitGroups(const String& Text, const TFormatSettings& Settings) {
-    size_t I = !Text.empty() && (Text[0] == u'+' || Text[0] == u'-') ? 1 : 0;
-    const size_t Start = I;
-    int Digits = 0; // in the current group
-    int Groups = 0; // separators met
-    for (; I < Text.size(); ++I) {
-        if (IsDigit(Text[I])) {
+// Whether Run (digits and separators, no other character) is one grouping of whole three-digit
+// groups: one separator character throughout, a first group of one to three digits not starting
+// with 0 (no one groups "0,123"), then three digits after every separator.
+bool IsDigitGrouping(const String& Run) {
+    Char Separator = 0;
+    int Digits = 0;
+    bool First = true;
+    for (const Char C : Run) {
+        if (IsDigit(C)) {
             ++Digits;
-        } else if (IsGroupSeparator(Text[I], Settings)) {
-            if ((Groups == 0 && (Digits < 1 || Digits > 3)) || (Groups > 0 && Digits != 3)) {
-                return Text;
-            }
-            ++Groups;
-            Digits = 0;
-        } else {
-            break;
+            continue;
+        }
+        if (Separator != 0 && C != Separator) {
+            return false;
+        }
+        if (First ? (Digits < 1 || Digits > 3 || Run[0] == u'0') : Digits != 3) {
+            return false;
+        }
+        Separator = C;
+        First = false;
+        Digits = 0;
+    }
+    return !First && Digits == 3;
+}
+
+bool SameLetters(const String& Text, size_t Start, size_t End, const char* Word) {
+    size_t I = Start;
+    for (; I < End && *Word != 0; ++I, ++Word) {
+        const Char C = Text[I] >= u'a' && Text[I] <= u'z' ? static_cast<Char>(Text[I] - 32) : Text[I];
+        if (C != static_cast<Char>(*Word)) {
+            return false;
         }
     }
-    if (Groups == 0 || Digits != 3) {
-        return Text;
+    return I == End && *Word == 0;
+}
+
+// Whether the whole number Digits (no fraction) is at most Limit, or Limit + 1 when negative.
+bool WholeNumberWithin(const String& Digits, UInt64 Limit, bool Negative) {
+    const size_t First = std::min(Digits.find_first_not_of(u'0'), Digits.size());
+    if (Digits.size() - First > 20) {
+        return false;
     }
-    String Result = Text.substr(0, Start);
-    for (size_t J = Start; J < I; ++J) {
-        if (IsDigit(Text[J])) {
-            Result += Text[J];
-        }
+    unsigned __int128 Value = 0;
+    for (size_t I = First; I < Digits.size(); ++I) {
+        Value = Value * 10 + static_cast<unsigned>(Digits[I] - u'0');
     }
-    return Result + Text.substr(I);
+    return Value <= static_cast<unsigned __int128>(Limit) + (Negative ? 1 : 0);
 }
 
 } // namespace
 
-String PastedNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {
-    String Result = WithoutDigitGroups(TrimmedNumberText(Text, Settings), Settings);
+TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings,
+                                Char AltDecimalSeparator) {
+    TNumberReadingKx Result;
+    const auto Refuse = [&Result](TNumberRefusalKx Why) {
+        Result.Refusal = Why;
+        return Result;
+    };
+    size_t Start = 0;
+    size_t End = Text.size();
+    while (End > Start && IsLineBreak(Text[End - 1])) {
+        --End;
+    }
+    if (std::any_of(Text.begin(), Text.begin() + End, IsLineBreak)) {
+        return Refuse(TNumberRefusalKx::LineBreak);
+    }
+    bool CurrencyMet = false;
+    TrimAround(Text, Start, End, CurrencyMet, Settings);
+    if (Start == End) {
+        return CurrencyMet ? Refuse(TNumberRefusalKx::NoNumber) : Result;
+    }
+    bool Negative = false;
+    if (Text[Start] == u'(' || Text[End - 1] == u')') {
+        if (Text[Start] != u'(' || Text[End - 1] != u')') {
+            return Refuse(TNumberRefusalKx::Characters);
+        }
+        Negative = true;
+        ++Start;
+        --End;
+    } else if (Text[Start] == u'+' || IsMinus(Text[Start])) {
+        Negative = Text[Start] != u'+';
+        ++Start;
+    }
+    TrimAround(Text, Start, End, CurrencyMet, Settings);
+    if (Start == End) {
+        return Refuse(TNumberRefusalKx::NoNumber);
+    }
+    const String Sign = Negative ? u"-" : u"";
+    if (Kind == TNumberKindKx::Float &&
+        (SameLetters(Text, Start, End, "INF") || SameLetters(Text, Start, End, "NAN"))) {
+        Result.Text = Sign + Text.substr(Start, End - Start);
+        return Result;
+    }
     const Char Dec = Settings.DecimalSeparator;
-    if (AltDecimalSeparator != Dec && Result.find(Dec) == String::npos &&
-        std::count(Result.begin(), Result.end(), AltDecimalSeparator) == 1) {
-        std::replace(Result.begin(), Result.end(), AltDecimalSeparator, Dec);
+    const Char Thousand = Settings.ThousandSeparator;
+    const auto Body = Text.begin() + static_cast<std::ptrdiff_t>(Start);
+    const auto BodyEnd = Text.begin() + static_cast<std::ptrdiff_t>(End);
+    const bool AltCounts = AltDecimalSeparator != Dec && std::find(Body, BodyEnd, Dec) == BodyEnd &&
+                           std::count(Body, BodyEnd, AltDecimalSeparator) == 1;
+    // The integer digits with what may part their groups.
+    size_t I = Start;
+    while (I < End && (IsDigit(Text[I]) || IsGroupBlank(Text[I]) || (Text[I] == Thousand && Thousand != Dec))) {
+        ++I;
+    }
+    String Integer;
+    String Fraction;
+    const String Run = Text.substr(Start, I - Start);
+    const size_t RunSeparators =
+        static_cast<size_t>(std::count_if(Run.begin(), Run.end(), [](Char C) { return !IsDigit(C); }));
+    bool PointMet = false;
+    if (RunSeparators == 0 || IsDigitGrouping(Run)) {
+        std::copy_if(Run.begin(), Run.end(), std::back_inserter(Integer), IsDigit);
+    } else if (RunSeparators == 1 && AltCounts && Run.find(AltDecimalSeparator) != String::npos) {
+        // "1,5" where ',' is both the thousand separator and the alternative decimal one.
+        const size_t Point = Run.find(AltDecimalSeparator);
+        Integer = Run.substr(0, Point);
+        Fraction = Run.substr(Point + 1);
+        PointMet = true;
+    } else {
+        return Refuse(TNumberRefusalKx::Grouping);
+    }
+    if (!PointMet && I < End && (Text[I] == Dec || (AltCounts && Text[I] == AltDecimalSeparator))) {
+        PointMet = true;
+        for (++I; I < End && IsDigit(Text[I]); ++I) {
+            Fraction += Text[I];
+        }
+    }
+    if (Integer.empty() && Fraction.empty()) {
+        return Refuse(I == End ? TNumberRefusalKx::NoNumber : TNumberRefusalKx::Characters);
+    }
+    String Exponent;
+    if (I < End && IsExponent(Text[I])) {
+        Exponent += Text[I++];
+        if (I < End && (Text[I] == u'+' || Text[I] == u'-')) {
+            Exponent += Text[I++];
+        }
+        const size_t ExponentDigits = I;
+        for (; I < End && IsDigit(Text[I]); ++I) {
+            Exponent += Text[I];
+        }
+        if (I == ExponentDigits) {
+            return Refuse(TNumberRefusalKx::Characters);
+        }
+    }
+    if (I != End) {
+        const bool GroupingGoesOn = I < End && (IsGroupBlank(Text[I]) || Text[I] == Thousand);
+        return Refuse(GroupingGoesOn ? TNumberRefusalKx::Grouping : TNumberRefusalKx::Characters);
+    }
+    if (Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint) {
+        if (!Exponent.empty() || Fraction.find_first_not_of(u'0') != String::npos) {
+            return Refuse(TNumberRefusalKx::Fraction);
+        }
+        const UInt64 Limit = Kind == TNumberKindKx::Integer ? 2147483647u : 9223372036854775807u;
+        Result.Text = Sign + (Integer.empty() ? String(u"0") : Integer);
+        return WholeNumberWithin(Integer, Limit, Negative) ? Result : Refuse(TNumberRefusalKx::Range);
+    }
+    Result.Text =
+        Sign + (Integer.empty() ? String(u"0") : Integer) + (Fraction.empty() ? String() : Dec + Fraction) + Exponent;
+    if (Kind == TNumberKindKx::Currency) {
+        // Places past the fourth that are not all zeros would be rounded away.
+        long long Shift = 0;
+        const size_t ExponentDigits = Exponent.find_first_of(u"0123456789");
+        for (size_t D = ExponentDigits; D != String::npos && D < Exponent.size(); ++D) {
+            Shift = std::min(Shift * 10 + (Exponent[D] - u'0'), 1000000LL);
+        }
+        if (Exponent.find(u'-') != String::npos) {
+            Shift = -Shift;
+        }
+        const String Digits = Integer + Fraction;
+        const size_t Last = Digits.find_last_not_of(u'0');
+        const long long Places = Last == String::npos ? 0
+                                                      : static_cast<long long>(Fraction.size()) -
+                                                            static_cast<long long>(Digits.size() - 1 - Last) - Shift;
+        Currency Value;
+        if (Places > 4) {
+            return Refuse(TNumberRefusalKx::Fraction);
+        }
+        if (!TryStrToCurr(Result.Text, Value, Settings)) {
+            return Refuse(TNumberRefusalKx::Range);
+        }
+        return Result;
+    }
+    // A number the double cannot hold: past its range, or a nonzero one that would read as zero.
+    double Value = 0;
+    const bool Nonzero = (Integer + Fraction).find_first_not_of(u'0') != String::npos;
+    if (!TryStrToFloat(Result.Text, Value, Settings) || !std::isfinite(Value) || (Nonzero && Value == 0)) {
+        return Refuse(TNumberRefusalKx::Range);
     }
     return Result;
+}
+
+TNumberKindKx NumberKindOf(const TField* Field) {
+    if (dynamic_cast<const TLargeintField*>(Field) != nullptr ||
+        dynamic_cast<const TLongWordField*>(Field) != nullptr) {
+        return TNumberKindKx::Largeint;
+    }
+    if (dynamic_cast<const TIntegerField*>(Field) != nullptr) {
+        return TNumberKindKx::Integer;
+    }
+    if (dynamic_cast<const TBCDField*>(Field) != nullptr || dynamic_cast<const TCurrencyField*>(Field) != nullptr) {
+        return TNumberKindKx::Currency;
+    }
+    return TNumberKindKx::Float;
 }
 
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {

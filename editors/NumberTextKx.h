@@ -10,20 +10,47 @@
 namespace kx {
 
 struct TFormatSettings;
+class TField;
 
 // Keeps what StrToFloat can read from a typed or pasted text: decimal separators (the alternative
 // one when the locale's is absent and it occurs once, then turned into the locale's), one leading
 // sign, the first exponent letter with a sign right after it, and the digits; thousand separators go.
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
-// A pasted text made ready for TextToNumberText without letting it drop anything that changes the
-// number: blanks and the locale's currency string around the text go, and so do digit-group
-// separators (the locale's thousand separator, a blank) that part the integer digits in groups of
-// three ("1 234", "-12,345,678.5"); the alternative decimal separator becomes the locale's when the
-// locale's is absent and it occurs once (checked after the groups, so that a misplaced thousand
-// separator can be it). Every other character stays, so a caller sees whether TextToNumberText
-// would still drop one ("12abc", "1.234.5", "12 8") and can refuse the text instead of reading
-// another number out of it.
-String PastedNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
+// The kinds of field a number text is read for: they differ in which numbers they hold exactly.
+enum class TNumberKindKx { Integer, Largeint, Float, Currency };
+
+// Why a text is no number of its kind; None when it is one.
+enum class TNumberRefusalKx {
+    None,
+    LineBreak,  // a line break inside: two lines are two values
+    NoNumber,   // a currency string or a sign without digits
+    Characters, // letters, "%", a second sign, a hexadecimal prefix: characters that touch the number
+    Grouping,   // digit groups that are no grouping of three of one separator
+    Fraction,   // a fraction or an exponent in a whole-number field, or past Currency's four decimals
+    Range,      // beyond what the kind holds
+};
+
+struct TNumberReadingKx {
+    // The number in the locale's notation, read exactly by the field's own conversion: a "-" for a
+    // negative number, the digits, the locale's decimal separator and the fraction, the exponent as
+    // given. Empty for a blank text (no value); for a number out of range, the number.
+    String Text;
+    TNumberRefusalKx Refusal = TNumberRefusalKx::None;
+    bool Read() const { return Refusal == TNumberRefusalKx::None; }
+};
+
+// The one reading of a number text from outside (typed, pasted, imported): the number it means, or
+// a refusal. Dropped is only what changes no number: line breaks at the end, blanks and one currency
+// string around the number (the locale's, a currency sign, a ruble unit), the separators of whole
+// groups of three integer digits when every one is the same character (the locale's thousand
+// separator or a blank). A leading sign is "+", "-" or a typeset minus, and a number in parentheses
+// is negative. The alternative decimal separator stands for the locale's when that is absent, it
+// occurs once and it parts no grouping; a caller without an alternative passes the locale's own.
+TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings,
+                                Char AltDecimalSeparator);
+// The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
+// decimals; Float for a field of no number kind.
+TNumberKindKx NumberKindOf(const TField* Field);
 // A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
 // separator, or more than 127 characters, give false.
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings);

@@ -11,6 +11,7 @@
 #include "gridbase/MRUListKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
@@ -46,12 +47,11 @@ bool IsMinusLike(Char C) {
     return C == u'\u2212' || (C >= u'\u2012' && C <= u'\u2015') || C == u'\uFE63' || C == u'\uFF0D';
 }
 
-// The text a field is given for Text, of which it accepts the characters Accepts says: Text without
-// the characters that change nothing (Kept, made here), or Text whole, for the field's own
-// conversion to refuse it and the question to come. Dropped are the characters before the first
-// accepted one and after the last (spaces, a currency sign, a unit) and the separators of the
-// integer part's digit groups, as a paste into a number box drops them. A character dropped from
-// between others would make another number ("1.5" 15 where the decimal separator is ','); a text
+// The text a field of no number kind is given for Text, of which it accepts the characters Accepts
+// says: Text without the characters that change nothing (Kept, made here), or Text whole, for the
+// field's own conversion to refuse it and the question to come. Dropped are the characters before
+// the first accepted one and after the last (spaces, a unit). A character dropped from between
+// others would make another value ("1.5" 15 where the decimal separator is ','); a text
 // of which the field takes nothing would be stored as Null; the text of a number that is no digits
 // ("-INF", "NAN": what an export writes for a value that is no finite number) would be cut to its
 // sign.
@@ -68,9 +68,7 @@ template <class A> const String& TextToStore(const String& Text, A&& Accepts, St
     while (!Accepts(Text[Last - 1])) {
         --Last;
     }
-    // The field's own decimal separator alone: the other one is a character that would be dropped.
-    const TFormatSettings& Settings = FormatSettings();
-    Kept = PastedNumberText(Text.substr(First, Last - First), Settings, Settings.DecimalSeparator);
+    Kept = Text.substr(First, Last - First);
     if (Kept.size() == Text.size() || !std::all_of(Kept.begin(), Kept.end(), Accepts)) {
         return Text;
     }
@@ -110,6 +108,20 @@ template <class B, class R> void RunThenRestore(B&& Body, R&& Restore) {
 } // namespace
 
 // ---- TDBGridKxImport ----
+
+String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Field) {
+    const TFormatSettings& Settings = FormatSettings();
+    // The settings' decimal separator alone: an imported text is in one notation.
+    const TNumberKindKx Kind = NumberKindOf(&Field);
+    const TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, Settings.DecimalSeparator);
+    // A number past the field's range goes to the field, whose own refusal names the range.
+    if (!Reading.Read() && (Reading.Refusal != TNumberRefusalKx::Range || Kind == TNumberKindKx::Float)) {
+        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+        DatabaseErrorFmt(Whole ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue,
+                         {Text, Field.DisplayName()});
+    }
+    return Reading.Text;
+}
 
 const TClassRef& TDBGridKxImport::StaticClass() {
     static const TClassRef Ref = MakeClassRef<TDBGridKxImport>(u"TDBGridKxImport", &TObject::StaticClass());
@@ -669,6 +681,10 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         if (!DataSetEditing(*DS)) {
             return;
         }
+        if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+            Field->SetText(NumberTextToStore(FLastString, *Field));
+            return;
+        }
         const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };
         // Most texts are taken whole: they are stored as they are, without a filtered copy.
         if (!Plan.Filter || std::all_of(FLastString.begin(), FLastString.end(), Accepts)) {
@@ -728,6 +744,10 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
     // A string field takes every character: its text is no number to drop blanks or groups from.
     if (dynamic_cast<TStringField*>(Field) != nullptr) {
         Column->SetValueAsText(Text);
+        return;
+    }
+    if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+        Column->SetValueAsText(NumberTextToStore(Text, *Field));
         return;
     }
     const auto Accepts = [Column](Char C) { return Column->CanEditAcceptKey(C); };

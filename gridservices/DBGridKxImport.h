@@ -88,6 +88,10 @@ protected:
     // never inside a surrogate pair. No ends the run as for a refused value. Asked before the
     // store, whose guard would take the end of the run for another refusal.
     const String& TextFittingField(const TField* Field, const String& Text);
+    // The text a number field is given for Text: the number the text means, in the settings'
+    // notation. A text that is no number of the field's kind raises the field's own conversion
+    // error, so that the question comes instead of another number.
+    static String NumberTextToStore(const String& Text, const TField& Field);
 
     TStream* FStream = nullptr; // the run's source
     TImportColumnsKx FImpCols;  // the columns receiving values in this run

@@ -117,10 +117,17 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     TOwnedPtr<TStringList> Parts(New<TStringList>());
     Parts->SetCommaText(VarToStr(Value));
     std::vector<Variant> Values;
-    for (std::size_t I = 0; I < Keys.size(); ++I) {
-        const String Part = static_cast<int>(I) < Parts->Count() ? Parts->Strings(static_cast<int>(I)) : String();
-        const bool Numeric = dynamic_cast<TNumericField*>(Keys[I]) != nullptr;
-        Values.push_back(Numeric && Part.empty() ? Null() : Variant(Part));
+    // A numeric key's part reads as the number it means; a part that is none asks, as a value does.
+    StoreGuarded([&] {
+        for (std::size_t I = 0; I < Keys.size(); ++I) {
+            const String Part = static_cast<int>(I) < Parts->Count() ? Parts->Strings(static_cast<int>(I)) : String();
+            const bool Numeric = dynamic_cast<TNumericField*>(Keys[I]) != nullptr;
+            const String Text = Numeric ? NumberTextToStore(Part, *Keys[I]) : Part;
+            Values.push_back(Numeric && Text.empty() ? Null() : Variant(Text));
+        }
+    });
+    if (Values.size() != Keys.size()) {
+        return;
     }
     StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
 }
@@ -143,9 +150,14 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
         if (DS->State() != dsEdit && DS->State() != dsInsert) {
             return;
         }
-        const bool NumericEmpty =
-            dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray() && VarToStr(Value).empty();
-        Column->SetValueAsVariant(NumericEmpty ? Null() : Stored);
+        const bool Numeric = dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray();
+        if (Numeric && VarIsStr(Value)) {
+            // A text value reads as the number it means, as a pasted text does.
+            const String Text = NumberTextToStore(VarToStr(Value), *Field);
+            Column->SetValueAsVariant(Text.empty() ? Null() : Variant(Text));
+            return;
+        }
+        Column->SetValueAsVariant(Numeric && VarToStr(Value).empty() ? Null() : Stored);
     });
 }
 

@@ -1,14 +1,17 @@
-// NumberTextTarget.cpp: the number box's reading of pasted text and the calculator's keys.
-// The first byte picks the locale, the decimal places and the limits; the rest is the text, one
-// character a byte. Invariants: no crash; a pasted text keeps its digits in order; a cleaned text
-// holds only digits, one leading sign, exponent letters and separators; a value held within limits
-// stays within them; the calculator shows, outside its error state, a finite number that its next
-// key can read, of at most 15 significant digits with a sign, a decimal separator and an exponent.
+// NumberTextTarget.cpp: the reading of number texts from outside and the calculator's keys.
+// The first byte picks the locale, the field kind, the decimal places and the limits; the rest is
+// the text, one character a byte. Invariants: no crash; a number read from a text has only digits
+// the text has, in their order, reads again as itself and through the field's conversion; a cleaned
+// text holds only digits, one leading sign, exponent letters and separators; a value held within
+// limits stays within them; the calculator shows, outside its error state, a finite number that its
+// next key can read, of at most 15 significant digits with a sign, a decimal separator and an
+// exponent.
 #include "editors/CalculatorKx.h"
 #include "editors/NumberTextKx.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <cmath>
 
@@ -76,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         Text += static_cast<Char>(Data[I]);
     }
 
-    // A paste may lose blanks, separators and a currency string, never a digit, nor change their order.
+    // A number read from a text adds no digit and changes no order (past a leading zero written
+    // before a bare fraction), the field's own conversion reads it, and reading it again gives it.
     const auto Digits = [](const String& T) {
         String Result;
         for (const Char C : T) {
@@ -86,7 +90,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         return Result;
     };
-    Require(Digits(PastedNumberText(Text, S, Alt)) == Digits(Text), "a pasted number text lost a digit");
+    const TNumberKindKx Kind = static_cast<TNumberKindKx>((Mode >> 2) % 4);
+    const TNumberReadingKx Reading = ReadNumberText(Text, Kind, S, Alt);
+    if (Reading.Read() && !Reading.Text.empty()) {
+        const String Read = Digits(Reading.Text);
+        const String Given = Digits(Text);
+        std::size_t At = 0;
+        for (std::size_t I = Read.find_first_not_of(u'0'); I < Read.size(); ++I) {
+            At = Given.find(Read[I], At);
+            Require(At != String::npos, "a number read from a text has a digit the text lacks");
+            ++At;
+        }
+        const TNumberReadingKx Again = ReadNumberText(Reading.Text, Kind, S, S.DecimalSeparator);
+        Require(Again.Read() && Again.Text == Reading.Text, "a number read from a text reads otherwise again");
+        double AsDouble = 0;
+        Currency AsCurrency;
+        Int64 AsWhole = 0;
+        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+        Require(Whole                             ? TryStrToInt64(Reading.Text, AsWhole)
+                : Kind == TNumberKindKx::Currency ? TryStrToCurr(Reading.Text, AsCurrency, S)
+                                                  : TryStrToFloat(Reading.Text, AsDouble, S),
+                "the field's conversion does not read a number read from a text");
+    }
 
     const String Clean = TextToNumberText(Text, S, Alt);
     for (const Char C : Clean) {

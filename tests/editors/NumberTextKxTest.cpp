@@ -49,47 +49,80 @@ TEST(NumberTextKx, TextToNumberTextCommaLocale) {
     EXPECT_EQ(TextToNumberText(u"1,234.5", PointComma(), u'.'), u"1234.5");
 }
 
-// What a paste may lose is only what changes no number: blanks and the currency string around it,
-// separators between digit groups of three, and the alternative decimal separator standing for the
-// locale's. Anything else stays, so that the caller sees it and refuses the text.
-TEST(NumberTextKx, PastedNumberTextDropsOnlyWhatChangesNoNumber) {
+// A number text from outside reads as the number it means, in the locale's notation, dropping only
+// what changes no number (blanks and a currency string around it, line breaks after it, separators
+// of whole groups of three of one kind, the alternative decimal separator standing for the
+// locale's), or is refused with the reason.
+TEST(NumberTextKx, ReadNumberTextGivesTheNumberMeantOrTheReasonForNone) {
     const TFormatSettings Russian = TFormatSettings::Russian(); // ',' and a no-break space, "₽"
     const TFormatSettings Dot = TFormatSettings::Invariant();   // '.' and ','
+    using K = TNumberKindKx;
+    using R = TNumberRefusalKx;
     const struct {
         const TFormatSettings& Settings;
         Char Alt;
+        K Kind;
         const char16_t* In;
-        const char16_t* Out;
+        const char16_t* Out; // nullptr: refused
+        R Why;
     } Cases[] = {
-        {Russian, u'.', u" 12 ", u"12"},
-        {Russian, u'.', u"\t-5\u00A0", u"-5"},
-        {Russian, u'.', u"1 234", u"1234"},
-        {Russian, u'.', u"-12\u00A0345\u202F678,25", u"-12345678,25"},
-        {Russian, u'.', u"12,50 ₽", u"12,50"},
-        {Russian, u'.', u"₽ 12", u"12"},
-        {Russian, u'.', u"1234.5", u"1234,5"},
-        {Russian, u'.', u"1.5", u"1,5"},
-        {Russian, u'.', u"1,5", u"1,5"},
-        {Russian, u'.', u"7e1", u"7e1"},
-        {Russian, u'.', u"12 8", u"12 8"},         // no groups of three: two numbers
-        {Russian, u'.', u"1 2345", u"1 2345"},     // a last group of four
-        {Russian, u'.', u"1234 567", u"1234 567"}, // a first group of four
-        {Russian, u'.', u"1.234.5", u"1.234.5"},   // two separators: none is the decimal one
-        {Russian, u'.', u"1,5.2", u"1,5.2"},
-        {Russian, u'.', u"12abc", u"12abc"},
-        {Russian, u'.', u"1 234abc", u"1234abc"},
-        {Russian, u'.', u"", u""},
-        {Russian, u'.', u"  ", u""},
-        {Dot, u',', u"1,234", u"1234"},
-        {Dot, u',', u"1,234.5", u"1234.5"},
-        {Dot, u',', u"1,5", u"1.5"}, // no group of three: the comma is the decimal separator
-        {Dot, u',', u"1,23,456", u"1,23,456"},
-        {Dot, u',', u"1 234", u"1234"},
-        {Dot, u'.', u"1,5", u"1,5"}, // the number box's alternative separator is the locale's own
+        {Russian, u'.', K::Float, u" 12 ", u"12", R::None},
+        {Russian, u'.', K::Float, u"\t\u22125\u00A0", u"-5", R::None},
+        {Russian, u'.', K::Float, u"-12\u00A0345\u00A0678,25", u"-12345678,25", R::None},
+        {Russian, u'.', K::Float, u"12,50 ₽", u"12,50", R::None},
+        {Russian, u'.', K::Float, u"₽ 12", u"12", R::None},
+        {Russian, u'.', K::Float, u"5 руб.", u"5", R::None},
+        {Russian, u'.', K::Float, u"€5", u"5", R::None},
+        {Russian, u'.', K::Float, u"1234.5", u"1234,5", R::None},
+        {Russian, u'.', K::Float, u".5", u"0,5", R::None},
+        {Russian, u',', K::Currency, u",25", u"0,25", R::None},
+        {Russian, u'.', K::Float, u"(5)", u"-5", R::None},
+        {Russian, u'.', K::Float, u"7e1", u"7e1", R::None},
+        {Russian, u'.', K::Float, u"1 234,5\r\n", u"1234,5", R::None},
+        {Russian, u'.', K::Integer, u"12\n", u"12", R::None},
+        {Russian, u'.', K::Integer, u"1,00", u"1", R::None},
+        {Russian, u'.', K::Currency, u"1,23450", u"1,23450", R::None},
+        {Russian, u'.', K::Float, u"", u"", R::None},
+        {Russian, u'.', K::Float, u"  \r\n", u"", R::None},
+        {Russian, u'.', K::Float, u"1\n234", nullptr, R::LineBreak},
+        {Russian, u'.', K::Float, u"12\r8", nullptr, R::LineBreak},
+        {Russian, u'.', K::Float, u"₽", nullptr, R::NoNumber},
+        {Russian, u'.', K::Float, u" ¤ ", nullptr, R::NoNumber},
+        {Russian, u'.', K::Float, u"-", nullptr, R::NoNumber},
+        {Russian, u'.', K::Float, u"5%", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"12abc", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"$1F", nullptr, R::Characters},
+        {Russian, u'.', K::Integer, u"0x10", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"#10", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"(-5)", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"1.234.5", nullptr, R::Characters},
+        {Russian, u'.', K::Float, u"12 8", nullptr, R::Grouping},
+        {Russian, u'.', K::Float, u"1234 567", nullptr, R::Grouping},
+        {Russian, u'.', K::Float, u"1 234\u00A0567", nullptr, R::Grouping},
+        {Russian, u'.', K::Integer, u"1,5", nullptr, R::Fraction},
+        {Russian, u'.', K::Largeint, u"7e1", nullptr, R::Fraction},
+        {Russian, u'.', K::Currency, u"1,23456", nullptr, R::Fraction},
+        {Russian, u'.', K::Integer, u"2147483648", nullptr, R::Range},
+        {Russian, u'.', K::Integer, u"-2147483648", u"-2147483648", R::None},
+        {Russian, u'.', K::Largeint, u"9223372036854775808", nullptr, R::Range},
+        {Russian, u'.', K::Float, u"1e400", nullptr, R::Range},
+        {Russian, u'.', K::Float, u"1e-400", nullptr, R::Range},
+        {Dot, u',', K::Float, u"1,234", u"1234", R::None},
+        {Dot, u',', K::Float, u"1,234.5", u"1234.5", R::None},
+        {Dot, u',', K::Float, u"1,5", u"1.5", R::None},     // no group of three: the comma is the decimal separator
+        {Dot, u',', K::Float, u"0,123", u"0.123", R::None}, // no one groups "0,123"
+        {Dot, u',', K::Float, u"11 351,070", nullptr, R::Grouping},
+        {Dot, u',', K::Float, u"1,23,456", nullptr, R::Grouping},
+        {Dot, u'.', K::Float, u"1,5", nullptr, R::Grouping}, // no alternative separator
+        {Dot, u'.', K::Float, u"$.50", u"0.50", R::None},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.In) + u" with " + C.Settings.DecimalSeparator));
-        EXPECT_EQ(PastedNumberText(C.In, C.Settings, C.Alt), C.Out);
+        const TNumberReadingKx Reading = ReadNumberText(C.In, C.Kind, C.Settings, C.Alt);
+        EXPECT_EQ(Reading.Refusal, C.Why);
+        if (C.Out != nullptr) {
+            EXPECT_EQ(Reading.Text, C.Out);
+        }
     }
 }
 

@@ -154,8 +154,8 @@ TEST_F(GridImportTest, TextPasteFromTheCurrentCell) {
          "1  10|2 Zed 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"fields beyond the last column are dropped", 1, 2, false, AnsiBytes("9\tsurplus\r\n8\tmore\0"s),
          "1 Ann 9|2 Bob 8|3 Cid 30|4 Dan 40|5 Eve 50", 1},
-        {"a text keeps the digits an integer accepts, the letters around them dropped", 1, 2, false,
-         AnsiBytes("a12b\0"s), "1 Ann 12|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
+        {"a number keeps its digits, the blanks around them dropped", 1, 2, false, AnsiBytes(" 12 \0"s),
+         "1 Ann 12|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"LF alone ends a line and the last byte without terminator stays", 1, 1, false, AnsiBytes("p\t1\nq\t2"),
          "1 p 1|2 q 2|3 Cid 30|4 Dan 40|5 Eve 50", 1},
         {"a closing line break adds no row", 4, 1, false, AnsiBytes("p\r\nq\r\n\0"s),
@@ -655,17 +655,17 @@ TEST_F(GridImportTest, TheDisplayTextsOfExtremeNumbersReadBack) {
 }
 
 // A text of which a number field takes no character ("abc") is not stored as Null: the field's
-// conversion refuses it and the question comes. A blank text still empties the cell, and a text
-// with digits keeps them.
+// conversion refuses it and the question comes. A blank text still empties the cell, and a letter
+// touching the digits ("x9") is asked about too.
 TEST_F(GridImportTest, ATextThatIsNoNumberIsAskedAbout) {
     StartAt(1, 2);
-    AnswerBoxes({'Y'});
+    AnswerBoxes({'Y', 'Y'});
     PasteText("abc\r\n  \r\nx9\0"s);
-    ASSERT_EQ(BoxTexts.size(), 1u);
+    ASSERT_EQ(BoxTexts.size(), 2u);
     EXPECT_EQ(
         BoxTexts.front(),
         u"Ошибка при вставке значения:\n'abc' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
-    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob ~|3 Cid 9|4 Dan 40|5 Eve 50");
+    EXPECT_EQ(Dump(), "1 Ann 10|2 Bob ~|3 Cid 30|4 Dan 40|5 Eve 50");
 }
 
 // Regression: where the decimal separator is ',', "1.5" pasted into a float was stored as 15 and
@@ -770,8 +770,9 @@ TEST_F(GridImportTest, TheLargestCurrencyInTheOtherNotationIsAskedAboutAsGiven) 
 
 // No text becomes another number without a word: pasted into an integer, a float and a currency
 // field, each is stored as the number it reads as, or asked about (answered Yes, the cell keeps
-// its 9). Dropped are only characters that change nothing: those around the number (spaces, a
-// currency sign, letters after it) and separators between groups of three digits. The decimal
+// its 9). Dropped are only characters that change nothing: those around the number (blanks, a
+// currency string) and separators between groups of three digits of one kind; letters touching
+// the number are asked about, and a typeset minus is a minus. The decimal
 // separator is ','. Alike for columns whose cells take their texts the column's own way (here, for
 // a cell-parameter event).
 TEST_F(GridImportTest, NoPastedTextBecomesAnotherNumberWithoutAWord) {
@@ -787,12 +788,12 @@ TEST_F(GridImportTest, NoPastedTextBecomesAnotherNumberWithoutAWord) {
         {u"1 2345", "9 9 9", 3},
         {u"1 234,5 6", "9 9 9", 3},
         {u"1,234 5", "9 9 9", 3},
-        {u"\u22125", "9 9 9", 3},
+        {u"\u22125", "-5 -5 -5", 0},
         {u"\u20135 ₽", "9 9 9", 3},
         {u" 12 ", "12 12 12", 0},
         {u"-5", "-5 -5 -5", 0},
-        {u"12abc", "12 12 12", 0},
-        {u"x8", "8 8 8", 0},
+        {u"12abc", "9 9 9", 3},
+        {u"x8", "9 9 9", 3},
         {u"1 234", "1234 1234 1234", 0},
         {u"1\u00A0234\u00A0567", "1234567 1234567 1234567", 0},
         {u"-1\u00A0234,5 ₽", "9 -1234,5 -1234,5", 1},

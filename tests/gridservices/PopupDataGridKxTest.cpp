@@ -13,6 +13,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "memtable/TreeListSettingsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/classes/Strings.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/StdEdit.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"

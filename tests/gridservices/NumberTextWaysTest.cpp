@@ -1,0 +1,111 @@
+// NumberTextWaysTest.cpp: a number text brought into the grid by the text import (8-bit or UTF-8,
+// and UTF-16), by the grid's paste and as a text value of the interchange block is the number it
+// means or asked about, in both locales and for every kind of number field; checked against the
+// reference reading of the shared number-text tables.
+#include "gridservices/DBGridKxClipboardActions.h"
+#include "gridservices/DBGridKxImportKXDBIF.h"
+#include "gridservices/DBGridKxKXDBIF.h"
+#include "memtable/MemTableKx.h"
+#include "platform/ui/Clipboard.h"
+#include "tests/gridservices/GridServicesTestSupport.h"
+#include "tests/support/NumberTextCases.h"
+
+namespace kx::test {
+namespace {
+
+class NumberTextWaysTest : public GridServicesFixture {
+protected:
+    void SetUp() override {
+        GridServicesFixture::SetUp();
+        Numbers = MakeNumberKindsTable();
+        NumberSource = New<TDataSource>(nullptr);
+        NumberSource->SetDataSet(Numbers);
+        NumberGrid = NewGrid();
+        for (const TNumberKindKx Kind : NumberKinds()) {
+            static_cast<TColumnKx*>(NumberGrid->Columns()->Add())->SetFieldName(NumberKindFieldName(Kind));
+        }
+        NumberGrid->SetDataSourceProp(NumberSource);
+        NumberGrid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    }
+    void TearDown() override {
+        NumberGrid->SetDataSourceProp(nullptr);
+        NumberSource->Free();
+        Numbers->Free();
+        GridServicesFixture::TearDown();
+    }
+
+    // A cell of tab-separated text: quoted, so that line breaks and TABs stay in it.
+    static String QuotedCell(const String& Text) {
+        String Cell = u"\"";
+        for (const Char C : Text) {
+            Cell += C == u'"' ? String(u"\"\"") : String(1, C);
+        }
+        return Cell + u"\"";
+    }
+
+    // Runs Import on the kind's cell of the one record, every question answered Yes (the cell
+    // keeps its value); true when a question came.
+    bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
+        Numbers->First();
+        NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+        AnswerBoxes({'Y', 'Y'});
+        Import();
+        EXPECT_EQ(Numbers->RecordCount(), 1) << "one cell, one record";
+        return !BoxTexts.empty();
+    }
+
+    std::vector<TNumberWay> Ways() {
+        const auto Own = [](const TFormatSettings& S) { return S.DecimalSeparator; };
+        const auto Import = [this](const TClassRef& Class, const TBytes& Bytes) {
+            TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Bytes));
+            ImportGridFromStream(Class, NumberGrid, *Stream, false);
+        };
+        return {
+            {"text import", Own,
+             [this, Import](const String& Text, TNumberKindKx Kind) {
+                 const std::string Utf8Text = "\xEF\xBB\xBF" + Utf8(QuotedCell(Text));
+                 return Through(Kind, [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
+             }},
+            {"Unicode text import", Own,
+             [this, Import](const String& Text, TNumberKindKx Kind) {
+                 return Through(
+                     Kind, [&] { Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text))); });
+             }},
+            {"grid paste", Own,
+             [this](const String& Text, TNumberKindKx Kind) {
+                 Clipboard()->SetAsText(QuotedCell(Text));
+                 return Through(Kind, [&] { PasteClipboardToGrid(NumberGrid, false); });
+             }},
+            {"interchange block", Own,
+             [this, Import](const String& Text, TNumberKindKx Kind) {
+                 // The head for one column, the text value, the end.
+                 TOwnedPtr<TBytesStream> Block(New<TBytesStream>(TBytes{}));
+                 const Byte Head[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0};
+                 Block->WriteBuffer(Head, sizeof(Head));
+                 WriteKXDBIFText(*Block, TKXDBIFValueTag::kvtWideString, Text);
+                 const Byte End = 0;
+                 Block->WriteBuffer(&End, 1);
+                 return Through(Kind, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
+             }},
+        };
+    }
+
+    TMemTableKx* Numbers = nullptr;
+    TDataSource* NumberSource = nullptr;
+    TTestDBGridKx* NumberGrid = nullptr;
+};
+
+// Regression: the import and the grid's paste read ".5" as 5 and "(5)" as +5, dropped "%", letters
+// and prefixes touching the digits ("12abc" 12, "0x10" 16), read mixed digit groups ("11 351,070")
+// and two lines ("1⏎234") as one number, and stored a currency sign alone as Null, all without a
+// word. Each text of the table is the number it means, or asked about.
+TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
+    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), NumberTableTexts());
+}
+
+TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
+    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(60));
+}
+
+} // namespace
+} // namespace kx::test

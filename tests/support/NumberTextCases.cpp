@@ -1,0 +1,472 @@
+// NumberTextCases.cpp: see the header. The reference reading turns the text into one token a
+// character and matches the tokens against the forms a number takes; it shares no code with the
+// product's reading.
+#include "tests/support/NumberTextCases.h"
+
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/rtl/Variant.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+namespace kx::test {
+
+const std::vector<TNumberLocale>& NumberLocales() {
+    static const std::vector<TNumberLocale> Locales = [] {
+        TFormatSettings Comma = TFormatSettings::Russian();
+        Comma.DecimalSeparator = u',';
+        Comma.ThousandSeparator = u'\u00A0';
+        Comma.CurrencyString = u"₽";
+        TFormatSettings Dot = TFormatSettings::Invariant();
+        Dot.DecimalSeparator = u'.';
+        Dot.ThousandSeparator = u',';
+        Dot.CurrencyString = u"\u00A4";
+        return std::vector<TNumberLocale>{{"comma locale", Comma}, {"full-stop locale", Dot}};
+    }();
+    return Locales;
+}
+
+const std::vector<TNumberKindKx>& NumberKinds() {
+    static const std::vector<TNumberKindKx> Kinds = {TNumberKindKx::Integer, TNumberKindKx::Largeint,
+                                                     TNumberKindKx::Float, TNumberKindKx::Currency};
+    return Kinds;
+}
+
+const char* NumberKindName(TNumberKindKx Kind) {
+    switch (Kind) {
+    case TNumberKindKx::Integer:
+        return "Integer";
+    case TNumberKindKx::Largeint:
+        return "Largeint";
+    case TNumberKindKx::Float:
+        return "Float";
+    case TNumberKindKx::Currency:
+        return "Currency";
+    }
+    return "?";
+}
+
+const char16_t* NumberKindFieldName(TNumberKindKx Kind) {
+    switch (Kind) {
+    case TNumberKindKx::Integer:
+        return u"Integer";
+    case TNumberKindKx::Largeint:
+        return u"Largeint";
+    case TNumberKindKx::Float:
+        return u"Float";
+    case TNumberKindKx::Currency:
+        return u"Currency";
+    }
+    return u"";
+}
+
+const std::vector<String>& NumberTableTexts() {
+    static const std::vector<String> Texts = {
+        // plain numbers, signs, blanks and currency strings around them
+        u"7e1", u"-7e1", u"-5", u"+5", u"\u22125", u"- 5", u"5-", u"--5", u" 12 ", u"\t12\t", u" 12,50 ₽ ",
+        u" 12.50 ₽ ", u"5 ₽", u"₽5", u"5 ¤", u"€5", u"$5", u"-$5", u"5 руб.", u"5руб", u"007", u"", u"  ",
+        // decimal separators: leading, trailing, the other one, two of them
+        u"1.5", u"1,5", u".5", u",5", u".25", u",25", u"$.50", u"5.", u"5,", u".", u",", u"1.234.5", u"1,234", u"1.234",
+        u"0,123", u"0.123", u"1,5.2", u"1.5,2",
+        // digit groups of one kind, and mixed or misplaced ones
+        u"1 234", u"1\u00A0234", u"1\u202F234", u"1 234,5", u"1 234.5", u"1,234.5", u"1.234,5", u"12,345,678.5",
+        u"11 351,070", u"11 351.070", u"1 234 567,891", u"1 234 567.891", u"1 234\u00A0567", u"12 8", u"1  234",
+        u"1 23", u"1234 567",
+        // parentheses, percent, letters and prefixes touching the digits
+        u"(5)", u"( 5 )", u"(₽5)", u"(5", u"5)", u"(-5)", u"5%", u"12abc", u"a12b", u"abc", u"$1F", u"x10", u"x9",
+        u"#10", u"0x10", u"1e", u"e5", u"1e+",
+        // line breaks
+        u"12\n", u"12\r\n", u"12\r", u"1 234,5\r\n", u"1 234.5\r\n", u"12\r\n8", u"1\n234", u"1\r234", u"1\r\n234",
+        u"1\n234,5", u"1\n234.5", u"\n12",
+        // the currency string alone
+        u"₽", u" ₽", u"¤", u"$", u"руб.",
+        // ranges, places and long digit runs
+        u"2147483647", u"2147483648", u"-2147483648", u"9223372036854775807", u"9223372036854775808",
+        u"-9223372036854775808", u"12345678901234567", u"12345678901234567890123", u"1.23456", u"1.23450",
+        u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3",
+        u"0.00001e5"};
+    return Texts;
+}
+
+String RandomNumberText(std::uint64_t& State) {
+    const auto Next = [&State](std::uint64_t Bound) {
+        State ^= State << 13;
+        State ^= State >> 7;
+        State ^= State << 17;
+        return static_cast<std::size_t>(State % Bound);
+    };
+    static const char16_t* const Blanks[] = {u" ", u"\t", u"\u00A0", u"\u202F", u"\u2009", u"\u2007", u"\u3000"};
+    static const char16_t* const Currencies[] = {u"₽", u"¤", u"$", u"€", u"руб.", u"р."};
+    static const char16_t* const Signs[] = {u"-", u"+", u"\u2212", u"("};
+    static const char16_t* const Breaks[] = {u"\n", u"\r\n", u"\r"};
+    static const char16_t* const Stray[] = {u"%", u"x", u"a", u"#", u")", u"-", u"e", u"F"};
+    const auto Digits = [&](std::size_t Count) {
+        String Run;
+        for (std::size_t I = 0; I < Count; ++I) {
+            Run += static_cast<Char>(u'0' + Next(10));
+        }
+        return Run;
+    };
+    const auto Separator = [&]() -> String {
+        switch (Next(4)) {
+        case 0:
+            return u".";
+        case 1:
+            return u",";
+        default:
+            return Blanks[Next(std::size(Blanks))];
+        }
+    };
+    String Text;
+    if (Next(4) == 0) {
+        Text += Blanks[Next(std::size(Blanks))];
+    }
+    if (Next(4) == 0) {
+        Text += Currencies[Next(std::size(Currencies))];
+    }
+    bool Parenthesis = false;
+    if (Next(3) == 0) {
+        const String Sign = Signs[Next(std::size(Signs))];
+        Parenthesis = Sign == u"(";
+        Text += Sign;
+    }
+    // The integer part: plain (a long run now and then, leading zeros), or in groups, right or not.
+    if (Next(5) != 0) {
+        const std::size_t Length = Next(6) == 0 ? 16 + Next(8) : 1 + Next(4);
+        Text += (Next(6) == 0 ? u"0" : u"") + Digits(Length);
+        const String Group = Separator();
+        for (std::size_t Groups = Next(3); Groups > 0; --Groups) {
+            Text += (Next(5) == 0 ? Separator() : Group) + Digits(Next(6) == 0 ? 1 + Next(4) : 3);
+        }
+    }
+    if (Next(2) == 0) {
+        Text += Separator() + Digits(Next(5));
+    }
+    if (Next(5) == 0) {
+        Text += String(Next(2) == 0 ? u"e" : u"E") + (Next(2) == 0 ? u"-" : u"") + Digits(1 + Next(3));
+    }
+    if (Parenthesis && Next(4) != 0) {
+        Text += u")";
+    }
+    if (Next(8) == 0) {
+        Text += Stray[Next(std::size(Stray))];
+    }
+    if (Next(4) == 0) {
+        Text += String(Next(2) == 0 ? u" " : u"") + Currencies[Next(std::size(Currencies))];
+    }
+    if (Next(5) == 0) {
+        Text += Breaks[Next(std::size(Breaks))];
+        if (Next(2) == 0) {
+            Text += Digits(1 + Next(3));
+        }
+    }
+    if (Next(6) == 0) {
+        Text.insert(Next(Text.size() + 1), Stray[Next(std::size(Stray))]);
+    }
+    return Text;
+}
+
+namespace {
+
+// One token a character: digits stand for themselves; 'D' the locale's decimal separator, 'T' the
+// locale's thousand separator, 'A' the alternative decimal separator, 'Q' one character that is
+// both; the blanks that may part groups each a letter of their own (s n m h f), other blanks '_';
+// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else.
+std::string Tokens(const String& Text, const TFormatSettings& S, Char Alt) {
+    const String Currencies[] = {S.CurrencyString, u"руб.", u"руб", u"р."};
+    std::string Result;
+    for (std::size_t I = 0; I < Text.size();) {
+        bool Currency = false;
+        for (const String& C : Currencies) {
+            if (!C.empty() && Text.compare(I, C.size(), C) == 0) {
+                Result += 'C';
+                I += C.size();
+                Currency = true;
+                break;
+            }
+        }
+        if (Currency) {
+            continue;
+        }
+        const Char C = Text[I++];
+        const bool Thousand = C == S.ThousandSeparator && C != S.DecimalSeparator;
+        const bool Alternative = C == Alt && C != S.DecimalSeparator;
+        if (C >= u'0' && C <= u'9') {
+            Result += static_cast<char>(C);
+        } else if (C == S.DecimalSeparator) {
+            Result += 'D';
+        } else if (C == u' ' || C == u'\u00A0' || C == u'\u202F' || C == u'\u2009' || C == u'\u2007') {
+            Result += C == u' ' ? 's' : C == u'\u00A0' ? 'n' : C == u'\u202F' ? 'm' : C == u'\u2009' ? 'h' : 'f';
+        } else if (Thousand || Alternative) {
+            Result += Thousand && Alternative ? 'Q' : Thousand ? 'T' : 'A';
+        } else if (C == u'\t' || (C >= u'\u2000' && C <= u'\u200A') || C == u'\u205F' || C == u'\u3000') {
+            Result += '_';
+        } else if (C == u'$' || C == u'€' || C == u'¤' || C == u'£' || C == u'¥' || C == u'₽') {
+            Result += 'C';
+        } else if (C == u'(' || C == u')' || C == u'+') {
+            Result += static_cast<char>(C);
+        } else if (C == u'-' || C == u'\u2212') {
+            Result += '-';
+        } else if (C == u'e' || C == u'E') {
+            Result += 'E';
+        } else {
+            Result += '?';
+        }
+    }
+    return Result;
+}
+
+std::string DigitsOf(const std::string& Tokens) {
+    std::string Result;
+    for (const char C : Tokens) {
+        if (C >= '0' && C <= '9') {
+            Result += C;
+        }
+    }
+    return Result;
+}
+
+// Whether the whole number Digits x 10^Exponent (Exponent >= 0) is at most Limit.
+bool AtMost(const std::string& Digits, long long Exponent, unsigned __int128 Limit) {
+    if (static_cast<long long>(Digits.size()) + Exponent > 40) {
+        return false;
+    }
+    unsigned __int128 Value = 0;
+    for (const char C : Digits) {
+        Value = Value * 10 + static_cast<unsigned>(C - '0');
+    }
+    for (long long I = 0; I < Exponent; ++I) {
+        Value *= 10;
+    }
+    return Value <= Limit;
+}
+
+} // namespace
+
+TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt) {
+    using TWhat = TNumberMeaning::TWhat;
+    TNumberMeaning Meaning;
+    String Given = Text;
+    while (!Given.empty() && (Given.back() == u'\n' || Given.back() == u'\r')) {
+        Given.pop_back();
+    }
+    const std::string T = Tokens(Given, Settings, Alt);
+    if (Given.find_first_of(u"\r\n") != String::npos || std::count(T.begin(), T.end(), 'C') > 1) {
+        return Meaning;
+    }
+    if (std::regex_match(T, std::regex("[_snmhf]*"))) {
+        Meaning.What = TWhat::Blank;
+        return Meaning;
+    }
+    // Around the number: blanks and at most one currency string, outside or inside the sign.
+    static const std::regex Around(
+        R"(^[_snmhf]*C?[_snmhf]*(?:\([_snmhf]*C?[_snmhf]*(.*?)[_snmhf]*C?[_snmhf]*\)|([+-]?)[_snmhf]*C?[_snmhf]*(.*?))[_snmhf]*C?[_snmhf]*$)");
+    std::smatch Parts;
+    if (!std::regex_match(T, Parts, Around)) {
+        return Meaning;
+    }
+    const bool Parenthesised = Parts[1].matched && Parts[1].length() > 0;
+    const std::string Number = Parenthesised ? Parts[1].str() : Parts[3].str();
+    Meaning.Negative = Parenthesised || Parts[2].str() == "-";
+    // The number: an integer part, plain or in groups of three of one separator, then a decimal
+    // separator and the fraction, then an exponent. The alternative separator is a decimal one
+    // only where the locale's is absent and it occurs once, and then only if no grouping reads it.
+    const bool AltCounts = T.find('D') == std::string::npos &&
+                           std::count(T.begin(), T.end(), 'A') + std::count(T.begin(), T.end(), 'Q') == 1;
+    static const std::regex Grouped(
+        R"(^(\d+|[1-9]\d{0,2}([snmhfTQ])\d{3}(?:\2\d{3})*)?(?:(D|A)(\d*))?(?:E([+-]?)(\d+))?$)");
+    static const std::regex AltPoint(R"(^(\d*)[AQ](\d*)(?:E([+-]?)(\d+))?$)");
+    std::string Integer;
+    std::string Fraction;
+    std::string ExponentSign;
+    std::string ExponentDigits;
+    std::smatch M;
+    if (std::regex_match(Number, M, Grouped) && (M[3].str() != "A" || AltCounts)) {
+        Integer = DigitsOf(M[1].str());
+        Fraction = M[4].str();
+        ExponentSign = M[5].str();
+        ExponentDigits = M[6].str();
+    } else if (AltCounts && std::regex_match(Number, M, AltPoint)) {
+        Integer = M[1].str();
+        Fraction = M[2].str();
+        ExponentSign = M[3].str();
+        ExponentDigits = M[4].str();
+    } else {
+        return Meaning;
+    }
+    if (Integer.empty() && Fraction.empty()) {
+        return Meaning;
+    }
+    const bool HasExponent = M.size() > 0 && !ExponentDigits.empty();
+    long long Exponent = 0;
+    for (const char C : ExponentDigits) {
+        Exponent = std::min(Exponent * 10 + (C - '0'), 1000000LL);
+    }
+    Exponent = (ExponentSign == "-" ? -Exponent : Exponent) - static_cast<long long>(Fraction.size());
+    std::string Digits = Integer + Fraction;
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    while (!Digits.empty() && Digits.back() == '0') {
+        Digits.pop_back();
+        ++Exponent;
+    }
+    if (Digits.empty()) {
+        Exponent = 0;
+    }
+    Meaning.Digits = Digits;
+    Meaning.Exponent = Exponent;
+    const unsigned __int128 Int64Top = static_cast<unsigned __int128>(1) << 63;
+    bool Holds = true;
+    switch (Kind) {
+    case TNumberKindKx::Integer:
+    case TNumberKindKx::Largeint: {
+        const unsigned __int128 Top = Kind == TNumberKindKx::Integer ? (1u << 31) : Int64Top;
+        Holds = !HasExponent && Exponent >= 0 && AtMost(Digits, Exponent, Top - (Meaning.Negative ? 0 : 1));
+        break;
+    }
+    case TNumberKindKx::Currency:
+        Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1));
+        break;
+    case TNumberKindKx::Float: {
+        const double Value =
+            std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty());
+        break;
+    }
+    }
+    if (Holds) {
+        Meaning.What = TWhat::Number;
+    }
+    return Meaning;
+}
+
+TMemTableKx* MakeNumberKindsTable() {
+    auto* Table = New<TMemTableKx>(nullptr);
+    Table->SetName(u"Numbers");
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {
+        {u"Integer", fdtIntegerKx}, {u"Largeint", fdtLargeintKx}, {u"Float", fdtFloatKx}, {u"Currency", fdtCurrencyKx}};
+    for (const auto& [Name, Type] : Fields) {
+        auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetNumericDataType(Type);
+    }
+    Table->Open();
+    Table->Append();
+    for (const auto& [Name, Type] : Fields) {
+        Table->FieldByName(Name)->SetAsInteger(5);
+    }
+    Table->Post();
+    return Table;
+}
+
+std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning) {
+    const std::string Held = Utf16ToUtf8(Field.IsNull() ? String(u"Null") : Field.AsString());
+    if (Meaning.What == TNumberMeaning::TWhat::Blank) {
+        return Field.IsNull() ? std::string() : Held;
+    }
+    if (Field.IsNull()) {
+        return Held;
+    }
+    const std::string Sign = Meaning.Negative ? "-" : "";
+    const std::string Scientific =
+        Sign + (Meaning.Digits.empty() ? "0" : Meaning.Digits) + "e" + std::to_string(Meaning.Exponent);
+    switch (Kind) {
+    case TNumberKindKx::Integer:
+    case TNumberKindKx::Largeint: {
+        long long Expected = 0;
+        for (const char C : Meaning.Digits) {
+            Expected = Expected * 10 - (C - '0'); // held negative, so that the lowest value fits
+        }
+        for (long long I = 0; I < Meaning.Exponent; ++I) {
+            Expected *= 10;
+        }
+        if (!Meaning.Negative) {
+            Expected = -Expected;
+        }
+        return Field.AsLargeInt() == Expected ? std::string() : Held;
+    }
+    case TNumberKindKx::Currency: {
+        long long Scaled = 0;
+        for (const char C : Meaning.Digits) {
+            Scaled = Scaled * 10 - (C - '0');
+        }
+        for (long long I = 0; I < Meaning.Exponent + 4; ++I) {
+            Scaled *= 10;
+        }
+        if (!Meaning.Negative) {
+            Scaled = -Scaled;
+        }
+        return Field.AsCurrency().Scaled == Scaled ? std::string() : Held + " (" + Scientific + ")";
+    }
+    case TNumberKindKx::Float:
+        return Field.AsFloat() == std::strtod(Scientific.c_str(), nullptr) ? std::string()
+                                                                           : Held + " (" + Scientific + ")";
+    }
+    return Held;
+}
+
+std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
+                            bool MayRefuseNumber) {
+    using TWhat = TNumberMeaning::TWhat;
+    const bool Unchanged = !Field.IsNull() && Field.AsFloat() == 5;
+    if (Refused || Meaning.What == TWhat::Refused) {
+        const bool MayRefuse = Meaning.What != TWhat::Number || MayRefuseNumber;
+        if (!Refused || !MayRefuse) {
+            return Refused ? "refused a number"
+                           : "took a text that is no number: " +
+                                 Utf16ToUtf8(Field.IsNull() ? String(u"Null") : Field.AsString());
+        }
+        return Unchanged ? std::string() : "refused, yet the value changed";
+    }
+    const std::string Stored = StoredMismatch(Field, Kind, Meaning);
+    return Stored.empty() ? Stored : "stored " + Stored;
+}
+
+void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay>& Ways,
+                                const std::vector<String>& Texts) {
+    for (const TNumberWay& Way : Ways) {
+        for (const TNumberLocale& Locale : NumberLocales()) {
+            const TFormatSettingsScope Scope(Locale.Settings);
+            const Char Alt = Way.Alt(Locale.Settings);
+            for (const TNumberKindKx Kind : NumberKinds()) {
+                TField* Field = Table.FieldByName(NumberKindFieldName(Kind));
+                for (const String& Text : Texts) {
+                    if (Table.State() != dsBrowse) {
+                        Table.Cancel();
+                    }
+                    Table.Edit();
+                    Field->SetAsInteger(5);
+                    Table.Post();
+                    const bool Refused = Way.Store(Text, Kind);
+                    if (Table.State() != dsBrowse) {
+                        Table.Post();
+                    }
+                    const TNumberMeaning Meaning = ReferenceMeaning(Text, Kind, Locale.Settings, Alt);
+                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind);
+                    const std::string Wrong = OutcomeMismatch(*Field, Kind, Meaning, Refused, MayRefuse);
+                    EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << NumberKindName(Kind) << ": \""
+                                         << Utf16ToUtf8(Text) << "\"";
+                }
+            }
+        }
+    }
+}
+
+std::vector<String> RandomNumberTexts(std::size_t Count) {
+    std::uint64_t State = 0x9E3779B97F4A7C15u;
+    std::vector<String> Texts;
+    for (std::size_t I = 0; I < Count; ++I) {
+        Texts.push_back(RandomNumberText(State));
+    }
+    return Texts;
+}
+
+} // namespace kx::test

@@ -1,0 +1,86 @@
+// NumberTextCases.h: number texts from outside for the tests of every way a text becomes a number
+// (a paste into a box or a cell, the grid's paste, the import, the interchange block): one table of
+// texts, random texts, and a reference reading written from the rule of what a text means, apart
+// from the product's reading, to hold each way's stored value against.
+#pragma once
+
+#include "editors/NumberTextKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kx {
+class TField;
+class TMemTableKx;
+} // namespace kx
+
+namespace kx::test {
+
+// What a text means for a field kind: a number (-1)^Negative x Digits x 10^Exponent, no value (a
+// blank text), or nothing the field can take (the text is refused or asked about).
+struct TNumberMeaning {
+    enum class TWhat { Refused, Blank, Number };
+    TWhat What = TWhat::Refused;
+    bool Negative = false;
+    std::string Digits; // without leading or trailing zeros; empty for zero
+    long long Exponent = 0;
+};
+
+struct TNumberLocale {
+    const char* Name;
+    TFormatSettings Settings;
+};
+
+// The two locales of the tables: "," with no-break spaces between groups and "₽", and "." with
+// "," between groups and "¤".
+const std::vector<TNumberLocale>& NumberLocales();
+const std::vector<TNumberKindKx>& NumberKinds();
+const char* NumberKindName(TNumberKindKx Kind);
+
+// The texts of the table, each read in both locales and for every kind.
+const std::vector<String>& NumberTableTexts();
+// A random text of what number texts from outside are made of; State is the generator's (fixed
+// seed by the caller).
+String RandomNumberText(std::uint64_t& State);
+
+// The reference reading. Alt is the way's alternative decimal separator (the locale's own for none).
+TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt);
+
+// A table of the four kinds: the integer "Integer" and fields "Largeint", "Float" and "Currency",
+// holding one record with 5 in each; the caller frees it.
+TMemTableKx* MakeNumberKindsTable();
+const char16_t* NumberKindFieldName(TNumberKindKx Kind);
+// Empty when Field holds what Meaning says (Null for a blank text), else what it holds instead.
+std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning);
+
+// Empty when a way's outcome for a text is right, else what is wrong: a number the text means is
+// stored as it (or, with MayRefuseNumber, refused), a text that means none is refused, a blank
+// text empties the field or is refused. A refusal leaves the 5 the field held.
+std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
+                            bool MayRefuseNumber = false);
+
+// One way a text becomes a number, for the tables below.
+struct TNumberWay {
+    const char* Name;
+    // The way's alternative decimal separator in the settings given (the locale's own for none).
+    std::function<Char(const TFormatSettings&)> Alt;
+    // Stores Text through the way into the field of the kind, which holds 5, and posts; true when
+    // the way refused (a beep, a question answered Yes).
+    std::function<bool(const String& Text, TNumberKindKx Kind)> Store;
+    // A number the way may refuse though the field holds it (a box that holds a double).
+    std::function<bool(const TNumberMeaning&, TNumberKindKx)> MayRefuse = nullptr;
+};
+
+// Each text through each way, in both locales and for every kind of Table (MakeNumberKindsTable),
+// held against the reference reading; a wrong outcome fails the test, with the way, locale, kind
+// and text.
+void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay>& Ways,
+                                const std::vector<String>& Texts);
+// Count random texts (fixed seed) the same way.
+std::vector<String> RandomNumberTexts(std::size_t Count);
+
+} // namespace kx::test
