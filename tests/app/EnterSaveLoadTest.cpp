@@ -22,12 +22,6 @@
 namespace kx::test {
 namespace {
 
-// Inputs the editor takes only once work beside this test is in: characters an 8-bit field's code
-// page lacks (ü, 中, an emoji), typed or pasted into a telephone number, are refused with a beep;
-// a remark line equal to a standard comment line (an empty line among a remark's lines is one)
-// survives the reload. Turn on when both are merged.
-constexpr bool WithCodePageAndStandardCommentInputs = false;
-
 // Blanks at either end of a value or of a remark line: the file's reading trims its lines.
 constexpr bool WithBlanksAtTheEnds = false;
 
@@ -189,13 +183,12 @@ protected:
 
     // A text of about Length units of the classes the generator is asked for; never empty (a blank
     // value saves as its default) and, typed, of one line.
-    String RandomText(std::mt19937& Random, int Length, bool EightBit, bool Lines, bool Typed) {
+    String RandomText(std::mt19937& Random, int Length, bool Lines, bool Typed) {
         static const String Plain = u"abcXYZ0123456789+-#*()=;[]!?.,:/@_\"'";
         static const String Cyrillic = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВЁЖЯ№";
         static const std::vector<String> Wide = {u"°C", u"₽", u"Δ", u"≈",  u"φ",
                                                  u"€",  u"¥",   u"ü", u"中", u"\U0001F600"};
-        const bool Foreign = !EightBit || WithCodePageAndStandardCommentInputs;
-        if (Lines && WithCodePageAndStandardCommentInputs && Random() % 6 == 0) {
+        if (Lines && Random() % 6 == 0) {
             // A standard comment as the remark, or as a line among others (the empty one too).
             const String Line = SmsIniStandardComment(static_cast<int>(Random() % SmsIniStandardCommentCount));
             if (Typed || (!Line.empty() && Random() % 2 == 0)) {
@@ -210,12 +203,12 @@ protected:
                 Result += Plain[Random() % Plain.size()];
             } else if (Kind < 7) {
                 Result += Cyrillic[Random() % Cyrillic.size()];
-            } else if (Kind < 8 && Foreign) {
+            } else if (Kind < 8) {
                 Result += Wide[Random() % Wide.size()];
             } else if (Kind < 9 && !Typed && !Result.empty() && !IsLineBreak(Result.back())) {
                 const String Break = Random() % 3 == 0 ? u"\n" : u"\r\n";
                 Result += Break;
-                if (Lines && WithCodePageAndStandardCommentInputs && Random() % 4 == 0) {
+                if (Lines && Random() % 4 == 0) {
                     Result += Break; // an empty line between two: the standard comment line ";"
                 }
             } else if (!Result.empty() && Result.back() != u' ' && !IsLineBreak(Result.back())) {
@@ -294,7 +287,7 @@ protected:
     String TextToEnter(std::mt19937& Random, const String& Field, int Size, bool Lines, bool EightBit, bool Typed,
                        const String& Old, String& Expected, bool& Refused) {
         for (;;) {
-            String Text = RandomText(Random, RandomLength(Random, Size), EightBit, Lines, Typed);
+            String Text = RandomText(Random, RandomLength(Random, Size), Lines, Typed);
             if (Field == u"Number") {
                 Text = u"+" + Text;
             } else if (Field == u"eSend" && (Text[0] == u'*' || Text[0] == u'#')) {
