@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "editors/FieldTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
@@ -37,6 +38,8 @@ constexpr const char16_t* SImportIgnoreError = u"Игнорировать оши
 constexpr const char16_t* SImportBadTextFormat = u"Неверный формат текста";
 constexpr const char16_t* STextLongerThanField =
     u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores its first %d";
+constexpr const char16_t* STextOutsideCodePage =
+    u"The text holds characters the code page of field '%s' lacks; ignoring the error stores each as \"?\"";
 // Text sources are read from the stream in blocks of this many bytes (a whole number of units).
 constexpr std::size_t TextReadBlock = 65536;
 constexpr std::size_t NoKeep = static_cast<std::size_t>(-1);
@@ -375,6 +378,9 @@ void TDBGridKxImport::AskToIgnoreStoreError(const Exception& E) {
 }
 
 const String& TDBGridKxImport::TextFittingField(const TField* Field, const String& Text) {
+    if (!FieldHoldsCharsKx(Field, Text)) {
+        AskToIgnoreStoreError(Exception(Format(STextOutsideCodePage, {Field->DisplayName()})));
+    }
     const int Size = dynamic_cast<const TStringField*>(Field) != nullptr ? Field->Size() : 0;
     if (Size <= 0 || Text.size() <= static_cast<std::size_t>(Size)) {
         return Text;

@@ -85,7 +85,8 @@ protected:
     void AskToIgnoreStoreError(const Exception& E);
     // What Field is given for Text: Text itself, unless Field is a string field Text is longer than;
     // then, once the question is answered Yes (or All was before), Text cut to the field's size,
-    // never inside a surrogate pair. No ends the run as for a refused value. Asked before the
+    // never inside a surrogate pair. An 8-bit field asks the same about characters its code page
+    // lacks (Yes stores them as "?"). No ends the run as for a refused value. Asked before the
     // store, whose guard would take the end of the run for another refusal.
     const String& TextFittingField(const TField* Field, const String& Text);
     // The text a number field is given for Text: the number the text means, in the settings'

@@ -357,8 +357,8 @@ TEST_F(GridImportTest, RefusedValueAsksYesNoAll) {
 // imports, and the grid's paste of text and of another grid's copy (its interchange block), into
 // plain columns and columns that take their texts their own way. Yes stores the text cut to the
 // field's size, before a surrogate pair rather than inside it; a text that fits goes in without a
-// word.
-TEST_F(GridImportTest, ATextLongerThanItsStringFieldIsAskedAboutAndYesStoresItCutBeforeAPair) {
+// word. So is a text holding a character an 8-bit field's code page lacks.
+TEST_F(GridImportTest, ATextLongerThanItsStringFieldOrOutsideItsCodePageIsAskedAboutAndYesStoresWhatItHolds) {
     TMemTableKx* Texts = MakeTable(u"Texts");
     AddString(Texts, u"Short", 3, true);
     AddString(Texts, u"Long", 8000, true);
@@ -412,6 +412,8 @@ TEST_F(GridImportTest, ATextLongerThanItsStringFieldIsAskedAboutAndYesStoresItCu
     };
     const String Cut = u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores "
                        u"its first %d";
+    const String OutsideCodePage =
+        u"The text holds characters the code page of field '%s' lacks; ignoring the error stores each as \"?\"";
     const LongTextCase Cases[] = {
         {0, u"ab" + Smile, u"ab", Format(Cut, {4, u"Short", 3, 2})},
         {0, u"abc", u"abc", u""},
@@ -419,6 +421,9 @@ TEST_F(GridImportTest, ATextLongerThanItsStringFieldIsAskedAboutAndYesStoresItCu
         {1, String(8000, u'x') + u"END", String(8000, u'x'), Format(Cut, {8003, u"Long", 8000, 8000})},
         {1, String(7999, u'a') + Smile, String(7999, u'a'), Format(Cut, {8001, u"Long", 8000, 7999})},
         {2, u"abcd", u"abc", Format(Cut, {4, u"Ansi", 3, 3})},
+        // An 8-bit field asks about a character its code page lacks, and not about one it has.
+        {2, u"中x", u"?x", Format(OutsideCodePage, {u"Ansi"})},
+        {2, u"€ё", u"€ё", u""},
     };
     for (const bool OwnWay : {false, true}) {
         SCOPED_TRACE(OwnWay ? "columns with a cell-parameter event" : "plain columns");
