@@ -401,6 +401,15 @@ void TCustomDBGridKx::SyncDataSetPosWithGroupNode() {
     } else {
         DS->MoveBy(V - DS->RecNo() + 1);
     }
+    // The move's handlers may sort or filter the table, or move it on. The tree then rebuilt while
+    // the table still stood on its old row, and the table's report of where it went came under the
+    // guard: the node follows the table now, or it would pull the table onto another record.
+    if (GroupingWorks() && DataLink()->Active()) {
+        const int Now = IntMemTable()->CurrentViewRow();
+        if (Now != V || FCurGroupDataNode == nullptr) {
+            SetRecordGroupExpanded(Now, false);
+        }
+    }
 }
 
 void TCustomDBGridKx::SyncGroupNodeWithDataSet() {

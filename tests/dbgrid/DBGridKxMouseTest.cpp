@@ -3,6 +3,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxRows.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
@@ -668,11 +669,56 @@ TEST_F(DBGridMouseFixture, MouseARefusedPressKeepsTheRecordAndTakesItsColumn) {
     Application()->OnException = nullptr;
 }
 
+// Done is false for odd Ids and Null for even ones (two groups when grouped by it); the table ends
+// on its first record.
+void MarkTheOddIdsDone(TMemTableKx* Table) {
+    TField* Done = Table->FieldByName(u"Done");
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Table->Edit();
+        if (Table->FieldByName(u"Id")->AsInteger() % 2 == 1) {
+            Done->SetAsBoolean(false);
+        } else {
+            Done->Clear();
+        }
+        Table->Post();
+    }
+    Table->First();
+}
+
+// The table's next scroll sets Filter when one is given, else sorts by Sort; once, telling Changed.
+void SortOrFilterOnTheNextScroll(TMemTableKx* Table, const char16_t* Sort, const char16_t* Filter, bool& Changed) {
+    Table->AfterScroll = [Table, Sort, Filter, &Changed](TDataSet*) {
+        if (Changed) {
+            return;
+        }
+        Changed = true;
+        if (*Filter != 0) {
+            Table->SetFilter(Filter);
+            Table->SetFiltered(true);
+        } else {
+            Table->SetSortOrder(Sort);
+        }
+    };
+}
+
+// A grouped grid shows the table's record: its current group node is the record's, or the group
+// row standing for it, on the grid's current row.
+void ExpectGroupNodeOnTheTablesRecord(TCustomDBGridKx* Grid, const std::string& At = {}) {
+    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+    TGroupDataTreeNodeKx* Node = Grid->CurGroupDataNode();
+    ASSERT_NE(Node, nullptr) << At << ": no current group node";
+    TGroupDataTreeNodeKx* Rec = GroupRowRecordNode(Tree, Node);
+    ASSERT_NE(Rec, nullptr) << At;
+    EXPECT_EQ(Rec->DataSetRecordViewNo(), Grid->IntMemTable()->CurrentViewRow()) << At;
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Node)) << At;
+}
+
 // A click whose AfterScroll handler sorts or filters the table: the press moved the record, the view
 // changed under it, and the press then went on with the cell it had worked out before the move (an
 // error box: the cell outside the axis, or outside the visible place boxes). Now the press ends on
-// the record the table stands on (the clicked one after a sort), a flat grid shows that record as
-// current, and no other record takes the press (a check box column steps no other record's value).
+// the record the table stands on (the clicked one after a sort), the grid shows that record as
+// current (grouped: its group node is current), and no other record takes the press (a check box column steps no other
+// record's value).
 TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnTheClickedRecord) {
     struct TCase {
         const char* What;
@@ -690,6 +736,7 @@ TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnThe
         {"flat, filter, in the check box column", false, u"", u"Id > 8 AND Id < 12", 9, 3},
         {"grouped, sort", true, u"Id DESC", u"", 9, 1},
         {"grouped, sort, in the check box column", true, u"Id DESC", u"", 7, 3},
+        {"grouped, sort, the last row shown", true, u"Code DESC", u"", 12, 1},
         {"grouped, filter", true, u"", u"Id > 8 AND Id < 12", 9, 1},
     };
     std::vector<String> Errors;
@@ -706,17 +753,7 @@ TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnThe
         Grid->DataGrouping()->SetActive(false);
         Table->SetFiltered(false);
         Table->SetSortOrder(u"");
-        // Done is false for odd Ids and Null for even ones: two groups when grouped.
-        for (Table->First(); !Table->Eof(); Table->Next()) {
-            Table->Edit();
-            if (Table->FieldByName(u"Id")->AsInteger() % 2 == 1) {
-                Done->SetAsBoolean(false);
-            } else {
-                Done->Clear();
-            }
-            Table->Post();
-        }
-        Table->First();
+        MarkTheOddIdsDone(Table);
         TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
         if (Case.Grouped && Groups->GroupLevels()->Count() == 0) {
             static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
@@ -732,7 +769,9 @@ TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnThe
         Settle();
         ASSERT_EQ(Grid->Row(), Row);
         const int Clicked = CurrentId();
+        // The table waits on the second record: grouped, the first shows on the last row.
         Table->First();
+        Table->Next();
         Application()->ProcessMessages();
         ASSERT_NE(Grid->Row(), Row);
         std::vector<int> DoneBefore;
@@ -749,34 +788,126 @@ TEST_F(DBGridMouseFixture, MouseAClickWhoseScrollHandlerSortsOrFiltersStaysOnThe
         };
         DoneBefore = DoneValues();
         bool Changed = false;
-        Table->AfterScroll = [&](TDataSet*) {
-            if (Changed) {
-                return;
-            }
-            Changed = true;
-            if (*Case.Filter != 0) {
-                Table->SetFilter(Case.Filter);
-                Table->SetFiltered(true);
-            } else {
-                Table->SetSortOrder(Case.Sort);
-            }
-        };
+        SortOrFilterOnTheNextScroll(Table, Case.Sort, Case.Filter, Changed);
         Click(At(Case.DataCol + Grid->IndicatorOffset(), Row));
         Settle();
         Table->AfterScroll = nullptr;
         EXPECT_TRUE(Changed);
         EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
-        if (!Case.Grouped && *Case.Filter == 0) {
+        if (*Case.Filter == 0) {
             EXPECT_EQ(CurrentId(), Clicked);
         }
         if (!Case.Grouped) {
             EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << "the grid shows the table's record";
+        } else {
+            ExpectGroupNodeOnTheTablesRecord(Grid);
         }
         EXPECT_EQ(Grid->SelectedIndex(), Case.DataCol);
         Table->SetFiltered(false);
         std::vector<int> DoneAfter = DoneValues();
         DoneAfter[static_cast<size_t>(Clicked)] = DoneBefore[static_cast<size_t>(Clicked)];
         EXPECT_EQ(DoneAfter, DoneBefore) << "no other record's value stepped";
+    }
+}
+
+// A move in a grouped grid, given as a call, a click or the Down key, whose AfterScroll handler
+// sorts or filters the table: the table ends on the record moved to after a sort, and where the
+// filter puts it (its first record) after a filter; the grid's current group node is the record's
+// and stands on the grid's current row, and the next move goes on from there. The grid used to pull
+// the table onto the record now shown where the moved-to one stood before the sort, and lost its
+// node after a filter.
+TEST_F(DBGridMouseFixture, GroupedMoveWhoseScrollHandlerSortsOrFiltersEndsOnTheRecordMovedTo) {
+    enum TWay { wMoveBy, wClick, wDown };
+    struct TCase {
+        const char* What;
+        TWay Way;
+        const char16_t* Sort;   // set by the handler
+        const char16_t* Filter; // set by the handler, when not empty
+        int Target;             // the Id moved to
+        int Ends;               // the Id current afterwards
+        int Next;               // the Id one move further on
+    };
+    // Grouped by Done: Null (the even Ids) before false (the odd ones).
+    const TCase Cases[] = {
+        {"MoveBy, sort", wMoveBy, u"Id DESC", u"", 16, 16, 14},
+        {"click, sort", wClick, u"Id DESC", u"", 16, 16, 14},
+        {"Down, sort", wDown, u"Id DESC", u"", 16, 16, 14},
+        {"MoveBy, filter", wMoveBy, u"", u"Id > 8 AND Id < 14", 10, 9, 11},
+        {"click, filter", wClick, u"", u"Id > 8 AND Id < 14", 10, 9, 11},
+        {"Down, filter", wDown, u"", u"Id > 8 AND Id < 14", 10, 9, 11},
+        {"MoveBy, filter leaving the record out", wMoveBy, u"", u"Id > 8 AND Id < 14", 16, 9, 11},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([this] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+    });
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    TGridGroupDataTreeKx* Tree = Groups->GroupDataTree();
+    // The node showing the record of Id, -1 when none does.
+    auto IndexOfId = [&](int Id) {
+        for (int I = 0; I < Tree->FlatVisibleCount(); ++I) {
+            TGroupDataTreeNodeKx* Node = Tree->GetFlatVisibleItem(I);
+            if (Node->NodeType() == dntDataSetRecordKx) {
+                const TBookmark Mark = Table->GetBookmark();
+                Table->DisableControls();
+                Table->SetRecNo(Node->DataSetRecordViewNo() + 1);
+                const bool Found = CurrentId() == Id;
+                Table->GotoBookmark(Mark);
+                Table->EnableControls();
+                if (Found) {
+                    return I;
+                }
+            }
+        }
+        return -1;
+    };
+    auto ExpectOn = [&](int Id) {
+        EXPECT_EQ(CurrentId(), Id);
+        ExpectGroupNodeOnTheTablesRecord(Grid);
+        if (Grid->CurGroupDataNode() != nullptr) {
+            EXPECT_EQ(Grid->CurGroupDataNode()->NodeType(), dntDataSetRecordKx);
+        }
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Groups->SetActive(false);
+        Table->SetFiltered(false);
+        Table->SetSortOrder(u"");
+        MarkTheOddIdsDone(Table);
+        Groups->SetActive(true);
+        Application()->ProcessMessages();
+        Settle();
+        const int Target = IndexOfId(Case.Target);
+        ASSERT_GT(Target, 0);
+        if (Case.Way == wDown) {
+            Grid->SetCurGroupDataNode(Tree->GetFlatVisibleItem(Target - 1), true);
+        }
+        Settle();
+        bool Changed = false;
+        SortOrFilterOnTheNextScroll(Table, Case.Sort, Case.Filter, Changed);
+        switch (Case.Way) {
+        case wMoveBy:
+            Grid->MoveBy(Target - Tree->IndexOfVisibleNode(Grid->CurGroupDataNode()));
+            break;
+        case wClick:
+            Click(At(1 + Grid->IndicatorOffset(), Grid->TopDataOffset() + Target));
+            break;
+        case wDown:
+            MouseKey(VK_DOWN);
+            break;
+        }
+        Settle();
+        EXPECT_TRUE(Changed);
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        ExpectOn(Case.Ends);
+        Grid->MoveBy(1);
+        ExpectOn(Case.Next);
+        Table->AfterScroll = nullptr;
     }
 }
 
@@ -837,6 +968,8 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
             EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max(View, 1)) << At;
             if (!Grouped && View > 0) {
                 EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
+            } else if (View > 0) {
+                ExpectGroupNodeOnTheTablesRecord(Grid, At);
             }
         }
     }
