@@ -329,11 +329,14 @@ void TDataDriverKx::ConsumerClosed(TDataSet* ConsumerDataSet) {
 
 int TDataDriverKx::ApplyUpdates(TMemTableDataKx* MemTableData) {
     TRecordsListKx* List = MemTableData->RecordsList();
+    // The provider may still hold a change the table took back: it is given back before any other
+    // change reaches the provider, unless the log holds that very change, which the provider has.
+    const TMemoryRecordKx* HeldAlready = List->SettleOwedUndoWithLog();
     const int Count = static_cast<int>(List->DeltaList().size());
-    int Applied = 0;
+    int Applied = HeldAlready ? 1 : 0;
     for (int I = 0; I < Count && I < static_cast<int>(List->DeltaList().size()); ++I) {
         TMemoryRecordKx* Rec = List->DeltaList()[I];
-        if (Rec == nullptr) {
+        if (Rec == nullptr || Rec == HeldAlready) {
             continue;
         }
         TUpdateErrorActionKx Action = ueaBreakRaiseKx;

@@ -481,23 +481,58 @@ String TRecordsListKx::UnapplyValues(TChangeKind Kind, const TRecValuesKx& Befor
     }
 }
 
-// While the handlers keep a change the list took back, handing them another would widen the gap,
-// and the same change again (a retried post) would be stored twice.
-bool TRecordsListKx::SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
-    if (!FOwedUndo) {
-        return false;
-    }
-    if (FOwedUndo->Kind == Kind && SameValues(FOwedUndo->Before, Before) && SameValues(FOwedUndo->After, After)) {
-        FOwedUndo.reset();
-        return true;
-    }
+bool TRecordsListKx::IsOwedChange(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) const {
+    return FOwedUndo && FOwedUndo->Kind == Kind && SameValues(FOwedUndo->Before, Before) &&
+           SameValues(FOwedUndo->After, After);
+}
+
+void TRecordsListKx::HandBackOwedUndo() {
     try {
         HandBack(*FOwedUndo);
     } catch (...) {
         throw Exception(u"An earlier change could not be taken back: " + MessageOfCurrentException());
     }
     FOwedUndo.reset();
+}
+
+// While the handlers keep a change the list took back, handing them another would widen the gap,
+// and the same change again (a retried post) would be stored twice.
+bool TRecordsListKx::SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) {
+    if (!FOwedUndo) {
+        return false;
+    }
+    if (IsOwedChange(Kind, Before, After)) {
+        FOwedUndo.reset();
+        return true;
+    }
+    HandBackOwedUndo();
     return false;
+}
+
+// A change posted again with cached updates on is logged, not handed on: the apply of the log is
+// where it would reach the handlers a second time.
+TMemoryRecordKx* TRecordsListKx::SettleOwedUndoWithLog() {
+    if (!FOwedUndo) {
+        return nullptr;
+    }
+    for (TMemoryRecordKx* Rec : FDeltaList) {
+        if (Rec == nullptr) {
+            continue;
+        }
+        const TUpdateStatus Status = Rec->UpdateStatus();
+        if (Status != usInserted && Status != usModified) {
+            continue;
+        }
+        const TChangeKind Kind = Status == usInserted ? TChangeKind::Insert : TChangeKind::Modify;
+        const TRecValuesKx Before = Kind == TChangeKind::Insert ? TRecValuesKx() : Rec->CopyOf(dvvOldestValue);
+        if (IsOwedChange(Kind, Before, Rec->CopyOf(dvvValueKx))) {
+            FOwedUndo.reset();
+            Rec->MergeChanges();
+            return Rec;
+        }
+    }
+    HandBackOwedUndo();
+    return nullptr;
 }
 
 void TRecordsListKx::Move(int CurIndex, int NewIndex) {

@@ -117,6 +117,10 @@ public:
     void MergeChangeLog();
     void CancelUpdates();
     void CleanupChangedRecs();
+    // Settles an undo the apply handlers refused, before the log is handed to them: a logged change
+    // equal to the one they keep is merged as applied and returned; otherwise the undo is handed to
+    // them first, raising when they refuse it again. Null when none was owed or it was handed back.
+    TMemoryRecordKx* SettleOwedUndoWithLog();
 
     virtual void BeginUpdate() { ++FUpdateCount; }
     virtual void EndUpdate();
@@ -165,6 +169,9 @@ private:
     // Whether the change is the owed one, which the handlers hold already; hands the owed undo to
     // them otherwise (raising when they refuse it again).
     bool SettleOwedUndo(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After);
+    bool IsOwedChange(TChangeKind Kind, const TRecValuesKx& Before, const TRecValuesKx& After) const;
+    // Hands the owed undo to the handlers, raising when they refuse it again.
+    void HandBackOwedUndo();
     void PostRecordEdit(TMemoryRecordKx* Rec);
     void MergeLogSlots();
     // The merge of a whole log: the deleted record leaves an empty place in the active list.

@@ -496,16 +496,26 @@ TEST(DataDriverKxRefusalTest, AnApplyTheProviderRefusesByAnyExceptionCanBeRunAga
     }
 }
 
+// What the program does once the provider refused to take back a change the consumer refused.
+enum class TAfterOwedUndoKx {
+    Retry,       // posts the same change again
+    Cancel,      // cancels it and makes another change
+    RetryCached, // switches cached updates on, posts the same change again and applies the log
+    ApplyCached, // cancels it, switches cached updates on, makes another change and applies the log
+};
+
 // When the provider refused to take back a change the consumer refused, its failure was swallowed:
 // the user heard only the refusal, the provider kept the row or the values, and a retried post
 // stored a second copy. The error now tells both, and the provider is owed the undo: a retry hands
-// it the change no second time, and another change waits until the provider takes the undo.
+// it the change no second time, and another change waits until the provider takes the undo, in an
+// apply of cached updates as much as at once.
 TEST(DataDriverKxRefusalTest, AnUndoTheProviderRefusesIsReportedAndNothingIsStoredTwice) {
     InitDataDriverKxUnit();
     const std::vector<std::string> Original{"1:Anna", "2:Boris", "3:Vera"};
     for (const TRefusedOpKx Op : {TRefusedOpKx::Append, TRefusedOpKx::Edit}) {
-        for (const bool Retry : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(Op) << (Retry ? ", retried" : ", cancelled"));
+        for (const TAfterOwedUndoKx After : {TAfterOwedUndoKx::Retry, TAfterOwedUndoKx::Cancel,
+                                             TAfterOwedUndoKx::RetryCached, TAfterOwedUndoKx::ApplyCached}) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(Op) << ", then " << static_cast<int>(After));
             TProviderWorld World;
             TMemTableKx* Table = World.Table;
             Table->SetCachedUpdates(false);
@@ -543,14 +553,35 @@ TEST(DataDriverKxRefusalTest, AnUndoTheProviderRefusesIsReportedAndNothingIsStor
                 EXPECT_EQ(SortedRowsOf(World.Provider), Held);
             }
             Listener->Armed = false;
-            if (Retry) {
+            if (After == TAfterOwedUndoKx::Retry || After == TAfterOwedUndoKx::RetryCached) {
+                Table->SetCachedUpdates(After == TAfterOwedUndoKx::RetryCached);
                 EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+                if (After == TAfterOwedUndoKx::RetryCached) {
+                    EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+                    EXPECT_FALSE(World.Logged());
+                }
                 EXPECT_EQ(SortedRowsOf(World.Provider), Held);
                 EXPECT_EQ(SortedRowsOf(Table), Held);
                 Listener->Free();
                 continue;
             }
             Table->Cancel();
+            const std::vector<std::string> Changed{"1:Anna", "2:Boris", "3:Vika"};
+            if (After == TAfterOwedUndoKx::ApplyCached) {
+                Table->SetCachedUpdates(true);
+                SetName(Table, 3, u"Vika");
+                EXPECT_EQ(Utf8(MessageOf([&] { Table->ApplyUpdates(-1); })),
+                          "An earlier change could not be taken back: kept");
+                EXPECT_EQ(SortedRowsOf(World.Provider), Held);
+                EXPECT_TRUE(World.Logged());
+                Keeping = false;
+                EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+                EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
+                EXPECT_EQ(SortedRowsOf(Table), Changed);
+                EXPECT_FALSE(World.Logged());
+                Listener->Free();
+                continue;
+            }
             EXPECT_EQ(Utf8(MessageOf([&] { SetName(Table, 3, u"Vika"); })),
                       "An earlier change could not be taken back: kept");
             Table->Cancel();
@@ -558,7 +589,6 @@ TEST(DataDriverKxRefusalTest, AnUndoTheProviderRefusesIsReportedAndNothingIsStor
             EXPECT_EQ(SortedRowsOf(Table), Original);
             Keeping = false;
             SetName(Table, 3, u"Vika");
-            const std::vector<std::string> Changed{"1:Anna", "2:Boris", "3:Vika"};
             EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
             EXPECT_EQ(SortedRowsOf(Table), Changed);
             Listener->Free();

@@ -85,6 +85,10 @@ std::map<int, TModelRowKx> StoredRows(TMemTableKx* Table) {
     TRecordsListKx* List = Table->MemTableData()->RecordsList();
     for (int I = 0; I < List->Count(); ++I) {
         const TMemoryRecordKx* Rec = List->GetRec(I);
+        // Marked in the log, a deleted record stays in the store until the log is applied.
+        if (Rec->UpdateStatus() == usDeleted) {
+            continue;
+        }
         TModelRowKx Row;
         Row.A = Rec->DataValueRef(mfA).AsInteger();
         Row.B = Rec->DataValueRef(mfB).AsInteger();
@@ -120,13 +124,22 @@ protected:
             Provider = MakeTable(u"P");
             AddModelFields(Provider);
             Provider->Open();
-            // The provider refuses a change to the refused A by every kind of exception.
+            // The provider refuses a change to the refused A by every kind of exception; while it
+            // keeps what it is given, it refuses to delete rows and to change one but to the kept L.
             Provider->BeforePost = [this](TDataSet* DataSet) {
                 if (DataSet->FieldByName(u"A")->AsInteger() == RefusedA) {
                     RefuseInProvider();
                 }
+                if (Keeping && DataSet->FieldByName(u"L")->AsLargeInt() != KeptL) {
+                    DatabaseError(u"kept");
+                }
             };
-            Provider->BeforeDelete = [this](TDataSet*) { RefuseInProvider(); };
+            Provider->BeforeDelete = [this](TDataSet*) {
+                RefuseInProvider();
+                if (Keeping) {
+                    DatabaseError(u"kept");
+                }
+            };
             Driver = New<TDataDriverKx>(nullptr);
             Driver->SetProviderDataSet(Provider);
             Driver->SetKeyFields(u"ID");
@@ -144,6 +157,10 @@ protected:
         Listener->SetDataObject(Table->RecordsView());
     }
     void TearDown() override {
+        Cached = false;
+        Keeping = false;
+        Owed.reset();
+        ProviderBase.clear();
         Listener->Free();
         Table->Free();
         if (Driver) {
@@ -212,7 +229,9 @@ protected:
             // The filter handler is asked only while filtering, and never of a deletion.
             Row.A = RefusedA;
             Refusing = Kind != 3 && Table->Filtered() && Random() % 2 == 0;
-            ProviderRefusal = Provider && !Refusing && Random() % 2 == 0 ? 1 + static_cast<int>(Random() % 3) : 0;
+            // With cached updates on, a change reaches the provider only when the log is applied.
+            ProviderRefusal =
+                Provider && !Cached && !Refusing && Random() % 2 == 0 ? 1 + static_cast<int>(Random() % 3) : 0;
             Listener->Armed = !Refusing && ProviderRefusal == 0;
         }
         int Id = 0;
@@ -307,8 +326,85 @@ protected:
                                       : TMemTableOptionsKx{mtoPersistentStructKx});
     }
 
+    void SwitchCachedUpdates(bool On) {
+        if (On) {
+            ProviderBase = Expected;
+        }
+        Cached = On;
+        Table->SetCachedUpdates(On);
+    }
+
+    // The log applied: the provider holds what the steps made, an undo it owed taken first or the
+    // logged change that equals it counted as held already.
+    void ApplyStep() {
+        if (!Cached) {
+            return;
+        }
+        EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+        ProviderBase = Expected;
+        Owed.reset();
+    }
+
+    // A change the table refuses while the provider keeps it: the provider is owed its undo. Then
+    // it is cancelled, posted again, or posted again with cached updates switched on.
+    void OwedUndoStep(std::mt19937& Random) {
+        // While one undo is owed, the provider would be asked for it first, and keep refusing it.
+        if (Cached || Owed) {
+            return;
+        }
+        TModelRowKx Row = RandomRow(Random);
+        Row.L = ++KeptL;
+        // The listener hears of rows the view shows: this A passes every filter of the run.
+        Row.A = 3;
+        int Id = 0;
+        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
+            Table->Append();
+            Id = NextId++;
+            Table->FieldByName(u"ID")->SetAsInteger(Id);
+        } else {
+            GoToRandomRow(Random);
+            Id = CurrentId();
+            Table->Edit();
+        }
+        Fill(Row);
+        Listener->Armed = true;
+        Keeping = true;
+        const String Message = MessageOf([&] { Table->Post(); });
+        Listener->Armed = false;
+        Keeping = false;
+        EXPECT_NE(Message.find(u"could not be taken back"), String::npos) << Utf8(Message);
+        Owed = std::make_pair(Id, Row);
+        switch (Random() % 3) {
+        case 0:
+            Table->Cancel();
+            return;
+        case 1:
+            break;
+        default:
+            SwitchCachedUpdates(true);
+            break;
+        }
+        EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+        Expected[Id] = Row;
+    }
+
     void RandomStep(std::mt19937& Random) {
-        const unsigned Pick = Random() % 13;
+        const unsigned Pick = Random() % (Provider ? 16 : 13);
+        if (Pick == 13) {
+            OwedUndoStep(Random);
+            return;
+        }
+        if (Pick == 14) {
+            if (Cached) {
+                ApplyStep();
+            }
+            SwitchCachedUpdates(!Cached);
+            return;
+        }
+        if (Pick == 15) {
+            ApplyStep();
+            return;
+        }
         if (Pick < 8) {
             ChangeStep(Random, Pick % 4, Random() % 4 == 0);
             return;
@@ -410,12 +506,26 @@ protected:
         // each once.
         ASSERT_TRUE(StoredRows(Table) == Expected) << "the stored rows differ from what the steps made";
         if (Provider) {
+            // With cached updates on, the provider holds what the last apply left; an undo it is
+            // owed leaves it the change it kept until the undo is handed back.
             ASSERT_EQ(Provider->State(), dsBrowse);
-            ASSERT_TRUE(StoredRows(Provider) == Expected) << "the provider's rows differ from what the steps made";
+            const std::map<int, TModelRowKx>& Base = Cached ? ProviderBase : Expected;
+            const std::map<int, TModelRowKx> Held = StoredRows(Provider);
+            if (Owed && Held == Base) {
+                Owed.reset();
+            }
+            std::map<int, TModelRowKx> WithOwed = Base;
+            if (Owed) {
+                WithOwed[Owed->first] = Owed->second;
+            }
+            ASSERT_TRUE(Held == WithOwed) << "the provider's rows differ from what the steps made";
         }
         // The view is the store's records filtered and sorted from scratch.
         std::vector<TMemoryRecordKx*> Shown;
         for (int I = 0; I < List->Count(); ++I) {
+            if (List->GetRec(I)->UpdateStatus() == usDeleted) {
+                continue;
+            }
             if (!Table->Filtered() || PassesFilterText(List->GetRec(I))) {
                 Shown.push_back(List->GetRec(I));
             }
@@ -452,7 +562,12 @@ protected:
     bool FilterCaseIns = false; // the filter options' case flag
     bool SortCaseIns = false;   // the table's case option, which the sort follows
     bool Refusing = false;
-    int ProviderRefusal = 0; // 1 a database error, 2 Abort, 3 a plain exception; 0 none
+    int ProviderRefusal = 0;   // 1 a database error, 2 Abort, 3 a plain exception; 0 none
+    bool Keeping = false;      // the provider refuses to give back what it took
+    std::int64_t KeptL = 1000; // the L of the change it takes while keeping, new each time
+    bool Cached = false;
+    std::map<int, TModelRowKx> ProviderBase;         // the rows the provider got at the last apply
+    std::optional<std::pair<int, TModelRowKx>> Owed; // the row the provider kept, owed its undo
 };
 
 TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {
