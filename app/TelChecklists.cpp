@@ -8,6 +8,9 @@
 // after-post handler, and ticking it from a list runs with that handler detached, so showing a page
 // or moving between messages changes no list, sets no Modified and leaves no table in edit.
 // A telephone deleted leaves every list; one renumbered is renamed in every list, in its place.
+// A list holds what a device file keeps of a value: a tick, renumbering or delete that would make
+// it longer is refused with a beep and a box naming the list, and the ticks and lists stay as they
+// were; no list is ever cut.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
@@ -24,6 +27,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 #include <cassert>
@@ -156,12 +160,13 @@ String JoinTickedIds(TDataSet* Checklist) {
     return Joined;
 }
 
-// The joined text goes to the current message or command. With no current row there is nothing to
-// write to: putting an empty table in edit would add a row.
+// With no current row there is nothing to write to: putting an empty table in edit would add a row.
+bool HasCurrentRow(TDataSet* Table) {
+    return Table->State() != dsBrowse || !Table->IsEmpty();
+}
+
+// The joined text goes to the current message or command.
 void WriteRowList(TDataSet* Table, const String& Joined) {
-    if (Table->State() == dsBrowse && Table->IsEmpty()) {
-        return;
-    }
     TField* TelIds = Table->FieldByName(TelIdsField);
     if (TelIds->AsString() == Joined) {
         return;
@@ -187,6 +192,28 @@ bool ListReplacing(const String& List, const String& Id, const String& NewId, St
     }
     Result = Ids->CommaText();
     return true;
+}
+
+bool TooLongForFile(const String& List) {
+    return List.size() > static_cast<std::size_t>(SmsIniValueLimit);
+}
+
+// What was left undone is said after the limit: "Отметка отменена.", "Телефон не удалён.".
+void RefuseLongList(const String& ListName, const String& List, const String& Undone) {
+    MessageBeep(0);
+    MessageBox(u"В списке TELIDS раздела " + ListName + u" может быть не больше " + IntToStr(SmsIniValueLimit) +
+                   u" символов, а после этого изменения было бы " + IntToStr(static_cast<Int64>(List.size())) + u". " +
+                   Undone,
+               u"Внимание", MB_OK | MB_ICONWARNING);
+}
+
+// Puts the tick of the checklist's current row back as it was, writing no list.
+void UndoTick(TDataSet* Checklist) {
+    TAfterPostDetached Detached{Checklist};
+    TField* Checked = Checklist->FieldByName(u"Checked");
+    Checklist->Edit();
+    Checked->SetAsBoolean(!Checked->AsBoolean());
+    Checklist->Post();
 }
 
 } // namespace
@@ -231,7 +258,53 @@ void TMainD::CheckLinkTable(TMemTableKx* Table, const String& List) {
     Table->First();
 }
 
+// The list a checklist's ticks write on the page shown: a notice's, or the current message's or
+// command's (Table then set); false when they write none there.
+bool TMainD::TickedListTarget(const TDataSet* Checklist, TMemTableKx*& Table, TDBEditKx*& Notice) const {
+    Table = nullptr;
+    Notice = nullptr;
+    const TTabSheet* Page = pcMode->ActivePage();
+    if (SameText(Checklist->Name(), u"LinkTelsMD")) {
+        if (Page == tsMessage) {
+            Table = MessageMD;
+        } else if (Page == tsControl) {
+            Table = CommandMD;
+        } else if (Page == tsCommon) {
+            Notice = ePowerUp;
+        }
+    } else if (Page == tsCommon) {
+        if (SameText(Checklist->Name(), u"LinkTels2MD")) {
+            Notice = ePowerDown;
+        } else if (SameText(Checklist->Name(), u"LinkTels3MD")) {
+            Notice = eLowBalance;
+        }
+    }
+    return Notice || (Table && HasCurrentRow(Table));
+}
+
+String TMainD::TelIdListName(const TDBEditKx* Notice, const TMemTableKx* Table) const {
+    if (Notice == ePowerUp) {
+        return u"[POWERUP]";
+    }
+    if (Notice == ePowerDown) {
+        return u"[POWERDOWN]";
+    }
+    if (Notice == eLowBalance) {
+        return u"[LOW BALANCE]";
+    }
+    const bool Message = Table == MessageMD;
+    return SmsIniNumberedHeader(Message ? u"MESSAGE" : u"COMMAND", Message ? u'M' : u'C',
+                                Table->FieldByName(u"ID")->AsInteger());
+}
+
+// The tick just posted is undone when the list it makes would not fit: the box comes once the grid
+// shows the tick as it was.
 void TMainD::LinkTelsMDAfterPost(TDataSet* DataSet) {
+    TMemTableKx* Table = nullptr;
+    TDBEditKx* Notice = nullptr;
+    if (!TickedListTarget(DataSet, Table, Notice)) {
+        return;
+    }
     const TBookmark Mark = DataSet->Bookmark();
     DataSet->DisableControls();
     auto Restore = [DataSet, &Mark] {
@@ -240,27 +313,26 @@ void TMainD::LinkTelsMDAfterPost(TDataSet* DataSet) {
         }
         DataSet->EnableControls();
     };
+    String Refused;
     try {
         const String Joined = JoinTickedIds(DataSet);
-        TTabSheet* Page = pcMode->ActivePage();
-        if (SameText(DataSet->Name(), u"LinkTelsMD")) {
-            if (Page == tsMessage) {
-                WriteRowList(MessageMD, Joined);
-            } else if (Page == tsControl) {
-                WriteRowList(CommandMD, Joined);
-            } else if (Page == tsCommon) {
-                SetNoticeList(ePowerUp, Joined);
-            }
-        } else if (SameText(DataSet->Name(), u"LinkTels2MD") && Page == tsCommon) {
-            SetNoticeList(ePowerDown, Joined);
-        } else if (SameText(DataSet->Name(), u"LinkTels3MD") && Page == tsCommon) {
-            SetNoticeList(eLowBalance, Joined);
+        if (TooLongForFile(Joined)) {
+            DataSet->GotoBookmark(Mark);
+            UndoTick(DataSet);
+            Refused = Joined;
+        } else if (Notice) {
+            SetNoticeList(Notice, Joined);
+        } else {
+            WriteRowList(Table, Joined);
         }
     } catch (...) {
         Restore();
         throw;
     }
     Restore();
+    if (!Refused.empty()) {
+        RefuseLongList(TelIdListName(Notice, Table), Refused, u"Отметка отменена.");
+    }
 }
 
 void TMainD::SetNoticeList(TDBEditKx* Notice, const String& Joined) {
@@ -343,6 +415,21 @@ void TMainD::ReplaceTelIdInTable(TMemTableKx* Table, const String& Id, const Str
     Table->First();
 }
 
+// Checked before the telephone changes, so that a refusal leaves the telephone and every list as
+// they were.
+void TMainD::CheckTelIdReplacement(const String& Id, const String& NewId) const {
+    if (Id.empty()) {
+        return;
+    }
+    for (const TTelIdList& List : TelIdLists()) {
+        String Result;
+        if (ListReplacing(List.List, Id, NewId, Result) && TooLongForFile(Result)) {
+            RefuseLongList(List.Name, Result, NewId.empty() ? u"Телефон не удалён." : u"Номер телефона не изменён.");
+            Abort();
+        }
+    }
+}
+
 // Every list that names Id names NewId instead, in the same place (the lists follow the telephone
 // table's order, where a renumbered telephone keeps its row); an empty NewId drops Id.
 void TMainD::ReplaceTelIdInLists(const String& Id, const String& NewId) {
@@ -361,6 +448,7 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     TField* TelID = DataSet->FieldByName(u"TelID");
     const String Id = TelID->AsString();
     const Variant Key = TelID->AsVariant();
+    CheckTelIdReplacement(Id, String());
     RemoveFirstEntry(TelSL.get(), Id);
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         if (Checklist->Active() && Checklist->Locate(u"TelID", Key, {})) {
@@ -373,21 +461,22 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     SetModified(true);
 }
 
+// A row in edit is read as edited: its list is the one a post will store.
 std::vector<TMainD::TTelIdList> TMainD::TelIdLists() const {
-    std::vector<TTelIdList> Lists{{u"[POWERUP]", ePowerUp->Hint()},
-                                  {u"[POWERDOWN]", ePowerDown->Hint()},
-                                  {u"[LOW BALANCE]", eLowBalance->Hint()}};
-    const struct {
-        TMemTableKx* Table;
-        const char16_t* Name;
-        Char Letter;
-    } Rows[] = {{MessageMD, u"MESSAGE", u'M'}, {CommandMD, u"COMMAND", u'C'}};
-    for (const auto& Kind : Rows) {
-        const TField* Id = Kind.Table->FieldByName(u"ID");
-        const TField* TelIds = Kind.Table->FieldByName(TelIdsField);
-        for (int Row = 0; Row < Kind.Table->RecordCount(); ++Row) {
-            TInstantRowScope Scope(Kind.Table, Row);
-            Lists.push_back({SmsIniNumberedHeader(Kind.Name, Kind.Letter, Id->AsInteger()), TelIds->AsString()});
+    std::vector<TTelIdList> Lists;
+    for (TDBEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
+        Lists.push_back({TelIdListName(Notice, nullptr), Notice->Hint()});
+    }
+    for (TMemTableKx* Table : {MessageMD, CommandMD}) {
+        const TField* TelIds = Table->FieldByName(TelIdsField);
+        const int Edited = Table->State() == dsEdit ? Table->RecNo() - 1 : -1;
+        for (int Row = 0; Row < Table->RecordCount(); ++Row) {
+            if (Row == Edited) {
+                Lists.push_back({TelIdListName(nullptr, Table), TelIds->AsString()});
+                continue;
+            }
+            TInstantRowScope Scope(Table, Row);
+            Lists.push_back({TelIdListName(nullptr, Table), TelIds->AsString()});
         }
     }
     return Lists;
