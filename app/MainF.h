@@ -296,6 +296,7 @@ private:
         String List;
     };
     std::vector<TTelIdList> TelIdLists() const;
+    // The numbers the lists name, written plainly ("01" and "+1" in a list give "1").
     TOwnedPtr<TStringList> TelIdsNamedInLists() const;
     void WarnOfDanglingTelIds(const String& Path) const;
     // SmsIniLoader.cpp.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace kx {
@@ -183,13 +184,91 @@ TEST_F(TelChecklistsTest, ShowingPagesAndMovingThroughRowsWritesNoList) {
     }
 }
 
-TEST_F(TelChecklistsTest, AListNamingAnUnknownTelephoneLosesItAtTheFirstTick) {
+// Regression: the first tick on a list rewrote it from the ticked rows, so entries naming no
+// telephone of the file, which the load had said were kept, were dropped without a word; and "01" named
+// no telephone though "[TEL 001]" is telephone 1. An entry is read as a section's number is, and one
+// the editor shows no row for keeps its text and its place (after the ticked entry it followed),
+// through ticks and unticks; a ticked telephone keeps the text the list named it by.
+TEST_F(TelChecklistsTest, EntriesNamingNoShownTelephoneKeepTheirPlaceThroughTicks) {
+    AppendTels({1, 2, 5});
+    const struct {
+        const char16_t* List;
+        std::vector<std::string> Shown; // the ticks of telephones 1, 2 and 5
+        int Row;                        // the row whose tick the operator turns
+        const char16_t* After;
+    } Cases[] = {
+        {u"9,2", {"False", "True", "False"}, 0, u"9,1,2"},
+        {u"01,+2", {"True", "True", "False"}, 2, u"01,+2,5"},
+        {u"01,+2", {"True", "True", "False"}, 0, u"+2"},
+        {u"2,,5", {"False", "True", "True"}, 0, u"1,2,,5"},
+        {u"2,,5", {"False", "True", "True"}, 2, u"2,"},
+        {u"4294967297,2", {"False", "True", "False"}, 0, u"4294967297,1,2"},
+        {u"7,1,x,2", {"True", "True", "False"}, 0, u"7,x,2"},
+        {u"5,\"a b\",1", {"True", "False", "True"}, 1, u"1,2,5,\"a b\""},
+    };
+    int ID = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.List));
+        AppendWithList(Form->MessageMD, ++ID, Case.List);
+        ShowPage(Form->tsMessage);
+        ASSERT_EQ(Form->MessageMD->FieldByName(u"ID")->AsInteger(), ID);
+        EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), Case.Shown);
+        Tick(Form->LinkTelsMD, Case.Row, Case.Shown[static_cast<std::size_t>(Case.Row)] == "False");
+        EXPECT_EQ(Form->MessageMD->FieldByName(u"TelIds")->AsString(), Case.After);
+        ShowPage(Form->tsTels);
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Renumbering and deleting a telephone change only the entries that name it, read as numbers: an
+// entry naming no telephone keeps its text and place; the add button hands out no number an entry
+// names in another form; the load names as missing only the entries that name no telephone.
+TEST_F(TelChecklistsTest, RenumberingDeletingAddingAndLoadingReadEntriesAsSectionNumbers) {
+    const struct {
+        const char* What;
+        const char16_t* NewId; // for telephone 2; empty: it is deleted
+        const char16_t* After;
+    } Cases[] = {
+        {"renumbered", u"8", u"01,8,,x,8589934594"},
+        {"renumbered to a number the list names", u"1", u"01,,x,8589934594"},
+        {"deleted", u"", u"01,,x,8589934594"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->TelMD->EmptyTable();
+        AppendTels({2, 3});
+        Form->ePowerUp->SetHint(u"01,+2,,x,8589934594"); // 2^33 + 2: no telephone, not telephone 2
+        ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(2), {}));
+        if (*Case.NewId) {
+            Form->TelMD->Edit();
+            Form->TelMD->FieldByName(u"TelID")->SetAsString(Case.NewId);
+            Form->TelMD->Post();
+        } else {
+            Form->TelMD->Delete();
+        }
+        EXPECT_EQ(Form->ePowerUp->Hint(), Case.After);
+    }
+
+    Form->TelMD->EmptyTable();
     AppendTels({1, 2});
-    AppendWithList(Form->MessageMD, 1, u"9,2");
+    Form->ePowerDown->SetHint(u"+3,04");
+    Form->eLowBalance->SetHint(u"");
+    Press(Form->sbTelAdd);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 5);
+    Form->TelMD->Cancel();
+
+    const std::filesystem::path File = Folder / "SMS.INI";
+    std::ofstream(File, std::ios::binary) << "\xEF\xBB\xBF[TEL 001]\r\nNUMBER=+71\r\n[TEL 2]\r\nNUMBER=+72\r\n"
+                                             "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=01,+2,9\r\n";
+    Form->eFileName->SetText(test::ToString(File));
+    Boxes.clear();
+    Form->LoadIniFile();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find(u"нет:\n9: [MESSAGE M01]\nСписки"), String::npos) << Utf16ToUtf8(Boxes[0]);
     ShowPage(Form->tsMessage);
-    ClickCell(Form->DBGridKx5, 0, 0);
-    ClickCell(Form->DBGridKx5, 1, 1);
-    EXPECT_EQ(Form->MessageMD->FieldByName(u"TelIds")->AsString(), u"1,2");
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "True"}));
+    EXPECT_TRUE(Errors.empty());
 }
 
 // Regression: with no message, a tick put the empty message table in edit, which appended a row.
