@@ -125,11 +125,9 @@ int SlotOf(TTextView Section, TTextView Key) {
     return -1;
 }
 
-// The number of the standard comment Text equals (one leading ";" dropped, trimmed); -1 for none.
+// The number of the standard comment a comment's text (what follows its ";") equals, trimmed; -1 for
+// none. A ";" the text itself begins with is the operator's: ";;" is no empty standard comment.
 int StandardCommentIndex(TTextView Text) {
-    if (!Text.empty() && Text[0] == u';') {
-        Text.remove_prefix(1);
-    }
     const TTextView Bare = TrimView(Text);
     for (int I = 0; I < SmsIniStandardCommentCount; ++I) {
         if (SameLatinText(Bare, StandardComments[I])) {
@@ -157,9 +155,31 @@ constexpr const char16_t* StandardCommentPlaces[SmsIniStandardCommentCount][2] =
     {u"WEEKTIMER", u""},
 };
 
-bool StandsWhereWritten(int Index, TTextView Before, bool TopOfFile) {
+// The names of StandardCommentPlaces, each a header the writer puts standard comments before only
+// the first time it writes a section of that name.
+constexpr const char16_t* StandardCommentHeaders[] = {u"BALANCE",         u"POWERUP",  u"POWERDOWN", u"LOW BALANCE",
+                                                      u"UNKNOWN COMMAND", u"MESSAGE",  u"WEEKTIMER"};
+constexpr std::size_t StandardCommentHeaderCount = std::size(StandardCommentHeaders);
+
+// The index of Name (upper-cased) in StandardCommentHeaders; -1 for others.
+int StandardCommentHeader(TTextView Name) {
+    for (std::size_t I = 0; I < StandardCommentHeaderCount; ++I) {
+        if (Name == StandardCommentHeaders[I]) {
+            return static_cast<int>(I);
+        }
+    }
+    return -1;
+}
+
+// Seen tells, by StandardCommentHeaders, which headers came before Before: a comment above the second
+// timer is no longer where the writer puts the timers' comments.
+bool StandsWhereWritten(int Index, TTextView Before, bool TopOfFile, const bool* Seen) {
     if (Index <= 2) {
         return TopOfFile;
+    }
+    const int Header = StandardCommentHeader(Before);
+    if (Header >= 0 && Seen[Header]) {
+        return false;
     }
     for (const char16_t* Place : StandardCommentPlaces[Index]) {
         if (Place != nullptr && Before == Place) {
@@ -255,7 +275,11 @@ const String& SmsIniStandardComment(int Index) {
 }
 
 bool IsStandardComment(const String& Text) {
-    return StandardCommentIndex(Text) >= 0;
+    TTextView Bare = TrimView(Text);
+    if (!Bare.empty() && Bare[0] == u';') {
+        Bare.remove_prefix(1);
+    }
+    return StandardCommentIndex(Bare) >= 0;
 }
 
 bool IsSmsIniUssdRequest(std::u16string_view Request) {
@@ -372,7 +396,7 @@ private:
                 continue;
             }
             const int Index = StandardCommentIndex(FTarget.Slice(Text));
-            if (Index < 0 || FStandardTaken[Index] || !StandsWhereWritten(Index, Before, TopOfFile)) {
+            if (Index < 0 || FStandardTaken[Index] || !StandsWhereWritten(Index, Before, TopOfFile, FHeaderSeen)) {
                 break;
             }
             FStandardTaken[Index] = true;
@@ -437,6 +461,9 @@ private:
         FOpen = true;
         FName = UpperCase(String(Name));
         TakeStandardComments(FName);
+        if (const int Header = StandardCommentHeader(FName); Header >= 0) {
+            FHeaderSeen[Header] = true;
+        }
         FHeader = Whole;
         FStores = SmsIniSectionStores(FName, String(Argument));
         // Only the row sections keep a remark (the argument ones, when they store).
@@ -517,6 +544,7 @@ private:
     std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
     std::vector<int> FPendingLines;  // the line of each of them
     bool FStandardTaken[SmsIniStandardCommentCount] = {};
+    bool FHeaderSeen[StandardCommentHeaderCount] = {}; // by StandardCommentHeaders
     int FSlotLines[KeptSlots] = {}; // the line of the key that filled each slot of the open section
     struct TSeen {
         TSpan Header;

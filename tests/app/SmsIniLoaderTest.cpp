@@ -403,6 +403,56 @@ TEST_F(SmsIniLoaderTest, ARemarkEqualToAStandardCommentSurvivesASaveAndALoad) {
     EXPECT_EQ(Save(), Saved);
 }
 
+// Regression: the reading took remarks for the writer's own comments where the writer never puts
+// them, and dropped them without a word. A remark of a lone ";" (written "; ;", a ";;" line by hand)
+// was read as the empty standard comment; a comment equal to the timers' standard ones above the
+// second timer was taken for them when the first timer had none. Each remark now comes back, and
+// the second save writes what the first did.
+TEST_F(SmsIniLoaderTest, RemarksWhereTheWriterPutsNoStandardCommentSurviveTwoSaves) {
+    const std::string Timers = "[WEEKTIMER T01]\r\nTIME=07:00\r\nDAYS=1\r\n";
+    struct Case {
+        const char* What;
+        std::string File;
+        const char16_t* Typed; // typed into the first row's remark after the load; nullptr: none
+        TMemTableKx* TMainD::*Table;
+        const char16_t* Key;
+        const char16_t* Id;
+        String Remark;
+    };
+    const Case Cases[] = {
+        {"a lone ; typed on the first telephone", Telephone, u";", &TMainD::TelMD, u"TelID", u"1", u";"},
+        {"a ;; line before the first section", "\xEF\xBB\xBF;;\r\n" + Telephone.substr(3), nullptr, &TMainD::TelMD,
+         u"TelID", u"1", u";"},
+        {"the day legend above the second timer", Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(12)) +
+                                                       "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
+         nullptr, &TMainD::WeektimerMD, u"ID", u"2", SmsIniStandardComment(12)},
+        {"both timer comments above the second timer",
+         Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(11)) + "\r\n; " +
+             Utf16ToUtf8(SmsIniStandardComment(12)) + "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
+         nullptr, &TMainD::WeektimerMD, u"ID", u"2", SmsIniStandardComment(11) + u"\r\n" + SmsIniStandardComment(12)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Questions.clear();
+        LoadBytes(C.File);
+        TMemTableKx* Table = Form->*C.Table;
+        if (C.Typed != nullptr) {
+            Table->First();
+            Table->Edit();
+            Table->FieldByName(u"rem")->SetAsString(C.Typed);
+            Table->Post();
+        }
+        EXPECT_EQ(ValueWhere(Table, C.Key, C.Id, u"rem"), C.Remark) << "read at the first load";
+        Answer = IDYES;
+        const std::string Saved = Save();
+        Form->LoadIniFile();
+        EXPECT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+        EXPECT_EQ(ValueWhere(Table, C.Key, C.Id, u"rem"), C.Remark) << "read back from the saved file";
+        EXPECT_EQ(Save(), Saved);
+        Answer = IDNO;
+    }
+}
+
 // A file with rows numbered beyond what the device knows and with parts the editor does not keep:
 // one warning names them all, the rows that show and the parts that do not.
 TEST_F(SmsIniLoaderTest, UnknownNumbersAndUnsavedPartsAreNamedInOneWarning) {
