@@ -225,6 +225,7 @@ struct TLineParts {
     TTextView Text;
     TTextView Key;
     TTextView Value;
+    TTextView Whole;  // the value before the cut
     bool Cut = false; // the value was longer than it may be
 };
 
@@ -250,8 +251,9 @@ TLineParts SplitLine(TTextView Line) {
     }
     Result.Kind = TSmsIniLineKind::KeyLine;
     Result.Key = Trimmed.substr(0, Equals);
-    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
-    Result.Cut = Trimmed.size() - Equals - 1 > Result.Value.size();
+    Result.Whole = Trimmed.substr(Equals + 1);
+    Result.Value = Result.Whole.substr(0, SmsIniValueLimit);
+    Result.Cut = Result.Whole.size() > Result.Value.size();
     // Blanks the cut leaves at the end would go with the trimming of the line the writer makes of it.
     if (Result.Cut) {
         Result.Value = TrimRightView(Result.Value);
@@ -269,6 +271,32 @@ int TimePart(const String& Text, int Max) {
 }
 
 } // namespace
+
+std::size_t SmsIniListFit(std::u16string_view List, std::size_t Most) {
+    if (List.size() <= Most) {
+        return List.size();
+    }
+    const auto Separates = [](Char C) { return C == u',' || C <= u' '; };
+    bool Quoted = false;
+    std::size_t Fit = 0;
+    for (std::size_t I = 0; I <= Most; ++I) {
+        if (!Quoted && Separates(List[I])) {
+            Fit = I;
+        }
+        Quoted = List[I] == u'"' ? !Quoted : Quoted;
+    }
+    while (Fit > 0 && Separates(List[Fit - 1])) {
+        --Fit;
+    }
+    return Fit;
+}
+
+std::u16string_view SmsIniListRest(std::u16string_view List, std::size_t Kept) {
+    while (Kept < List.size() && (List[Kept] == u',' || List[Kept] <= u' ')) {
+        ++Kept;
+    }
+    return List.substr(std::min(Kept, List.size()));
+}
 
 const String& SmsIniStandardComment(int Index) {
     return StandardComments[Index];
@@ -360,6 +388,9 @@ private:
             FTarget.FDropped.push_back({Kind, Header, Text, Line, LastLine});
         }
         ++FTarget.FDroppedCount;
+        if (Kind == TSmsIniDropKind::UnreadTime || Kind == TSmsIniDropKind::UnreadDays) {
+            ++FTarget.FShownOtherwiseCount;
+        }
     }
 
     // The comments read since the last header, when no row takes them as its remark. Empty ones say
@@ -444,7 +475,11 @@ private:
         }
         FSlotLines[Slot] = Number;
         FCurrent.Params[Slot] = SpanOf(Parts.Value);
-        if (Parts.Cut) {
+        if (Parts.Cut && Parts.Key == u"TELIDS") {
+            const std::size_t Fit = SmsIniListFit(Parts.Whole, SmsIniValueLimit);
+            FCurrent.Params[Slot] = SpanOf(Parts.Whole.substr(0, Fit));
+            Drop(TSmsIniDropKind::LongList, FHeader, SpanOf(SmsIniListRest(Parts.Whole, Fit)), Number, Number);
+        } else if (Parts.Cut) {
             Drop(TSmsIniDropKind::LongValue, FHeader, Key, Number, Number);
         }
     }
@@ -483,6 +518,8 @@ private:
             Earlier = {Whole, Number};
         }
         std::fill(std::begin(FSlotLines), std::end(FSlotLines), 0);
+        const int RemarkLine = FPendingLines.empty() ? 0 : FPendingLines.front();
+        const int RemarkLastLine = FPendingLines.empty() ? 0 : FPendingLines.back();
         FPendingLines.clear();
         FSkipping = FStoredOnly && !FStores;
         std::vector<TSpan>& Remarks = FTarget.FRemarks;
@@ -495,6 +532,8 @@ private:
         FCurrent.FirstRemark = static_cast<std::uint32_t>(FPendingRemarks);
         FCurrent.RemarkCount = static_cast<std::uint32_t>(Remarks.size() - FPendingRemarks);
         FCurrent.Line = Number;
+        FCurrent.RemarkLine = RemarkLine;
+        FCurrent.RemarkLastLine = RemarkLastLine;
         FPendingRemarks = Remarks.size();
     }
 
@@ -526,6 +565,7 @@ private:
             CheckValuesRead();
         }
         if (FOpen && !FSkipping) {
+            std::copy(std::begin(FSlotLines), std::end(FSlotLines), std::begin(FCurrent.ParamLines));
             FTarget.FSections.push_back(FCurrent);
         }
         FCurrent = TEntry();
@@ -592,6 +632,9 @@ TSmsIniSection TSmsIniSections::Section(std::size_t Index) const {
         Result.Remark.emplace_back(Slice(FRemarks[Entry.FirstRemark + I]));
     }
     Result.Line = Entry.Line;
+    std::copy(std::begin(Entry.ParamLines), std::end(Entry.ParamLines), std::begin(Result.ParamLines));
+    Result.RemarkLine = Entry.RemarkLine;
+    Result.RemarkLastLine = Entry.RemarkLastLine;
     return Result;
 }
 
