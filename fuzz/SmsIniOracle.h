@@ -439,8 +439,10 @@ inline bool SingleValueSection(const String& Identity) {
 // A row numbered beyond what the device knows: [MESSAGE M51], [COMMAND C0], [WEEKTIMER T11].
 inline bool UnknownNumber(const String& Identity) {
     const String Name = RowName(Identity);
-    const int Last = Name == u"MESSAGE" ? SmsIniLastMessage : Name == u"COMMAND" ? SmsIniLastCommand
-                                                            : Name == u"WEEKTIMER" ? SmsIniLastTimer : 0;
+    const int Last = Name == u"MESSAGE"     ? SmsIniLastMessage
+                     : Name == u"COMMAND"   ? SmsIniLastCommand
+                     : Name == u"WEEKTIMER" ? SmsIniLastTimer
+                                            : 0;
     const String Digits = Identity.substr(Identity.find(u' ') + 2);
     if (Last == 0 || Digits.empty()) {
         return false;

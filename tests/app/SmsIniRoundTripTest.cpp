@@ -97,8 +97,9 @@ void AddSection(TRandom& Random, std::vector<String>& Lines, TGenerated& File) {
     if (Kind == 2 || Kind == 3 || Kind == 6) {
         const char16_t* const Notices[] = {u"[LOW BALANCE]", u"[POWERUP]", u"[powerdown]"};
         const char16_t* const Replies[] = {u"[UNKNOWN COMMAND]", u"[CONFIRM COMMAND]"};
-        Header = Single(File,
-                        Kind == 2 ? String(u"[BALANCE]") : Kind == 3 ? OneOf(Random, Notices) : OneOf(Random, Replies));
+        Header = Single(File, Kind == 2   ? String(u"[BALANCE]")
+                              : Kind == 3 ? OneOf(Random, Notices)
+                                          : OneOf(Random, Replies));
         Kind = Header.empty() ? 4 : Kind;
     }
     switch (Kind) {
@@ -272,14 +273,12 @@ protected:
         Answer = IDYES;
         bool Loaded = false;
         int Load = 0;
-        const std::string Wrong = oracle::LoadSaveTwice(*Form, DeviceFile, Bytes, Questions, Loaded, [&] {
-            Silent += ++Load == 1 && Questions.empty() ? 1 : 0;
-        });
+        const std::string Wrong = oracle::LoadSaveTwice(*Form, DeviceFile, Bytes, Questions, Loaded,
+                                                        [&] { Silent += ++Load == 1 && Questions.empty() ? 1 : 0; });
         EXPECT_EQ(Wrong, "") << What << "\n" << Utf16ToUtf8(oracle::Decode(Bytes).Text);
         return Loaded;
     }
     int Silent = 0; // files whose first load said nothing
-
 };
 
 // Every line a load and a save answering Yes lose or change was named at load; a file loaded
@@ -345,8 +344,8 @@ TEST(SmsIniOracleTest, ACountedWarningExcusesOnlyLinesOfTheKindsItCounts) {
     };
     const Case Cases[] = {
         {"an unknown section counted", Tel + "[FOO]\r\nBAR=1\r\n", Parts, Tel, false},
-        {"a row's value lost beside counted parts", Tel + "[FOO]\r\nBAR=1\r\n", Parts,
-         "[TEL 1]\r\nNUMBER=+79002\r\n", true},
+        {"a row's value lost beside counted parts", Tel + "[FOO]\r\nBAR=1\r\n", Parts, "[TEL 1]\r\nNUMBER=+79002\r\n",
+         true},
         {"a row numbered beyond the device counted", Tel + "; r\r\n[MESSAGE M51]\r\nPATTERN=x\r\n", Unknown, Tel,
          false},
         {"a row's value lost beside counted unknown rows", Tel + "[MESSAGE M51]\r\nPATTERN=x\r\n", Unknown, "", true},
