@@ -183,6 +183,9 @@ protected:
     void WMClear(TMessage& Message) override;
     void CMCancelMode(TMessage& Message) override;
     void Change() override;
+    // A masked cell asks the column's field, as a bound masked box does: a character the field
+    // would cut or change is refused with a beep.
+    bool HoldsValue(const String& Value) override;
 
     virtual void CalcEditRect(TRect& Rect);
     virtual void NewEditButtonControl(TEditButtonControlKx*& Control);

@@ -11,6 +11,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "editors/EditButtonsBoxKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -245,12 +246,7 @@ void TDBAxisGridInplaceEdit::KeyPress(Char& Key) {
     }
     const Char Typed = Key;
     TInplaceEdit::KeyPress(Key);
-    // A character refused takes its second half with it: one character, one beep.
-    TMsg Next;
-    if (Key == 0 && IsHighSurrogate(Typed) && PeekMessage(Next, Handle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
-        IsLowSurrogate(static_cast<Char>(Next.WParam))) {
-        PeekMessage(Next, Handle(), WM_CHAR, WM_CHAR, PM_REMOVE);
-    }
+    DropLowHalfOfRefused(Typed, Key);
     // Backspace in an empty text offers the whole list.
     if (Key == VK_BACK && FMRUList != nullptr && FMRUList->Active() && Visible() && !FDroppedDown && Text().empty()) {
         DropDownMRUList();
@@ -380,6 +376,12 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     TInplaceEdit::KeyDown(Key, Shift);
 }
 
+// A list column's text is no value of its field (its key is).
+bool TDBAxisGridInplaceEdit::HoldsValue(const String& Value) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    return Bar == nullptr || Bar->HasKeyList() || FieldHoldsMaskedTextKx(Bar->Field(), Value);
+}
+
 // The window dropped a character typed past the field's size: the user must hear it, as in an edit box.
 void TDBAxisGridInplaceEdit::CNCommand(TMessage& Message) {
     if (Message.WParamHi() == EN_MAXTEXT) {
@@ -449,7 +451,9 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         }
         const String Current = Text();
         const int SelLen = SelLength();
-        if (HasText && !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()), MaxLength())) {
+        // A mask bounds the text by its places and asks the field as each character goes in.
+        if (HasText && !IsMasked() &&
+            !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()), MaxLength())) {
             MessageBeep(0);
             return;
         }
@@ -460,10 +464,14 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         if (!EnterEditState()) {
             return;
         }
-        const size_t Start = std::min<size_t>(SelStart(), Current.size());
-        const size_t End = std::min(Current.size(), Start + static_cast<size_t>(SelLen));
-        SetText(Current.substr(0, Start) + P + Current.substr(End));
-        SetSelStart(static_cast<int>(Start + P.size()));
+        if (IsMasked()) {
+            PasteText(P);
+        } else {
+            const size_t Start = std::min<size_t>(SelStart(), Current.size());
+            const size_t End = std::min(Current.size(), Start + static_cast<size_t>(SelLen));
+            SetText(Current.substr(0, Start) + P + Current.substr(End));
+            SetSelStart(static_cast<int>(Start + P.size()));
+        }
         G->SetEditText(Text());
         SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
         return;

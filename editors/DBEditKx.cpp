@@ -421,14 +421,8 @@ void TCustomDBEditKx::UpdateReadOnlyState() {
     TCustomMaskEdit::SetReadOnly(Value);
 }
 
-// The blank places after the last one filled read as spaces the field may drop; what was typed
-// must fit.
 bool TCustomDBEditKx::HoldsValue(const String& Value) {
-    if (DataIndependent()) {
-        return true;
-    }
-    const std::size_t End = Value.find_last_not_of(u' ');
-    return FieldHoldsTextKx(Field(), Value.substr(0, End == String::npos ? 0 : End + 1));
+    return DataIndependent() || FieldHoldsMaskedTextKx(Field(), Value);
 }
 
 bool TCustomDBEditKx::EditCanModify() {
@@ -628,20 +622,15 @@ void TCustomDBEditKx::KeyPress(Char& Key) {
 
 void TCustomDBEditKx::WMChar(TMessage& Message) {
     TScopeExit Clear([this] { FCompleteKeyPress.clear(); });
-    FCompleteKeyPress = String(1, static_cast<Char>(Message.WParam));
+    const Char Typed = static_cast<Char>(Message.WParam);
+    FCompleteKeyPress = String(1, Typed);
     TMsg Waiting;
-    bool Appended = false;
-    if (IsHighSurrogate(FCompleteKeyPress[0]) && PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
+    if (IsHighSurrogate(Typed) && PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) &&
         IsLowSurrogate(static_cast<Char>(Waiting.WParam))) {
         FCompleteKeyPress += static_cast<Char>(Waiting.WParam);
-        Appended = true;
     }
     TCustomMaskEdit::WMChar(Message);
-    // A swallowed character takes its second half with it; a masked box that keeps the first half
-    // waits for the second.
-    if (Appended && Message.WParam == 0 && !AwaitsLowSurrogate()) {
-        PeekMessage(Waiting, WindowHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
-    }
+    DropLowHalfOfRefused(Typed, static_cast<Char>(Message.WParam));
 }
 
 void TCustomDBEditKx::Change() {

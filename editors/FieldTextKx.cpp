@@ -6,8 +6,18 @@
 
 namespace kx {
 
+namespace {
+
+// A field that keeps its text in the platform's 8-bit code page.
+bool IsAnsiTextField(const TField* Field) {
+    const TFieldType Type = Field->DataType();
+    return Type == ftString || Type == ftMemo || Type == ftFmtMemo;
+}
+
+} // namespace
+
 bool FieldHoldsCharsKx(const TField* Field, const String& Text) {
-    return Field == nullptr || Field->DataType() != ftString || AnsiHolds(Text);
+    return Field == nullptr || !IsAnsiTextField(Field) || AnsiHolds(Text);
 }
 
 bool FieldHoldsTextKx(const TField* Field, const String& Text) {
@@ -16,6 +26,11 @@ bool FieldHoldsTextKx(const TField* Field, const String& Text) {
         return false;
     }
     return FieldHoldsCharsKx(Field, Text);
+}
+
+bool FieldHoldsMaskedTextKx(const TField* Field, const String& Text) {
+    const std::size_t End = Text.find_last_not_of(u' ');
+    return FieldHoldsTextKx(Field, Text.substr(0, End == String::npos ? 0 : End + 1));
 }
 
 bool FieldTakesCharKx(const TField* Field, Char Key) {

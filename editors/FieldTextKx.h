@@ -9,12 +9,15 @@ namespace kx {
 
 class TField;
 
-// Whether Field keeps every character of Text: an 8-bit text field turns those its code page lacks
-// into "?". True for no field.
+// Whether Field keeps every character of Text: an 8-bit string or memo field turns those its code
+// page lacks into "?". True for no field.
 bool FieldHoldsCharsKx(const TField* Field, const String& Text);
 // Whether Field stores Text as given: its characters as above, and no more units than a text
 // field's size.
 bool FieldHoldsTextKx(const TField* Field, const String& Text);
+// Whether Field stores the Text of a masked box or cell as given. The blank places after the last
+// one filled read as spaces the field may drop; what was typed must fit.
+bool FieldHoldsMaskedTextKx(const TField* Field, const String& Text);
 // Whether a typed character (a unit) goes into Field: the field takes it and keeps it.
 bool FieldTakesCharKx(const TField* Field, Char Key);
 

@@ -706,6 +706,16 @@ void TCustomMaskEdit::KeyPress(Char& Key) {
     Key = 0;
 }
 
+void TCustomMaskEdit::DropLowHalfOfRefused(Char Typed, Char Key) {
+    TMsg Next;
+    if (Key != 0 || !IsHighSurrogate(Typed) || AwaitsLowSurrogate() || !HandleAllocated() ||
+        !PeekMessage(Next, WindowHandle(), WM_CHAR, WM_CHAR, PM_NOREMOVE) ||
+        !IsLowSurrogate(static_cast<Char>(Next.WParam))) {
+        return;
+    }
+    PeekMessage(Next, WindowHandle(), WM_CHAR, WM_CHAR, PM_REMOVE);
+}
+
 void TCustomMaskEdit::WMCut(TMessage& Message) {
     if (!IsMasked()) {
         if (CanChange()) {

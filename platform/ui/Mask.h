@@ -75,6 +75,14 @@ protected:
     // Whether the high half of a character was taken and its low half is awaited: the character
     // message that follows belongs to the same character.
     bool AwaitsLowSurrogate() const { return FPendingHigh != 0; }
+    // After the key press of a typed unit Typed that left Key: a high half refused (Key 0) takes
+    // the low half waiting in the queue with it, one character and one beep; a high half a place
+    // keeps waits for its low half.
+    void DropLowHalfOfRefused(Char Typed, Char Key);
+    // Puts Value in as if typed over the selection, stepping over literals it matches. A character
+    // a place refuses refuses the whole paste; what is left over at the mask's end, or once the
+    // value is full (HoldsValue), is not taken, with a beep.
+    void PasteText(const String& Value);
     // Whether Value (an edit text) satisfies the mask; Pos receives the first bad place (0-based).
     virtual bool Validate(const String& Value, int& Pos) const;
 
@@ -93,7 +101,6 @@ private:
     void TypeChar(char32_t Ch);
     void DeleteKey(bool Backward);
     void BlankSelection();
-    void PasteText(const String& Value);
     // Writes NewEdit (a character a place) into the window as one replacement of the changed span,
     // then puts the caret before place Caret.
     void CommitEdit(const std::u32string& NewEdit, int Caret);

@@ -674,37 +674,43 @@ TEST_F(DBEditKxTest, TheFirstCharacterIntoABoundMaskedBoxGoesWhereTheCaretIs) {
     }
 }
 
-// An 8-bit field stored "?" for a character its code page lacks, typed or pasted, without a beep.
-// Such a character is refused with a beep, as a letter in a digit place; a paste holding one is
-// refused whole, the box keeping what it had. Cyrillic is in the code page and goes in.
+// An 8-bit string or memo field stored "?" for a character its code page lacks, typed or pasted,
+// without a beep. Such a character is refused with a beep, as a letter in a digit place; a paste
+// holding one is refused whole, the box keeping what it had. Cyrillic is in the code page and goes in.
 TEST_F(DBEditKxTest, ACharacterOutsideTheCodePageOfAn8BitFieldIsRefusedWithABeep) {
-    for (const Char* Mask : {u"", u"cccccc;0;_"}) {
-        for (const bool Paste : {false, true}) {
-            for (const TCodePageCase& Case : CodePageCases) {
-                SCOPED_TRACE(Utf16ToUtf8(String(Mask) + (Paste ? u" pasted " : u" typed ") + Case.Input));
-                TDBEditKx* Box = PutBox(10, u"Name"); // 8-bit, ten characters
-                TDBEditKx* Other = PutBox(80);
-                Box->SetEditMask(Mask);
-                Focus(Box);
-                Box->SelectAll();
-                const int Beeps = HeadlessBackend().BeepCount();
-                const bool Whole = String(Case.Typed) == Case.Input;
-                if (Paste) {
-                    Clipboard()->SetAsText(Case.Input);
-                    Stroke('V', false, true);
-                    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Whole ? 0 : 1);
-                    EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(Whole ? Case.Input : u"one"));
-                } else {
-                    Type(Case.Input);
-                    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.TypedBeeps);
+    Table->Edit();
+    Table->FieldByName(u"Note")->SetAsString(u"one");
+    Table->Post();
+    for (const Char* FieldName : {u"Name", u"Note"}) { // 8-bit string of ten characters, 8-bit memo
+        for (const Char* Mask : {u"", u"cccccc;0;_"}) {
+            for (const bool Paste : {false, true}) {
+                for (const TCodePageCase& Case : CodePageCases) {
+                    SCOPED_TRACE(
+                        Utf16ToUtf8(String(FieldName) + u" " + Mask + (Paste ? u" pasted " : u" typed ") + Case.Input));
+                    TDBEditKx* Box = PutBox(10, FieldName);
+                    TDBEditKx* Other = PutBox(80);
+                    Box->SetEditMask(Mask);
+                    Focus(Box);
+                    Box->SelectAll();
+                    const int Beeps = HeadlessBackend().BeepCount();
+                    const bool Whole = String(Case.Typed) == Case.Input;
+                    if (Paste) {
+                        Clipboard()->SetAsText(Case.Input);
+                        Stroke('V', false, true);
+                        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Whole ? 0 : 1);
+                        EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(Whole ? Case.Input : u"one"));
+                    } else {
+                        Type(Case.Input);
+                        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.TypedBeeps);
+                    }
+                    Focus(Other);
+                    EXPECT_TRUE(Errors.empty());
+                    const String Stored = Paste && !Whole ? u"one" : Case.Typed;
+                    EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(FieldName)->AsString()), Utf16ToUtf8(Stored));
+                    Table->Cancel();
+                    Box->Free();
+                    Other->Free();
                 }
-                Focus(Other);
-                EXPECT_TRUE(Errors.empty());
-                const String Stored = Paste && !Whole ? u"one" : Case.Typed;
-                EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(Stored));
-                Table->Cancel();
-                Box->Free();
-                Other->Free();
             }
         }
     }
