@@ -162,7 +162,7 @@ void TMainD::TelMDBeforePost(TDataSet* DataSet) {
 
 // The lists name a telephone by its identifier: once a changed one is posted, they must name the new
 // one, or the telephone would lose its notices and commands and the next telephone added would get
-// them with the freed number.
+// them with the freed number. A number a list could not take is refused here, before anything changes.
 void TMainD::NoteRenumbering(TDataSet* DataSet) {
     FRenumberedFrom.clear();
     FRenumberedTo.clear();
@@ -170,7 +170,9 @@ void TMainD::NoteRenumbering(TDataSet* DataSet) {
     if (DataSet->State() != dsEdit || Id->OldValue() == Id->AsVariant()) {
         return;
     }
-    FRenumberedFrom = VarToStr(Id->OldValue()); // empty for a row that had no identifier
+    const String From = VarToStr(Id->OldValue()); // empty for a row that had no identifier
+    CheckTelIdReplacement(From, Id->AsString());
+    FRenumberedFrom = From;
     FRenumberedTo = Id->AsString();
 }
 

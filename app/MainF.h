@@ -281,15 +281,22 @@ private:
     void RecheckCurrentList(TMemTableKx* Table);
     void PostPendingRow(TMemTableKx* Table);
     void SetNoticeList(TDBEditKx* Notice, const String& Joined);
+    bool TickedListTarget(const TDataSet* Checklist, TMemTableKx*& Table, TDBEditKx*& Notice) const;
+    // A list's section header: a notice's, or that of Table's current row.
+    String TelIdListName(const TDBEditKx* Notice, const TMemTableKx* Table) const;
     void DropLinkChecklist();
     void ReplaceTelIdInTable(TMemTableKx* Table, const String& Id, const String& NewId);
     void ReplaceTelIdInLists(const String& Id, const String& NewId);
+    // Refuses with a beep, a box and Abort() a renumbering, or with NewId empty a delete, that a list
+    // could not take.
+    void CheckTelIdReplacement(const String& Id, const String& NewId) const;
     // A TELIDS list and the header of the section it belongs to ("[POWERUP]", "[MESSAGE M07]").
     struct TTelIdList {
         String Name;
         String List;
     };
     std::vector<TTelIdList> TelIdLists() const;
+    // The numbers the lists name, written plainly ("01" and "+1" in a list give "1").
     TOwnedPtr<TStringList> TelIdsNamedInLists() const;
     void WarnOfDanglingTelIds(const String& Path) const;
     // SmsIniLoader.cpp.

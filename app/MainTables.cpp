@@ -3,9 +3,11 @@
 // The structures are declared in code with a persistent structure, so each table opens empty at
 // creation and stays open for the window's life. Field sizes are in characters; "8-bit" fields are
 // the platform's ANSI string fields. The command table keeps its pattern and remark as wide text,
-// like the message table, so the characters of the copy buttons survive in commands too.
+// like the message table, so the characters of the copy buttons survive in commands too. A TELIDS
+// list keeps what a device file keeps of a value, so no list the file gives or the ticks make is cut.
 #include "app/MainF.h"
 
+#include "app/SmsIniFormat.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "editors/DBMemoKx.h"
@@ -174,12 +176,20 @@ void SetChecklistColumns(TDBGridKx* Grid, TDataSource* Source, int CheckWidth, i
 
 void TMainD::CreateTables() {
     TelMD = NewTable(this, u"TelMD", {{u"Number", Ansi, 15}, {u"TelID", Int}, {u"rem", Wide, 200}}, u"TelID");
-    MessageMD = NewTable(
-        this, u"MessageMD",
-        {{u"M", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 200}}, u"ID");
-    CommandMD = NewTable(
-        this, u"CommandMD",
-        {{u"C", Ansi, 15}, {u"ID", Int}, {u"TelIds", Ansi, 100}, {u"Pattern", Wide, 130}, {u"rem", Wide, 500}}, u"ID");
+    MessageMD = NewTable(this, u"MessageMD",
+                         {{u"M", Ansi, 15},
+                          {u"ID", Int},
+                          {u"TelIds", Ansi, SmsIniValueLimit},
+                          {u"Pattern", Wide, 130},
+                          {u"rem", Wide, 200}},
+                         u"ID");
+    CommandMD = NewTable(this, u"CommandMD",
+                         {{u"C", Ansi, 15},
+                          {u"ID", Int},
+                          {u"TelIds", Ansi, SmsIniValueLimit},
+                          {u"Pattern", Wide, 130},
+                          {u"rem", Wide, 500}},
+                         u"ID");
     // The limits are the record store's: Hrs has the minimum -0.01 as designed, which allows 0.
     WeektimerMD = NewTable(this, u"WeektimerMD",
                            {{u"W", Ansi, 1},

@@ -623,6 +623,16 @@ bool SmsIniHasDay(const String& Text, int Day) {
     return Text.find(static_cast<Char>(u'0' + Day)) != String::npos;
 }
 
+bool TrySmsIniNumber(const String& Text, Int64& Value) {
+    const String Bare = Trim(Text);
+    const std::size_t Signed = !Bare.empty() && (Bare[0] == u'+' || Bare[0] == u'-') ? 1 : 0;
+    if (Bare.size() == Signed || !std::all_of(Bare.begin() + static_cast<std::ptrdiff_t>(Signed), Bare.end(),
+                                              [](Char C) { return C >= u'0' && C <= u'9'; })) {
+        return false;
+    }
+    return TryStrToInt64(Bare, Value);
+}
+
 String SmsIniNumberedHeader(const String& Name, Char Letter, int Id) {
     const String Number = Id < 10 ? u"0" + IntToStr(Id) : IntToStr(Id);
     return u"[" + Name + u" " + String(1, Letter) + Number + u"]";

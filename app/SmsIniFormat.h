@@ -198,6 +198,11 @@ String FormatSmsIniTime(const String& HrsText, int Hrs, const String& MinText, i
 // Day 1 (Monday) to 7 (Sunday) is selected when its digit stands anywhere in Text.
 bool SmsIniHasDay(const String& Text, int Day);
 
+// A section's number or a TELIDS list's entry as a number: blanks around, an optional sign and
+// decimal digits ("003" and "+3" are 3), read by the platform's 64-bit reading; false for other text
+// and for a number of more than 64 bits.
+bool TrySmsIniNumber(const String& Text, Int64& Value);
+
 // "[NAME L07]" for numbers below 10, "[NAME L12]" above.
 String SmsIniNumberedHeader(const String& Name, Char Letter, int Id);
 

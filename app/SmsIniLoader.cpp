@@ -259,13 +259,11 @@ String NameLines(const std::vector<String>& Names, std::size_t Count) {
 // The format's numbers are decimal. The integer field also reads "$A" and "0x10", which a save would
 // write renumbered, so such a text is refused as the field refuses "1.0".
 void SetIdentifier(TField* Field, const String& Text) {
-    const String Bare = Trim(Text);
-    const std::size_t Signed = !Bare.empty() && (Bare[0] == u'+' || Bare[0] == u'-') ? 1 : 0;
-    if (Bare.size() == Signed || !std::all_of(Bare.begin() + static_cast<std::ptrdiff_t>(Signed), Bare.end(),
-                                              [](Char C) { return C >= u'0' && C <= u'9'; })) {
+    Int64 Number = 0;
+    if (!TrySmsIniNumber(Text, Number)) {
         DatabaseErrorFmt(dbconsts::SInvalidIntegerValue, {Text, Field->DisplayName()});
     }
-    Field->SetAsString(Text);
+    Field->SetAsLargeInt(Number);
 }
 
 // A blank identifier reads as none, and the writer keeps no telephone without one.

@@ -8,6 +8,12 @@
 // after-post handler, and ticking it from a list runs with that handler detached, so showing a page
 // or moving between messages changes no list, sets no Modified and leaves no table in edit.
 // A telephone deleted leaves every list; one renumbered is renamed in every list, in its place.
+// Entries name telephones by number, read as section numbers are; an entry naming no telephone shown
+// (a number no telephone has, an empty entry, a word) keeps its text and place through ticks and
+// renumbering, as a ticked telephone keeps the text the list named it by.
+// A list holds what a device file keeps of a value: a tick, renumbering or delete that would make
+// it longer is refused with a beep and a box naming the list, and the ticks and lists stay as they
+// were; no list is ever cut.
 #include "app/MainF.h"
 
 #include "app/MainFInternal.h"
@@ -24,11 +30,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -67,6 +75,40 @@ TStringListPtr ParseList(const String& List) {
     TStringListPtr Ids(New<TStringList>());
     Ids->SetCommaText(List);
     return Ids;
+}
+
+// An entry of a list and the telephone it names, read as the file's section numbers are read ("01"
+// and "+1" name telephone 1, as "[TEL 001]" is telephone 1). An entry that reads as no number (an
+// empty one, a word) names none; neither does a number no telephone has. The editor shows no tick
+// for such entries but keeps their text, so that the device reads the list as the file gave it.
+struct TListEntry {
+    String Text;
+    bool IsNumber = false;
+    Int64 Number = 0;
+};
+
+std::vector<TListEntry> ReadEntries(const String& List) {
+    const TStringListPtr Ids = ParseList(List);
+    std::vector<TListEntry> Entries;
+    for (int I = 0; I < Ids->Count(); ++I) {
+        TListEntry Entry{Ids->Strings(I)};
+        Entry.IsNumber = TrySmsIniNumber(Entry.Text, Entry.Number);
+        Entries.push_back(std::move(Entry));
+    }
+    return Entries;
+}
+
+bool EntryNames(const TListEntry& Entry, Int64 TelId) {
+    return Entry.IsNumber && Entry.Number == TelId;
+}
+
+// Written by the comma-list rules the list is read with, so every entry reads back as it was given.
+String JoinEntries(const std::vector<String>& Texts) {
+    TStringListPtr Ids(New<TStringList>());
+    for (const String& Text : Texts) {
+        Ids->Add(Text);
+    }
+    return Ids->CommaText();
 }
 
 void PostChecklistIfEditing(TDataSet* Table) {
@@ -139,29 +181,64 @@ void FillChecklists(std::initializer_list<TMemTableKx*> Checklists, const TMTDat
     }
 }
 
-// The TelID texts of the ticked rows, in table order.
-String JoinTickedIds(TDataSet* Checklist) {
-    String Joined;
+struct TChecklistRow {
+    Int64 TelId;
+    bool Ticked;
+};
+
+// The checklist's telephones and their ticks, in table order.
+std::vector<TChecklistRow> ChecklistRows(TDataSet* Checklist) {
+    std::vector<TChecklistRow> Rows;
     TField* Checked = Checklist->FieldByName(u"Checked");
     TField* TelID = Checklist->FieldByName(u"TelID");
     for (Checklist->First(); !Checklist->Eof(); Checklist->Next()) {
-        if (!Checked->AsBoolean()) {
-            continue;
+        if (!TelID->IsNull()) {
+            Rows.push_back({TelID->AsLargeInt(), Checked->AsBoolean()});
         }
-        if (!Joined.empty()) {
-            Joined += u',';
-        }
-        Joined += TelID->AsString();
     }
-    return Joined;
+    return Rows;
 }
 
-// The joined text goes to the current message or command. With no current row there is nothing to
-// write to: putting an empty table in edit would add a row.
-void WriteRowList(TDataSet* Table, const String& Joined) {
-    if (Table->State() == dsBrowse && Table->IsEmpty()) {
-        return;
+// The list the ticks make of List: the ticked telephones in table order, each under the text List
+// named it by (one newly ticked under its number), and each entry that names no telephone of the
+// checklist where it stood: after the ticked telephone it followed, or first.
+String ListWithTicks(const String& List, const std::vector<TChecklistRow>& Rows) {
+    std::vector<String> Leading;
+    // A ticked telephone the list names: the text it is named by and the entries that follow it.
+    std::map<Int64, std::pair<String, std::vector<String>>> Named;
+    std::vector<String>* Following = &Leading;
+    for (const TListEntry& Entry : ReadEntries(List)) {
+        const auto Row = std::find_if(Rows.begin(), Rows.end(),
+                                      [&Entry](const TChecklistRow& R) { return EntryNames(Entry, R.TelId); });
+        if (Row == Rows.end()) {
+            Following->push_back(Entry.Text);
+        } else if (Row->Ticked) {
+            Following = &Named.try_emplace(Row->TelId, Entry.Text, std::vector<String>()).first->second.second;
+        }
     }
+    std::vector<String> Texts = std::move(Leading);
+    for (const TChecklistRow& Row : Rows) {
+        if (!Row.Ticked) {
+            continue;
+        }
+        const auto At = Named.find(Row.TelId);
+        if (At == Named.end()) {
+            Texts.push_back(IntToStr(Row.TelId));
+            continue;
+        }
+        Texts.push_back(At->second.first);
+        Texts.insert(Texts.end(), At->second.second.begin(), At->second.second.end());
+    }
+    return JoinEntries(Texts);
+}
+
+// With no current row there is nothing to write to: putting an empty table in edit would add a row.
+bool HasCurrentRow(TDataSet* Table) {
+    return Table->State() != dsBrowse || !Table->IsEmpty();
+}
+
+// The joined text goes to the current message or command.
+void WriteRowList(TDataSet* Table, const String& Joined) {
     TField* TelIds = Table->FieldByName(TelIdsField);
     if (TelIds->AsString() == Joined) {
         return;
@@ -172,21 +249,53 @@ void WriteRowList(TDataSet* Table, const String& Joined) {
     TelIds->SetAsString(Joined);
 }
 
-// The list with Id replaced by NewId where Id stood, or without Id when NewId is empty or already in
-// the list; false when Id is not in it.
+// The list with the entries naming telephone Id naming NewId instead, where the first of them stood,
+// or without them when NewId is empty or the list names it already; false when none names Id.
 bool ListReplacing(const String& List, const String& Id, const String& NewId, String& Result) {
-    TStringListPtr Ids = ParseList(List);
-    const int Index = Ids->IndexOf(Id);
-    if (Index < 0) {
+    Int64 From = 0;
+    Int64 To = 0;
+    if (!TrySmsIniNumber(Id, From)) {
         return false;
     }
-    if (NewId.empty() || Ids->IndexOf(NewId) >= 0) {
-        Ids->Delete(Index);
-    } else {
-        Ids->Put(Index, NewId);
+    const std::vector<TListEntry> Entries = ReadEntries(List);
+    const bool Renamed = TrySmsIniNumber(NewId, To) && std::none_of(Entries.begin(), Entries.end(),
+                                                                    [To](const auto& E) { return EntryNames(E, To); });
+    bool Found = false;
+    std::vector<String> Texts;
+    for (const TListEntry& Entry : Entries) {
+        if (!EntryNames(Entry, From)) {
+            Texts.push_back(Entry.Text);
+            continue;
+        }
+        if (!Found && Renamed) {
+            Texts.push_back(NewId);
+        }
+        Found = true;
     }
-    Result = Ids->CommaText();
-    return true;
+    Result = JoinEntries(Texts);
+    return Found;
+}
+
+bool TooLongForFile(const String& List) {
+    return List.size() > static_cast<std::size_t>(SmsIniValueLimit);
+}
+
+// What was left undone is said after the limit: "Отметка отменена.", "Телефон не удалён.".
+void RefuseLongList(const String& ListName, const String& List, const String& Undone) {
+    MessageBeep(0);
+    MessageBox(u"В списке TELIDS раздела " + ListName + u" может быть не больше " + IntToStr(SmsIniValueLimit) +
+                   u" символов, а после этого изменения было бы " + IntToStr(static_cast<Int64>(List.size())) + u". " +
+                   Undone,
+               u"Внимание", MB_OK | MB_ICONWARNING);
+}
+
+// Puts the tick of the checklist's current row back as it was, writing no list.
+void UndoTick(TDataSet* Checklist) {
+    TAfterPostDetached Detached{Checklist};
+    TField* Checked = Checklist->FieldByName(u"Checked");
+    Checklist->Edit();
+    Checked->SetAsBoolean(!Checked->AsBoolean());
+    Checklist->Post();
 }
 
 } // namespace
@@ -216,11 +325,13 @@ void TMainD::CheckLinkTable(TMemTableKx* Table, const String& List) {
     // A tick still pending belongs to the list it was made for: it is written before re-ticking.
     PostChecklistIfEditing(Table);
     TAfterPostDetached Detached{Table};
-    TStringListPtr Ids = ParseList(List);
+    const std::vector<TListEntry> Entries = ReadEntries(List);
     TField* Checked = Table->FieldByName(u"Checked");
     TField* TelID = Table->FieldByName(u"TelID");
     for (Table->First(); !Table->Eof(); Table->Next()) {
-        const bool InList = Ids->IndexOf(TelID->AsString()) >= 0;
+        const Int64 TelId = TelID->AsLargeInt();
+        const bool InList = !TelID->IsNull() && std::any_of(Entries.begin(), Entries.end(),
+                                                            [TelId](const auto& E) { return EntryNames(E, TelId); });
         if (Checked->AsBoolean() == InList) {
             continue;
         }
@@ -231,7 +342,53 @@ void TMainD::CheckLinkTable(TMemTableKx* Table, const String& List) {
     Table->First();
 }
 
+// The list a checklist's ticks write on the page shown: a notice's, or the current message's or
+// command's (Table then set); false when they write none there.
+bool TMainD::TickedListTarget(const TDataSet* Checklist, TMemTableKx*& Table, TDBEditKx*& Notice) const {
+    Table = nullptr;
+    Notice = nullptr;
+    const TTabSheet* Page = pcMode->ActivePage();
+    if (SameText(Checklist->Name(), u"LinkTelsMD")) {
+        if (Page == tsMessage) {
+            Table = MessageMD;
+        } else if (Page == tsControl) {
+            Table = CommandMD;
+        } else if (Page == tsCommon) {
+            Notice = ePowerUp;
+        }
+    } else if (Page == tsCommon) {
+        if (SameText(Checklist->Name(), u"LinkTels2MD")) {
+            Notice = ePowerDown;
+        } else if (SameText(Checklist->Name(), u"LinkTels3MD")) {
+            Notice = eLowBalance;
+        }
+    }
+    return Notice || (Table && HasCurrentRow(Table));
+}
+
+String TMainD::TelIdListName(const TDBEditKx* Notice, const TMemTableKx* Table) const {
+    if (Notice == ePowerUp) {
+        return u"[POWERUP]";
+    }
+    if (Notice == ePowerDown) {
+        return u"[POWERDOWN]";
+    }
+    if (Notice == eLowBalance) {
+        return u"[LOW BALANCE]";
+    }
+    const bool Message = Table == MessageMD;
+    return SmsIniNumberedHeader(Message ? u"MESSAGE" : u"COMMAND", Message ? u'M' : u'C',
+                                Table->FieldByName(u"ID")->AsInteger());
+}
+
+// The tick just posted is undone when the list it makes would not fit: the box comes once the grid
+// shows the tick as it was.
 void TMainD::LinkTelsMDAfterPost(TDataSet* DataSet) {
+    TMemTableKx* Table = nullptr;
+    TDBEditKx* Notice = nullptr;
+    if (!TickedListTarget(DataSet, Table, Notice)) {
+        return;
+    }
     const TBookmark Mark = DataSet->Bookmark();
     DataSet->DisableControls();
     auto Restore = [DataSet, &Mark] {
@@ -240,27 +397,27 @@ void TMainD::LinkTelsMDAfterPost(TDataSet* DataSet) {
         }
         DataSet->EnableControls();
     };
+    String Refused;
     try {
-        const String Joined = JoinTickedIds(DataSet);
-        TTabSheet* Page = pcMode->ActivePage();
-        if (SameText(DataSet->Name(), u"LinkTelsMD")) {
-            if (Page == tsMessage) {
-                WriteRowList(MessageMD, Joined);
-            } else if (Page == tsControl) {
-                WriteRowList(CommandMD, Joined);
-            } else if (Page == tsCommon) {
-                SetNoticeList(ePowerUp, Joined);
-            }
-        } else if (SameText(DataSet->Name(), u"LinkTels2MD") && Page == tsCommon) {
-            SetNoticeList(ePowerDown, Joined);
-        } else if (SameText(DataSet->Name(), u"LinkTels3MD") && Page == tsCommon) {
-            SetNoticeList(eLowBalance, Joined);
+        const String Joined = ListWithTicks(Notice ? Notice->Hint() : Table->FieldByName(TelIdsField)->AsString(),
+                                            ChecklistRows(DataSet));
+        if (TooLongForFile(Joined)) {
+            DataSet->GotoBookmark(Mark);
+            UndoTick(DataSet);
+            Refused = Joined;
+        } else if (Notice) {
+            SetNoticeList(Notice, Joined);
+        } else {
+            WriteRowList(Table, Joined);
         }
     } catch (...) {
         Restore();
         throw;
     }
     Restore();
+    if (!Refused.empty()) {
+        RefuseLongList(TelIdListName(Notice, Table), Refused, u"Отметка отменена.");
+    }
 }
 
 void TMainD::SetNoticeList(TDBEditKx* Notice, const String& Joined) {
@@ -343,6 +500,21 @@ void TMainD::ReplaceTelIdInTable(TMemTableKx* Table, const String& Id, const Str
     Table->First();
 }
 
+// Checked before the telephone changes, so that a refusal leaves the telephone and every list as
+// they were.
+void TMainD::CheckTelIdReplacement(const String& Id, const String& NewId) const {
+    if (Id.empty()) {
+        return;
+    }
+    for (const TTelIdList& List : TelIdLists()) {
+        String Result;
+        if (ListReplacing(List.List, Id, NewId, Result) && TooLongForFile(Result)) {
+            RefuseLongList(List.Name, Result, NewId.empty() ? u"Телефон не удалён." : u"Номер телефона не изменён.");
+            Abort();
+        }
+    }
+}
+
 // Every list that names Id names NewId instead, in the same place (the lists follow the telephone
 // table's order, where a renumbered telephone keeps its row); an empty NewId drops Id.
 void TMainD::ReplaceTelIdInLists(const String& Id, const String& NewId) {
@@ -361,6 +533,7 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     TField* TelID = DataSet->FieldByName(u"TelID");
     const String Id = TelID->AsString();
     const Variant Key = TelID->AsVariant();
+    CheckTelIdReplacement(Id, String());
     RemoveFirstEntry(TelSL.get(), Id);
     for (TMemTableKx* Checklist : {LinkTelsMD, LinkTels2MD, LinkTels3MD}) {
         if (Checklist->Active() && Checklist->Locate(u"TelID", Key, {})) {
@@ -373,21 +546,22 @@ void TMainD::TelMDBeforeDelete(TDataSet* DataSet) {
     SetModified(true);
 }
 
+// A row in edit is read as edited: its list is the one a post will store.
 std::vector<TMainD::TTelIdList> TMainD::TelIdLists() const {
-    std::vector<TTelIdList> Lists{{u"[POWERUP]", ePowerUp->Hint()},
-                                  {u"[POWERDOWN]", ePowerDown->Hint()},
-                                  {u"[LOW BALANCE]", eLowBalance->Hint()}};
-    const struct {
-        TMemTableKx* Table;
-        const char16_t* Name;
-        Char Letter;
-    } Rows[] = {{MessageMD, u"MESSAGE", u'M'}, {CommandMD, u"COMMAND", u'C'}};
-    for (const auto& Kind : Rows) {
-        const TField* Id = Kind.Table->FieldByName(u"ID");
-        const TField* TelIds = Kind.Table->FieldByName(TelIdsField);
-        for (int Row = 0; Row < Kind.Table->RecordCount(); ++Row) {
-            TInstantRowScope Scope(Kind.Table, Row);
-            Lists.push_back({SmsIniNumberedHeader(Kind.Name, Kind.Letter, Id->AsInteger()), TelIds->AsString()});
+    std::vector<TTelIdList> Lists;
+    for (TDBEditKx* Notice : {ePowerUp, ePowerDown, eLowBalance}) {
+        Lists.push_back({TelIdListName(Notice, nullptr), Notice->Hint()});
+    }
+    for (TMemTableKx* Table : {MessageMD, CommandMD}) {
+        const TField* TelIds = Table->FieldByName(TelIdsField);
+        const int Edited = Table->State() == dsEdit ? Table->RecNo() - 1 : -1;
+        for (int Row = 0; Row < Table->RecordCount(); ++Row) {
+            if (Row == Edited) {
+                Lists.push_back({TelIdListName(nullptr, Table), TelIds->AsString()});
+                continue;
+            }
+            TInstantRowScope Scope(Table, Row);
+            Lists.push_back({TelIdListName(nullptr, Table), TelIds->AsString()});
         }
     }
     return Lists;
@@ -396,7 +570,11 @@ std::vector<TMainD::TTelIdList> TMainD::TelIdLists() const {
 TOwnedPtr<TStringList> TMainD::TelIdsNamedInLists() const {
     TStringListPtr Named(New<TStringList>());
     for (const TTelIdList& List : TelIdLists()) {
-        Named->AddStrings(*ParseList(List.List));
+        for (const TListEntry& Entry : ReadEntries(List.List)) {
+            if (Entry.IsNumber) {
+                Named->Add(IntToStr(Entry.Number));
+            }
+        }
     }
     return Named;
 }
@@ -407,12 +585,11 @@ void TMainD::WarnOfDanglingTelIds(const String& Path) const {
     const TStringListPtr Telephones = IdsInTable(TelMD, u"TelID");
     std::vector<std::pair<String, String>> Dangling; // a number and the lists that name it
     for (const TTelIdList& List : TelIdLists()) {
-        const TStringListPtr Ids = ParseList(List.List);
-        for (int I = 0; I < Ids->Count(); ++I) {
-            const String& Id = Ids->Strings(I);
-            if (Telephones->IndexOf(Id) >= 0) {
+        for (const TListEntry& Entry : ReadEntries(List.List)) {
+            if (Entry.IsNumber && Telephones->IndexOf(IntToStr(Entry.Number)) >= 0) {
                 continue;
             }
+            const String& Id = Entry.Text;
             auto Found = std::find_if(Dangling.begin(), Dangling.end(), [&Id](const auto& D) { return D.first == Id; });
             if (Found == Dangling.end()) {
                 Dangling.emplace_back(Id, List.Name);

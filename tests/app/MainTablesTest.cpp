@@ -63,8 +63,8 @@ TEST_F(MainTablesTest, TheSevenTablesAreOpenWithTheirFieldsInDeclarationOrder) {
         const char* Fields;
     } Cases[] = {
         {Form->TelMD, "TelMD", "Number:A15 TelID:I rem:W200"},
-        {Form->MessageMD, "MessageMD", "M:A15 ID:I TelIds:A100 Pattern:W130 rem:W200"},
-        {Form->CommandMD, "CommandMD", "C:A15 ID:I TelIds:A100 Pattern:W130 rem:W500"},
+        {Form->MessageMD, "MessageMD", "M:A15 ID:I TelIds:A255 Pattern:W130 rem:W200"},
+        {Form->CommandMD, "CommandMD", "C:A15 ID:I TelIds:A255 Pattern:W130 rem:W500"},
         {Form->WeektimerMD, "WeektimerMD", "W:A1 ID:I Hrs:I Min:I Sec:I Mo:B Th:B We:B Tu:B Fr:B Sa:B su:B rem:W200"},
         {Form->LinkTelsMD, "LinkTelsMD", "Number:A15 Checked:B rem:W200 TelID:I"},
         {Form->LinkTels2MD, "LinkTels2MD", "Number:A15 Checked:B rem:W200 TelID:I"},

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 namespace kx {
 namespace {
 
@@ -13,12 +16,65 @@ using test::MainTablesFixture;
 
 class TelChecklistsTest : public MainTablesFixture {
 protected:
+    void SetUp() override {
+        MainTablesFixture::SetUp();
+        OldBoxHook = SetMessageBoxHook([this](const String& Text, const String&, UINT) {
+            Boxes.push_back(Text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(OldBoxHook);
+        MainTablesFixture::TearDown();
+    }
+
     void AppendTels(std::initializer_list<int> Ids) {
         for (int Id : Ids) {
             AppendTel(Id);
         }
     }
+    void AppendTelRange(int First, int Last) {
+        for (int Id = First; Id <= Last; ++Id) {
+            AppendTel(Id);
+        }
+    }
+    // "First,First+1,...,Last".
+    static String IdRange(int First, int Last) {
+        String List;
+        for (int Id = First; Id <= Last; ++Id) {
+            List += (List.empty() ? u"" : u",") + IntToStr(Id);
+        }
+        return List;
+    }
+
+    // A tick as the grid makes one, through the checklist's table: the row edited and posted.
+    static void Tick(TMemTableKx* Checklist, int Row, bool Ticked = true) {
+        Checklist->SetRecNo(Row + 1);
+        Checklist->Edit();
+        Checklist->FieldByName(u"Checked")->SetAsBoolean(Ticked);
+        Checklist->Post();
+    }
+
+    // The TELIDS line of each section header in the saved file, "?" for a section it lacks.
+    std::map<String, String> SavedLists() {
+        const std::vector<String> Lines = SavedLines();
+        std::map<String, String> Lists;
+        for (std::size_t I = 0; I + 2 < Lines.size(); ++I) {
+            if (Lines[I].starts_with(u"[") && Lines[I + 2].starts_with(u"TELIDS=")) {
+                Lists[Lines[I]] = Lines[I + 2].substr(7);
+            }
+        }
+        return Lists;
+    }
+
+    std::vector<String> Boxes;
+    TMessageBoxHook OldBoxHook;
 };
+
+String TooLongBox(const String& Header, int Length, const String& Undone) {
+    return u"В списке TELIDS раздела " + Header +
+           u" может быть не больше 255 символов, а после этого изменения было бы " + IntToStr(Length) + u". " + Undone;
+}
 
 struct TickPage {
     const char* What;
@@ -128,13 +184,91 @@ TEST_F(TelChecklistsTest, ShowingPagesAndMovingThroughRowsWritesNoList) {
     }
 }
 
-TEST_F(TelChecklistsTest, AListNamingAnUnknownTelephoneLosesItAtTheFirstTick) {
+// Regression: the first tick on a list rewrote it from the ticked rows, so entries naming no
+// telephone of the file, which the load had said were kept, were dropped without a word; and "01" named
+// no telephone though "[TEL 001]" is telephone 1. An entry is read as a section's number is, and one
+// the editor shows no row for keeps its text and its place (after the ticked entry it followed),
+// through ticks and unticks; a ticked telephone keeps the text the list named it by.
+TEST_F(TelChecklistsTest, EntriesNamingNoShownTelephoneKeepTheirPlaceThroughTicks) {
+    AppendTels({1, 2, 5});
+    const struct {
+        const char16_t* List;
+        std::vector<std::string> Shown; // the ticks of telephones 1, 2 and 5
+        int Row;                        // the row whose tick the operator turns
+        const char16_t* After;
+    } Cases[] = {
+        {u"9,2", {"False", "True", "False"}, 0, u"9,1,2"},
+        {u"01,+2", {"True", "True", "False"}, 2, u"01,+2,5"},
+        {u"01,+2", {"True", "True", "False"}, 0, u"+2"},
+        {u"2,,5", {"False", "True", "True"}, 0, u"1,2,,5"},
+        {u"2,,5", {"False", "True", "True"}, 2, u"2,"},
+        {u"4294967297,2", {"False", "True", "False"}, 0, u"4294967297,1,2"},
+        {u"7,1,x,2", {"True", "True", "False"}, 0, u"7,x,2"},
+        {u"5,\"a b\",1", {"True", "False", "True"}, 1, u"1,2,5,\"a b\""},
+    };
+    int ID = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.List));
+        AppendWithList(Form->MessageMD, ++ID, Case.List);
+        ShowPage(Form->tsMessage);
+        ASSERT_EQ(Form->MessageMD->FieldByName(u"ID")->AsInteger(), ID);
+        EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), Case.Shown);
+        Tick(Form->LinkTelsMD, Case.Row, Case.Shown[static_cast<std::size_t>(Case.Row)] == "False");
+        EXPECT_EQ(Form->MessageMD->FieldByName(u"TelIds")->AsString(), Case.After);
+        ShowPage(Form->tsTels);
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Renumbering and deleting a telephone change only the entries that name it, read as numbers: an
+// entry naming no telephone keeps its text and place; the add button hands out no number an entry
+// names in another form; the load names as missing only the entries that name no telephone.
+TEST_F(TelChecklistsTest, RenumberingDeletingAddingAndLoadingReadEntriesAsSectionNumbers) {
+    const struct {
+        const char* What;
+        const char16_t* NewId; // for telephone 2; empty: it is deleted
+        const char16_t* After;
+    } Cases[] = {
+        {"renumbered", u"8", u"01,8,,x,8589934594"},
+        {"renumbered to a number the list names", u"1", u"01,,x,8589934594"},
+        {"deleted", u"", u"01,,x,8589934594"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->TelMD->EmptyTable();
+        AppendTels({2, 3});
+        Form->ePowerUp->SetHint(u"01,+2,,x,8589934594"); // 2^33 + 2: no telephone, not telephone 2
+        ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(2), {}));
+        if (*Case.NewId) {
+            Form->TelMD->Edit();
+            Form->TelMD->FieldByName(u"TelID")->SetAsString(Case.NewId);
+            Form->TelMD->Post();
+        } else {
+            Form->TelMD->Delete();
+        }
+        EXPECT_EQ(Form->ePowerUp->Hint(), Case.After);
+    }
+
+    Form->TelMD->EmptyTable();
     AppendTels({1, 2});
-    AppendWithList(Form->MessageMD, 1, u"9,2");
+    Form->ePowerDown->SetHint(u"+3,04");
+    Form->eLowBalance->SetHint(u"");
+    Press(Form->sbTelAdd);
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 5);
+    Form->TelMD->Cancel();
+
+    const std::filesystem::path File = Folder / "SMS.INI";
+    std::ofstream(File, std::ios::binary) << "\xEF\xBB\xBF[TEL 001]\r\nNUMBER=+71\r\n[TEL 2]\r\nNUMBER=+72\r\n"
+                                             "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=01,+2,9\r\n";
+    Form->eFileName->SetText(test::ToString(File));
+    Boxes.clear();
+    Form->LoadIniFile();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find(u"нет:\n9: [MESSAGE M01]\nСписки"), String::npos) << Utf16ToUtf8(Boxes[0]);
     ShowPage(Form->tsMessage);
-    ClickCell(Form->DBGridKx5, 0, 0);
-    ClickCell(Form->DBGridKx5, 1, 1);
-    EXPECT_EQ(Form->MessageMD->FieldByName(u"TelIds")->AsString(), u"1,2");
+    EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), (std::vector<std::string>{"True", "True"}));
+    EXPECT_TRUE(Errors.empty());
 }
 
 // Regression: with no message, a tick put the empty message table in edit, which appended a row.
@@ -342,6 +476,177 @@ TEST_F(TelChecklistsTest, DroppingANewRowShowsTheTicksOfTheRowTheCursorLandsOn) 
         Table->Cancel();
         EXPECT_TRUE(Errors.empty());
     }
+}
+
+// Regression: a message's or command's list was a field of 100 characters and a notice's had no
+// limit, so ticking telephones 100-129 saved "100,...,124," without a word, a cut inside a number
+// could hand a message to telephone 12 whom nobody ticked, and 70 power-up ticks saved a list the
+// device file cannot keep. A list now keeps what the file keeps of a value, 255 characters: 64
+// telephones of three digits; the 65th tick and every one after it is undone with a beep and a box
+// naming the list, and the list is saved whole.
+TEST_F(TelChecklistsTest, ATickIsUndoneWithABoxWhenItsListWouldNotFitTheFile) {
+    AppendTelRange(100, 169);
+    AppendWithList(Form->MessageMD, 1, u"100");
+    AppendWithList(Form->CommandMD, 1, u"100");
+    for (TDBEditKx* Notice : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
+        Notice->SetHint(u"100");
+    }
+    const struct {
+        TTabSheet* Page;
+        TMemTableKx* Checklist;
+        const char16_t* Header;
+        std::function<String()> List;
+    } Cases[] = {
+        {Form->tsMessage, Form->LinkTelsMD, u"[MESSAGE M01]",
+         [this] { return Form->MessageMD->FieldByName(u"TelIds")->AsString(); }},
+        {Form->tsControl, Form->LinkTelsMD, u"[COMMAND C01]",
+         [this] { return Form->CommandMD->FieldByName(u"TelIds")->AsString(); }},
+        {Form->tsCommon, Form->LinkTelsMD, u"[POWERUP]", [this] { return Form->ePowerUp->Hint(); }},
+        {Form->tsCommon, Form->LinkTels2MD, u"[POWERDOWN]", [this] { return Form->ePowerDown->Hint(); }},
+        {Form->tsCommon, Form->LinkTels3MD, u"[LOW BALANCE]", [this] { return Form->eLowBalance->Hint(); }},
+    };
+    const String Fits = IdRange(100, 163);
+    ASSERT_EQ(Fits.size(), 255u);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Header));
+        if (Form->pcMode->ActivePage() != Case.Page) {
+            ShowPage(Case.Page);
+        }
+        Boxes.clear();
+        const int Beeps = HeadlessBackend().BeepCount();
+        for (int Row = 1; Row < 70; ++Row) {
+            Tick(Case.Checklist, Row);
+        }
+        EXPECT_EQ(Case.List(), Fits);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 6);
+        EXPECT_EQ(Boxes, std::vector<String>(6, TooLongBox(Case.Header, 259, u"Отметка отменена.")));
+        const std::vector<std::string> Ticks = Column(Case.Checklist, u"Checked");
+        EXPECT_EQ(std::count(Ticks.begin(), Ticks.begin() + 64, "True"), 64);
+        EXPECT_EQ(std::count(Ticks.begin() + 64, Ticks.end(), "False"), 6);
+        EXPECT_EQ(Case.Checklist->State(), dsBrowse);
+    }
+    const std::map<String, String> Saved = SavedLists();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Case.Header));
+        ASSERT_TRUE(Saved.count(Case.Header));
+        EXPECT_EQ(Saved.at(Case.Header), Fits);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The lists of the reproductions, which fit the file: every telephone ticked is saved, none is cut
+// into another, and the next load ticks exactly the telephones that were ticked.
+TEST_F(TelChecklistsTest, TickedListsAreSavedWholeAndLoadAsTicked) {
+    const struct {
+        const char* What;
+        std::vector<int> Tels;
+        int Unticked; // the one row left unticked, -1 for none
+        String Saved;
+    } Cases[] = {
+        {"telephones 100-129, all ticked", {}, -1, IdRange(100, 129)},
+        {"1, 12, 100-123 and 125, all but 12", {1, 12}, 1, u"1," + IdRange(100, 123) + u",125"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->TelMD->EmptyTable();
+        Form->MessageMD->EmptyTable();
+        Form->CommandMD->EmptyTable();
+        for (int Id : Case.Tels) {
+            AppendTel(Id);
+        }
+        if (Case.Tels.empty()) {
+            AppendTelRange(100, 129);
+        } else {
+            AppendTelRange(100, 123);
+            AppendTel(125);
+        }
+        const String First = IntToStr(Case.Tels.empty() ? 100 : Case.Tels[0]);
+        AppendWithList(Form->MessageMD, 1, First);
+        AppendWithList(Form->CommandMD, 1, First);
+        for (const TickPage& Page : TickPages) {
+            ShowPage(Form->*Page.Page);
+            for (int Row = 1; Row < Form->LinkTelsMD->RecordCount(); ++Row) {
+                Tick(Form->LinkTelsMD, Row, Row != Case.Unticked);
+            }
+        }
+        const std::map<String, String> Saved = SavedLists();
+        EXPECT_EQ(Saved.at(u"[MESSAGE M01]"), Case.Saved);
+        EXPECT_EQ(Saved.at(u"[COMMAND C01]"), Case.Saved);
+
+        Form->LoadIniFile();
+        ShowPage(Form->tsMessage);
+        std::vector<std::string> Ticked(static_cast<std::size_t>(Form->LinkTelsMD->RecordCount()), "True");
+        if (Case.Unticked >= 0) {
+            Ticked[static_cast<std::size_t>(Case.Unticked)] = "False";
+        }
+        EXPECT_EQ(Column(Form->LinkTelsMD, u"Checked"), Ticked);
+        EXPECT_TRUE(Boxes.empty());
+        ShowPage(Form->tsTels);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: renumbering cut the lists that named the telephone to 100 characters, so that
+// telephone 123 became 12 in them. A list keeps the new number whole; a renumbering, or a delete,
+// that would make a list longer than the file keeps is refused with a beep and a box naming the list,
+// and the telephone and every list stay as they were.
+TEST_F(TelChecklistsTest, RenumberingOrDeletingKeepsEveryListWholeOrIsRefused) {
+    const String Full = u"1,2," + IdRange(100, 162); // 255 characters
+    const struct {
+        const char* What;
+        String PowerDown;
+        const char16_t* NewId; // empty: the telephone is deleted
+        String After;          // the lists after the change; empty: refused
+        const char16_t* Box;
+    } Cases[] = {
+        {"renumbered, list fits", u"1,2," + IdRange(100, 123), u"200", u"200,2," + IdRange(100, 123), nullptr},
+        {"renumbered, list would not fit", Full, u"200", u"", u"Номер телефона не изменён."},
+        // The entry no telephone has is written back quoted, one character longer than it came.
+        {"deleted, list would not fit", u"a\"b,1,2," + IdRange(100, 161), u"", u"", u"Телефон не удалён."},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Form->TelMD->EmptyTable();
+        Form->CommandMD->EmptyTable();
+        AppendTels({1, 2, 12});
+        AppendTelRange(100, 162);
+        Form->ePowerDown->SetHint(Case.PowerDown);
+        AppendWithList(Form->CommandMD, 3, Case.PowerDown);
+        Boxes.clear();
+        const int Beeps = HeadlessBackend().BeepCount();
+        ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(1), {}));
+        const bool Refused = Case.After.empty();
+        if (*Case.NewId) {
+            Form->TelMD->Edit();
+            Form->TelMD->FieldByName(u"TelID")->SetAsString(Case.NewId);
+        }
+        try {
+            if (*Case.NewId) {
+                Form->TelMD->Post();
+            } else {
+                Form->TelMD->Delete();
+            }
+            EXPECT_FALSE(Refused);
+        } catch (const EAbort&) {
+            EXPECT_TRUE(Refused);
+            if (Form->TelMD->State() == dsEdit) {
+                Form->TelMD->Cancel();
+            }
+        }
+        EXPECT_EQ(Form->TelMD->RecordCount(), Refused || *Case.NewId ? 66 : 65);
+        EXPECT_EQ(Column(Form->TelMD, u"TelID")[0], Refused ? "1" : Utf16ToUtf8(Case.NewId));
+        EXPECT_EQ(Form->ePowerDown->Hint(), Refused ? Case.PowerDown : Case.After);
+        EXPECT_EQ(Column(Form->CommandMD, u"TelIds"),
+                  std::vector<std::string>{Utf16ToUtf8(Refused ? Case.PowerDown : Case.After)});
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        if (Refused) {
+            const int Length = static_cast<int>(Case.PowerDown.size()) + (*Case.NewId ? 2 : 1);
+            EXPECT_EQ(Boxes, std::vector<String>{TooLongBox(u"[POWERDOWN]", Length, Case.Box)});
+        } else {
+            EXPECT_TRUE(Boxes.empty());
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace
