@@ -38,6 +38,7 @@ class TSplitter;
 class TStringList;
 class TTabSheet;
 class TSmsIniSections;
+struct TSmsIniNamedPart;
 
 class TMainD : public TForm {
 public:
@@ -300,11 +301,12 @@ private:
     TOwnedPtr<TStringList> TelIdsNamedInLists() const;
     void WarnOfDanglingTelIds(const String& Path) const;
     // SmsIniLoader.cpp.
-    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections) const;
+    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections,
+                                           std::vector<TSmsIniNamedPart>& Cut) const;
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();
-    void WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown,
+    void WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown, std::vector<TSmsIniNamedPart>& Cut,
                             const TSmsIniSections& Sections) const;
     void RunShownPageStep();
     void CommitPatternRow(TMemTableKx* Table, const String& Letter);

@@ -32,6 +32,12 @@ private:
 
 class TStringList;
 
+// A part of a device file that its load names: the part's first line and its name.
+struct TSmsIniNamedPart {
+    int Line = 0;
+    String Name;
+};
+
 // The texts of a field in the stored rows of a table, read without moving its cursor.
 TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName);
 

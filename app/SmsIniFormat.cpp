@@ -125,11 +125,9 @@ int SlotOf(TTextView Section, TTextView Key) {
     return -1;
 }
 
-// The number of the standard comment Text equals (one leading ";" dropped, trimmed); -1 for none.
+// The number of the standard comment a comment's text (what follows its ";") equals, trimmed; -1 for
+// none. A ";" the text itself begins with is the operator's: ";;" is no empty standard comment.
 int StandardCommentIndex(TTextView Text) {
-    if (!Text.empty() && Text[0] == u';') {
-        Text.remove_prefix(1);
-    }
     const TTextView Bare = TrimView(Text);
     for (int I = 0; I < SmsIniStandardCommentCount; ++I) {
         if (SameLatinText(Bare, StandardComments[I])) {
@@ -157,9 +155,31 @@ constexpr const char16_t* StandardCommentPlaces[SmsIniStandardCommentCount][2] =
     {u"WEEKTIMER", u""},
 };
 
-bool StandsWhereWritten(int Index, TTextView Before, bool TopOfFile) {
+// The names of StandardCommentPlaces, each a header the writer puts standard comments before only
+// the first time it writes a section of that name.
+constexpr const char16_t* StandardCommentHeaders[] = {u"BALANCE",         u"POWERUP",  u"POWERDOWN", u"LOW BALANCE",
+                                                      u"UNKNOWN COMMAND", u"MESSAGE",  u"WEEKTIMER"};
+constexpr std::size_t StandardCommentHeaderCount = std::size(StandardCommentHeaders);
+
+// The index of Name (upper-cased) in StandardCommentHeaders; -1 for others.
+int StandardCommentHeader(TTextView Name) {
+    for (std::size_t I = 0; I < StandardCommentHeaderCount; ++I) {
+        if (Name == StandardCommentHeaders[I]) {
+            return static_cast<int>(I);
+        }
+    }
+    return -1;
+}
+
+// Seen tells, by StandardCommentHeaders, which headers came before Before: a comment above the second
+// timer is no longer where the writer puts the timers' comments.
+bool StandsWhereWritten(int Index, TTextView Before, bool TopOfFile, const bool* Seen) {
     if (Index <= 2) {
         return TopOfFile;
+    }
+    const int Header = StandardCommentHeader(Before);
+    if (Header >= 0 && Seen[Header]) {
+        return false;
     }
     for (const char16_t* Place : StandardCommentPlaces[Index]) {
         if (Place != nullptr && Before == Place) {
@@ -205,6 +225,7 @@ struct TLineParts {
     TTextView Text;
     TTextView Key;
     TTextView Value;
+    TTextView Whole;  // the value before the cut
     bool Cut = false; // the value was longer than it may be
 };
 
@@ -230,8 +251,9 @@ TLineParts SplitLine(TTextView Line) {
     }
     Result.Kind = TSmsIniLineKind::KeyLine;
     Result.Key = Trimmed.substr(0, Equals);
-    Result.Value = Trimmed.substr(Equals + 1, SmsIniValueLimit);
-    Result.Cut = Trimmed.size() - Equals - 1 > Result.Value.size();
+    Result.Whole = Trimmed.substr(Equals + 1);
+    Result.Value = Result.Whole.substr(0, SmsIniValueLimit);
+    Result.Cut = Result.Whole.size() > Result.Value.size();
     // Blanks the cut leaves at the end would go with the trimming of the line the writer makes of it.
     if (Result.Cut) {
         Result.Value = TrimRightView(Result.Value);
@@ -250,12 +272,42 @@ int TimePart(const String& Text, int Max) {
 
 } // namespace
 
+std::size_t SmsIniListFit(std::u16string_view List, std::size_t Most) {
+    if (List.size() <= Most) {
+        return List.size();
+    }
+    const auto Separates = [](Char C) { return C == u',' || C <= u' '; };
+    bool Quoted = false;
+    std::size_t Fit = 0;
+    for (std::size_t I = 0; I <= Most; ++I) {
+        if (!Quoted && Separates(List[I])) {
+            Fit = I;
+        }
+        Quoted = List[I] == u'"' ? !Quoted : Quoted;
+    }
+    while (Fit > 0 && Separates(List[Fit - 1])) {
+        --Fit;
+    }
+    return Fit;
+}
+
+std::u16string_view SmsIniListRest(std::u16string_view List, std::size_t Kept) {
+    while (Kept < List.size() && (List[Kept] == u',' || List[Kept] <= u' ')) {
+        ++Kept;
+    }
+    return List.substr(std::min(Kept, List.size()));
+}
+
 const String& SmsIniStandardComment(int Index) {
     return StandardComments[Index];
 }
 
 bool IsStandardComment(const String& Text) {
-    return StandardCommentIndex(Text) >= 0;
+    TTextView Bare = TrimView(Text);
+    if (!Bare.empty() && Bare[0] == u';') {
+        Bare.remove_prefix(1);
+    }
+    return StandardCommentIndex(Bare) >= 0;
 }
 
 bool IsSmsIniUssdRequest(std::u16string_view Request) {
@@ -336,6 +388,9 @@ private:
             FTarget.FDropped.push_back({Kind, Header, Text, Line, LastLine});
         }
         ++FTarget.FDroppedCount;
+        if (Kind == TSmsIniDropKind::UnreadTime || Kind == TSmsIniDropKind::UnreadDays) {
+            ++FTarget.FShownOtherwiseCount;
+        }
     }
 
     // The comments read since the last header, when no row takes them as its remark. Empty ones say
@@ -372,7 +427,7 @@ private:
                 continue;
             }
             const int Index = StandardCommentIndex(FTarget.Slice(Text));
-            if (Index < 0 || FStandardTaken[Index] || !StandsWhereWritten(Index, Before, TopOfFile)) {
+            if (Index < 0 || FStandardTaken[Index] || !StandsWhereWritten(Index, Before, TopOfFile, FHeaderSeen)) {
                 break;
             }
             FStandardTaken[Index] = true;
@@ -420,7 +475,11 @@ private:
         }
         FSlotLines[Slot] = Number;
         FCurrent.Params[Slot] = SpanOf(Parts.Value);
-        if (Parts.Cut) {
+        if (Parts.Cut && Parts.Key == u"TELIDS") {
+            const std::size_t Fit = SmsIniListFit(Parts.Whole, SmsIniValueLimit);
+            FCurrent.Params[Slot] = SpanOf(Parts.Whole.substr(0, Fit));
+            Drop(TSmsIniDropKind::LongList, FHeader, SpanOf(SmsIniListRest(Parts.Whole, Fit)), Number, Number);
+        } else if (Parts.Cut) {
             Drop(TSmsIniDropKind::LongValue, FHeader, Key, Number, Number);
         }
     }
@@ -437,6 +496,9 @@ private:
         FOpen = true;
         FName = UpperCase(String(Name));
         TakeStandardComments(FName);
+        if (const int Header = StandardCommentHeader(FName); Header >= 0) {
+            FHeaderSeen[Header] = true;
+        }
         FHeader = Whole;
         FStores = SmsIniSectionStores(FName, String(Argument));
         // Only the row sections keep a remark (the argument ones, when they store).
@@ -456,6 +518,8 @@ private:
             Earlier = {Whole, Number};
         }
         std::fill(std::begin(FSlotLines), std::end(FSlotLines), 0);
+        const int RemarkLine = FPendingLines.empty() ? 0 : FPendingLines.front();
+        const int RemarkLastLine = FPendingLines.empty() ? 0 : FPendingLines.back();
         FPendingLines.clear();
         FSkipping = FStoredOnly && !FStores;
         std::vector<TSpan>& Remarks = FTarget.FRemarks;
@@ -468,6 +532,8 @@ private:
         FCurrent.FirstRemark = static_cast<std::uint32_t>(FPendingRemarks);
         FCurrent.RemarkCount = static_cast<std::uint32_t>(Remarks.size() - FPendingRemarks);
         FCurrent.Line = Number;
+        FCurrent.RemarkLine = RemarkLine;
+        FCurrent.RemarkLastLine = RemarkLastLine;
         FPendingRemarks = Remarks.size();
     }
 
@@ -499,6 +565,7 @@ private:
             CheckValuesRead();
         }
         if (FOpen && !FSkipping) {
+            std::copy(std::begin(FSlotLines), std::end(FSlotLines), std::begin(FCurrent.ParamLines));
             FTarget.FSections.push_back(FCurrent);
         }
         FCurrent = TEntry();
@@ -517,6 +584,7 @@ private:
     std::size_t FPendingRemarks = 0; // where the comments read since the last header begin
     std::vector<int> FPendingLines;  // the line of each of them
     bool FStandardTaken[SmsIniStandardCommentCount] = {};
+    bool FHeaderSeen[StandardCommentHeaderCount] = {}; // by StandardCommentHeaders
     int FSlotLines[KeptSlots] = {}; // the line of the key that filled each slot of the open section
     struct TSeen {
         TSpan Header;
@@ -564,6 +632,9 @@ TSmsIniSection TSmsIniSections::Section(std::size_t Index) const {
         Result.Remark.emplace_back(Slice(FRemarks[Entry.FirstRemark + I]));
     }
     Result.Line = Entry.Line;
+    std::copy(std::begin(Entry.ParamLines), std::end(Entry.ParamLines), std::begin(Result.ParamLines));
+    Result.RemarkLine = Entry.RemarkLine;
+    Result.RemarkLastLine = Entry.RemarkLastLine;
     return Result;
 }
 

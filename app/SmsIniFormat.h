@@ -75,8 +75,18 @@ struct TSmsIniSection {
     String Name;
     String Params[SmsIniSlotCount];
     std::vector<String> Remark;
-    int Line = 0; // 1-based line of the header
+    int Line = 0;                           // 1-based line of the header
+    int ParamLines[SmsIniSlotCount] = {};   // the line of the key that filled each value slot; 0: none
+    int RemarkLine = 0, RemarkLastLine = 0; // the first and last line of the remark's comments; 0: none
 };
+
+// The length of the longest start of a TELIDS list that holds whole entries only and at most Most
+// characters, the separators at its end left off: a list cut inside an entry ("1,12" of "1,123")
+// would name another telephone. Entries are separated as the platform's comma lists separate them,
+// by "," or blanks outside double quotes.
+std::size_t SmsIniListFit(std::u16string_view List, std::size_t Most);
+// The entries of List after its first Kept characters.
+std::u16string_view SmsIniListRest(std::u16string_view List, std::size_t Kept);
 
 // A part of a file that the reading puts into no value slot and no remark, so a save, which writes
 // only its own layout, leaves it out: a section that stores nothing (with its key and text lines),
@@ -84,7 +94,8 @@ struct TSmsIniSection {
 // is not blank, and the comment lines (standard ones aside) that precede a section without a remark
 // (a single-value section, a section that stores nothing) or that no section follows. So do a
 // single-value section and a key given again, whose later values replace them, and the characters
-// of a value or a stored section's argument after its 255th. A value the window shows as another
+// of a value or a stored section's argument after its 255th (a TELIDS list loses the entries that do
+// not fit whole). A value the window shows as another
 // is written back as that other: a timer's TIME or DAYS that does not read whole (an hour of 24,
 // "7.30", a day "9"), and the balance number beside a USSD request, which empties it.
 enum class TSmsIniDropKind {
@@ -96,6 +107,7 @@ enum class TSmsIniDropKind {
     RepeatedSection,
     RepeatedKey,
     LongValue,
+    LongList,
     LongArgument,
     UnreadTime,
     UnreadDays,
@@ -108,8 +120,8 @@ struct TSmsIniDropped {
     // or text stands in, of the one the comments precede, of the last one before comments at the end;
     // "" when there is none.
     String Header;
-    // The key, or the trimmed line of text, or the value a window shows as another; "" for a section,
-    // an argument and comments.
+    // The key, or the trimmed line of text, or the value a window shows as another, or the entries a
+    // list loses; "" for a section, an argument and comments.
     String Text;
     int Line = 0;
     // The last of the comment lines; the line that gives a repeated section or key again; Line for
@@ -140,6 +152,8 @@ public:
     // The parts dropped, in the order the reading finds them (a repeated section or key when it is
     // given again): all of them are counted, the first SmsIniDroppedKept kept.
     std::size_t DroppedCount() const { return FDroppedCount; }
+    // Of DroppedCount, the timer values the window shows, and a save writes, as it reads them.
+    std::size_t ShownOtherwiseCount() const { return FShownOtherwiseCount; }
     std::vector<TSmsIniDropped> Dropped() const;
 
 private:
@@ -158,6 +172,9 @@ private:
         std::uint32_t FirstRemark = 0; // into FRemarks
         std::uint32_t RemarkCount = 0;
         int Line = 0;
+        int ParamLines[KeptSlots] = {};
+        int RemarkLine = 0;
+        int RemarkLastLine = 0;
     };
 
     struct TDrop {
@@ -175,6 +192,7 @@ private:
     std::vector<TSpan> FRemarks; // the remark lines of every kept section, in file order
     std::vector<TDrop> FDropped; // at most SmsIniDroppedKept
     std::size_t FDroppedCount = 0;
+    std::size_t FShownOtherwiseCount = 0;
 };
 
 // Every section in file order, those of unknown names included (they store nothing); the list's

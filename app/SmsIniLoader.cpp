@@ -29,6 +29,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/sys/FileTime.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
@@ -126,7 +127,8 @@ String HeaderText(const TSmsIniSection& Section) {
 }
 
 // A text field cuts what is longer than its size and an 8-bit one turns characters outside the
-// code page into "?": the load refuses such a value rather than keep less than the file says.
+// code page into "?": the load refuses such a value rather than keep less than the file says. Lists
+// and remarks are kept in part instead (KeptList, KeptRemark), and what they lose is named.
 void CheckFits(const TSmsIniSection& Section, const TField* Field, const String& What, const String& Value) {
     const auto Place = [&] {
         return u"line " + IntToStr(Section.Line) + u": the " + What + u" of " + HeaderText(Section);
@@ -138,6 +140,24 @@ void CheckFits(const TSmsIniSection& Section, const TField* Field, const String&
     if (!FieldHoldsCharsKx(Field, Value)) {
         throw EConvertError(Place() + u" holds characters that the 8-bit code page cannot keep");
     }
+}
+
+// The whole entries of a list that a field of Size characters keeps.
+String KeptList(const String& List, int Size) {
+    return Size > 0 ? List.substr(0, SmsIniListFit(List, static_cast<std::size_t>(Size))) : List;
+}
+
+// The start of a remark that a field of Size characters keeps, a line break or a character of two
+// units left whole.
+String KeptRemark(const String& Remark, int Size) {
+    if (Size <= 0 || Remark.size() <= static_cast<std::size_t>(Size)) {
+        return Remark;
+    }
+    std::size_t Length = static_cast<std::size_t>(Size);
+    if (SplitsSurrogatePair(Remark, Length) || (Remark[Length - 1] == u'\r' && Remark[Length] == u'\n')) {
+        --Length;
+    }
+    return TrimRight(Remark.substr(0, Length));
 }
 
 // A section without a number would be a row without an identifier, which nothing can name.
@@ -201,11 +221,21 @@ String ShownTime(const String& Text) {
     return FormatSmsIniTime(IntToStr(Time.Hrs), Time.Hrs, IntToStr(Time.Min), Time.Min, IntToStr(Time.Sec), Time.Sec);
 }
 
-String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
-    if (Part.LastLine == Part.Line) {
-        return u"комментарий " + Where + LinePlace(Part.Line);
+String CommentsPlace(int Line, int LastLine, const String& Where) {
+    if (LastLine == Line) {
+        return u"комментарий " + Where + LinePlace(Line);
     }
-    return u"комментарии " + Where + u" (строки " + IntToStr(Part.Line) + u"-" + IntToStr(Part.LastLine) + u")";
+    return u"комментарии " + Where + u" (строки " + IntToStr(Line) + u"-" + IntToStr(LastLine) + u")";
+}
+
+String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
+    return CommentsPlace(Part.Line, Part.LastLine, Where);
+}
+
+// What names the entries a list loses, the field's or the value's Limit given.
+String ListCutPlace(const String& Where, int Line, int Limit, const String& Rest) {
+    return Where + u" TELIDS" + LinePlace(Line) + u": номера, не уместившиеся в " + IntToStr(Limit) +
+           u" символов: " + Shortened(Rest);
 }
 
 // What names a part of the file that a save leaves out: the section it belongs to and its line.
@@ -226,6 +256,8 @@ String DroppedPlace(const TSmsIniDropped& Part) {
     case TSmsIniDropKind::RepeatedKey:
         return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line) + u": повторён в строке " +
                IntToStr(Part.LastLine);
+    case TSmsIniDropKind::LongList:
+        return ListCutPlace(Shortened(Part.Header), Part.Line, SmsIniValueLimit, Part.Text);
     case TSmsIniDropKind::LongValue:
         return InSection(Part, KeyName(Part.Text)) + LinePlace(Part.Line) + u": символы значения после " +
                IntToStr(SmsIniValueLimit) + u"-го";
@@ -254,6 +286,12 @@ String NameLines(const std::vector<String>& Names, std::size_t Count) {
         Result += u"\nи ещё " + IntToStr(static_cast<Int64>(Count - Shown));
     }
     return Result;
+}
+
+// The remark as much as its field keeps: the load named what it loses.
+void SetRemark(TDataSet* Table, const TStrings& Lines) {
+    TField* Remark = Table->FieldByName(u"rem");
+    Remark->SetAsString(KeptRemark(Trim(Lines.Text()), Remark->Size()));
 }
 
 // The format's numbers are decimal. The integer field also reads "$A" and "0x10", which a save would
@@ -286,18 +324,38 @@ struct TCheckedFields {
     const TField* Number;
 };
 
-void CheckPatternSection(const TSmsIniSection& Section, const TCheckedFields& Fields) {
+void CheckRemarkFits(const TSmsIniSection& Section, const TField* Field, std::vector<TSmsIniNamedPart>& Cut) {
+    const String Remark = JoinedRemark(Section.Remark);
+    const String Kept = KeptRemark(Remark, Field->Size());
+    CheckFits(Section, Field, u"remark", Kept);
+    if (Kept.size() < Remark.size()) {
+        Cut.push_back({Section.RemarkLine, CommentsPlace(Section.RemarkLine, Section.RemarkLastLine,
+                                                         u"перед " + Shortened(HeaderText(Section))) +
+                                               u": символы после " + IntToStr(Field->Size()) + u"-го"});
+    }
+}
+
+void CheckPatternSection(const TSmsIniSection& Section, const TCheckedFields& Fields,
+                         std::vector<TSmsIniNamedPart>& Cut) {
     CheckFits(Section, Fields.Pattern, u"PATTERN", Section.Params[1]);
-    CheckFits(Section, Fields.TelIds, u"TELIDS", Section.Params[2]);
-    CheckFits(Section, Fields.Remark, u"remark", JoinedRemark(Section.Remark));
+    const String& List = Section.Params[2];
+    const String Kept = KeptList(List, Fields.TelIds->Size());
+    CheckFits(Section, Fields.TelIds, u"TELIDS", Kept);
+    if (Kept.size() < List.size()) {
+        const int Line = Section.ParamLines[2];
+        Cut.push_back({Line, ListCutPlace(Shortened(HeaderText(Section)), Line, Fields.TelIds->Size(),
+                                          String(SmsIniListRest(List, Kept.size())))});
+    }
+    CheckRemarkFits(Section, Fields.Remark, Cut);
 }
 
 } // namespace
 
 // Everything that a table field would keep shortened or changed, checked before the window changes.
 // Returns the sections numbered beyond what the device knows: they load and show, but the writer
-// keeps only what the device knows, so the operator hears of them.
-std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) const {
+// keeps only what the device knows, so the operator hears of them. Cut gets the lists and remarks
+// longer than their fields, which load in part.
+std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections, std::vector<TSmsIniNamedPart>& Cut) const {
     std::vector<String> Unknown;
     const TCheckedFields Telephone(TelMD), Message(MessageMD), Command(CommandMD), Timer(WeektimerMD);
     for (std::size_t I = 0; I < Sections.Count(); ++I) {
@@ -306,19 +364,19 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
         if (Section.Name == u"TEL") {
             CheckTelephoneIdentifier(Section);
             CheckFits(Section, Telephone.Number, u"NUMBER", Section.Params[1]);
-            CheckFits(Section, Telephone.Remark, u"remark", JoinedRemark(Section.Remark));
+            CheckRemarkFits(Section, Telephone.Remark, Cut);
         } else if (Section.Name == u"MESSAGE" && HasLetter(Section.Params[0], u'M')) {
             Last = SmsIniLastMessage;
             CheckHasNumber(Section, u"messages", Last);
-            CheckPatternSection(Section, Message);
+            CheckPatternSection(Section, Message, Cut);
         } else if (Section.Name == u"COMMAND" && HasLetter(Section.Params[0], u'C')) {
             Last = SmsIniLastCommand;
             CheckHasNumber(Section, u"commands", Last);
-            CheckPatternSection(Section, Command);
+            CheckPatternSection(Section, Command, Cut);
         } else if (Section.Name == u"WEEKTIMER" && HasLetter(Section.Params[0], u'T')) {
             Last = SmsIniLastTimer;
             CheckHasNumber(Section, u"timers", Last);
-            CheckFits(Section, Timer.Remark, u"remark", JoinedRemark(Section.Remark));
+            CheckRemarkFits(Section, Timer.Remark, Cut);
         }
         if (Last > 0 && !NumberKnown(Section, Last)) {
             Unknown.push_back(SectionPlace(Section));
@@ -332,8 +390,8 @@ std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections) 
 // not read at all. A file with sections numbered beyond what the device knows loads whole, but
 // counts as read in part: a save cannot keep those sections. So does a file with parts the writer's
 // layout has no place for (a section or key the editor does not know, comments no row keeps, a
-// section or key given again, a value or section number cut at 255 characters), and a UTF-16 file
-// whose last byte is no whole character.
+// section or key given again, a value or section number cut at 255 characters, a list or remark
+// longer than its field), and a UTF-16 file whose last byte is no whole character.
 void TMainD::LoadIniFile() {
     FFileShown = TFileShown::NotRead;
     const String Path = eFileName->Text();
@@ -341,7 +399,8 @@ void TMainD::LoadIniFile() {
     const bool Present = PathIsTaken(Path);
     const TDeviceText File = Present ? ReadDeviceText(Path) : TDeviceText();
     const TSmsIniSections Sections(File.Text, true);
-    const std::vector<String> Unknown = CheckSectionValues(Sections);
+    std::vector<TSmsIniNamedPart> Cut;
+    const std::vector<String> Unknown = CheckSectionValues(Sections, Cut);
     FFileShown = TFileShown::Partly;
 
     const bool WasInSaveProcedure = InSaveProcedure;
@@ -384,18 +443,35 @@ void TMainD::LoadIniFile() {
     }
     FinishLoad();
     ShowTemplateCounters(*this);
-    const bool Whole = Unknown.empty() && Sections.DroppedCount() == 0 && !File.EndCut;
+    const bool Whole = Unknown.empty() && Cut.empty() && Sections.DroppedCount() == 0 && !File.EndCut;
     FFileShown = Whole ? TFileShown::Whole : TFileShown::Partly;
     if (File.EndCut) {
         WarnOfCutEnd(Path);
     }
-    WarnOfUnsavedParts(Path, Unknown, Sections);
+    WarnOfUnsavedParts(Path, Unknown, Cut, Sections);
     WarnOfDanglingTelIds(Path);
 }
 
+namespace {
+
+// What the save does with the parts named, by their kinds: timer values read another way are shown,
+// and written, as read; the other parts are not shown and not written.
+String SavedPartsSentence(std::size_t Count, std::size_t ShownOtherwise) {
+    if (ShownOtherwise == 0) {
+        return u"Они не показаны и при сохранении не будут записаны в файл.";
+    }
+    if (ShownOtherwise == Count) {
+        return u"Они показаны так, как читаются, и при сохранении так и будут записаны в файл.";
+    }
+    return u"Значения TIME и DAYS, которые читаются иначе, показаны так, как читаются, и при сохранении так и "
+           u"будут записаны; остальные части не показаны и при сохранении не будут записаны в файл.";
+}
+
+} // namespace
+
 // Told once, at load, so that what the next save leaves out is no surprise: the rows numbered beyond
 // what the device knows, which show, and the parts the window has no place for, which do not.
-void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown,
+void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown, std::vector<TSmsIniNamedPart>& Cut,
                                 const TSmsIniSections& Sections) const {
     String Text;
     if (!Unknown.empty()) {
@@ -404,15 +480,21 @@ void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& U
                IntToStr(SmsIniLastTimer) + u"):" + NameLines(Unknown, Unknown.size()) +
                u"\nОни показаны в таблицах, но при сохранении не будут записаны в файл.";
     }
-    if (Sections.DroppedCount() > 0) {
-        std::vector<String> Names;
+    const std::size_t Count = Sections.DroppedCount() + Cut.size();
+    if (Count > 0) {
+        // In the order of the file, which the reading's parts (the first of them) nearly keep.
         for (const TSmsIniDropped& Part : Sections.Dropped()) {
-            Names.push_back(DroppedPlace(Part));
+            Cut.push_back({Part.Line, DroppedPlace(Part)});
+        }
+        std::stable_sort(Cut.begin(), Cut.end(),
+                         [](const TSmsIniNamedPart& A, const TSmsIniNamedPart& B) { return A.Line < B.Line; });
+        std::vector<String> Names;
+        for (TSmsIniNamedPart& Part : Cut) {
+            Names.push_back(std::move(Part.Name));
         }
         Text += Text.empty() ? u"В файле \"" + Path + u"\" есть части, которые редактор не хранит:"
                              : u"\nЕсть и части, которые редактор не хранит:";
-        Text +=
-            NameLines(Names, Sections.DroppedCount()) + u"\nОни не показаны и при сохранении не будут записаны в файл.";
+        Text += NameLines(Names, Count) + u"\n" + SavedPartsSentence(Count, Sections.ShownOtherwiseCount());
     }
     if (!Text.empty()) {
         MessageBox(Text, u"Внимание", MB_OK | MB_ICONWARNING);
@@ -474,7 +556,7 @@ void TMainD::CommitSection() {
         TelMD->Append();
         SetIdentifier(TelMD->FieldByName(u"TelID"), Slot[0]);
         TelMD->FieldByName(u"Number")->SetAsString(Slot[1]);
-        TelMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+        SetRemark(TelMD, *FixRemSL);
         TelMD->Post();
     } else if (Name == u"MESSAGE" && HasLetter(Slot[0], u'M')) {
         CommitPatternRow(MessageMD, u"M");
@@ -510,8 +592,9 @@ void TMainD::CommitPatternRow(TMemTableKx* Table, const String& Letter) {
     Table->FieldByName(Letter)->SetAsString(Letter);
     SetIdentifier(Table->FieldByName(u"ID"), SectionParams[0].substr(1));
     Table->FieldByName(u"Pattern")->SetAsString(SectionParams[1]);
-    Table->FieldByName(u"TelIds")->SetAsString(SectionParams[2]);
-    Table->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    TField* TelIds = Table->FieldByName(u"TelIds");
+    TelIds->SetAsString(KeptList(SectionParams[2], TelIds->Size()));
+    SetRemark(Table, *FixRemSL);
     Table->Post();
 }
 
@@ -528,7 +611,7 @@ void TMainD::CommitTimerRow() {
     for (int Day = 1; Day <= 7; ++Day) {
         WeektimerMD->FieldByName(DayFields[Day - 1])->SetAsBoolean(SmsIniHasDay(SectionParams[2], Day));
     }
-    WeektimerMD->FieldByName(u"rem")->SetAsString(Trim(FixRemSL->Text()));
+    SetRemark(WeektimerMD, *FixRemSL);
     WeektimerMD->Post();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,39 @@ TEST(SmsIniFormatTest, ValuesReplacedOrCutAreDroppedOnceWhereAStoredValueLosesTh
         {K::LongArgument, Message, u"", 16, 16},
     };
     ExpectDropped(TSmsIniSections(Text, true), Expected);
+}
+
+// A TELIDS list is cut only between entries: "1,12" of "1,123" would name telephone 12. Entries are
+// separated by "," or blanks outside double quotes, as the platform's comma lists read them.
+TEST(SmsIniFormatTest, AListLongerThanItsRoomKeepsWholeEntriesOnly) {
+    struct Case {
+        const char16_t* List;
+        std::size_t Most;
+        const char16_t* Kept;
+    };
+    const Case Cases[] = {
+        {u"1,2,3,", 10, u"1,2,3,"},           {u"100,101,10", 10, u"100,101,10"}, {u"100,101,102", 10, u"100,101"},
+        {u"100,101,102", 7, u"100,101"},      {u"1,12,1234,5", 10, u"1,12,1234"}, {u"1,2,123456789", 10, u"1,2"},
+        {u"12345678901", 10, u""},            {u"1 2 ,3,45678", 10, u"1 2 ,3"},   {u"\"1,2\",345678", 10, u"\"1,2\""},
+        {u"1,,,,,,,,,,,,,,,2", 10, u"1"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.List));
+        const String List = C.List;
+        const std::size_t Fit = SmsIniListFit(List, C.Most);
+        EXPECT_EQ(List.substr(0, Fit), C.Kept);
+    }
+
+    // The 255th character is the "1" of "163": cut there, the list would name telephone 1.
+    String List = u"7";
+    for (int Id = 100; Id < 200; ++Id) {
+        List += u"," + IntToStr(Id);
+    }
+    const String Text = u"[MESSAGE M01]\nTELIDS=" + List + u"\nPATTERN=p\n";
+    const TSmsIniSections Sections(Text, true);
+    ASSERT_EQ(List.substr(250, 6), u"162,16");
+    EXPECT_EQ(Sections.Section(0).Params[2], List.substr(0, 253));
+    ExpectDropped(Sections, {{TSmsIniDropKind::LongList, u"[MESSAGE M01]", List.substr(254), 2, 2}});
 }
 
 struct TimeCase {

@@ -237,12 +237,17 @@ TEST_F(SmsIniLoaderTest, SectionsTheDeviceDoesNotKnowLoadAndAreNamedOnce) {
     EXPECT_TRUE(Questions.empty()) << "a file the device knows whole loads without a word";
 }
 
+constexpr const char16_t* NotShownNotWritten = u"Они не показаны и при сохранении не будут записаны в файл.";
+constexpr const char16_t* ShownAndWrittenAsRead =
+    u"Они показаны так, как читаются, и при сохранении так и будут записаны в файл.";
+
 // The part of a device file a save leaves out, in a file that holds nothing else of the kind.
 struct UnsavedPartCase {
     const char* What;
     std::string Bytes;   // the file
     std::string Without; // the same file without the part
     const char16_t* Named;
+    const char16_t* Closing = NotShownNotWritten; // what the warning says the save does
 };
 
 const std::string Telephone = "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n";
@@ -252,6 +257,23 @@ const std::string Long(300, 'x');
 std::string Timer(const std::string& Time, const std::string& Days) {
     return Telephone + "[WEEKTIMER T04]\r\nTIME=" + Time + "\r\nDAYS=" + Days + "\r\n";
 }
+// A remark of the given lines before a message or a command, its header on the line after them.
+std::string Remarked(const std::vector<std::string>& Lines, const std::string& Section) {
+    std::string File = Telephone;
+    for (const std::string& Line : Lines) {
+        File += "; " + Line + "\r\n";
+    }
+    return File + Section;
+}
+std::string Cyrillic(std::size_t Count) {
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I) {
+        Text += "ж";
+    }
+    return Text;
+}
+const std::string Message = "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=1\r\n";
+const std::string Command = "[COMMAND C01]\r\nPATTERN=Go\r\nTELIDS=1\r\n";
 
 const UnsavedPartCase UnsavedPartCases[] = {
     {"a section of a name the editor does not know", Telephone + PowerUp + "[FOO]\r\nBAR=1\r\n", Telephone + PowerUp,
@@ -300,19 +322,40 @@ const UnsavedPartCase UnsavedPartCases[] = {
      u"[BALANCE] NUMBER (строка 4): запрос USSD номера не требует, номер не записывается"},
     // Timer values read by the format's rules but shown, and so written, as other values.
     {"an hour of 24", Timer("24:00:00", "1"), Timer("00:00", "1"),
-     u"[WEEKTIMER T04] «TIME=24:00:00» (строка 4): читается как «TIME=00:00»"},
+     u"[WEEKTIMER T04] «TIME=24:00:00» (строка 4): читается как «TIME=00:00»", ShownAndWrittenAsRead},
     {"a time with a dot", Timer("7.30", "1"), Timer("00:00", "1"),
-     u"[WEEKTIMER T04] «TIME=7.30» (строка 4): читается как «TIME=00:00»"},
+     u"[WEEKTIMER T04] «TIME=7.30» (строка 4): читается как «TIME=00:00»", ShownAndWrittenAsRead},
     {"a minute of 65", Timer("7:65", "1"), Timer("07:00", "1"),
-     u"[WEEKTIMER T04] «TIME=7:65» (строка 4): читается как «TIME=07:00»"},
+     u"[WEEKTIMER T04] «TIME=7:65» (строка 4): читается как «TIME=07:00»", ShownAndWrittenAsRead},
     {"an empty time", Timer("", "1"), Timer("00:00", "1"),
-     u"[WEEKTIMER T04] «TIME=» (строка 4): читается как «TIME=00:00»"},
-    {"a day 9", Timer("07:30", "9"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=9» (строка 5): читается как «DAYS=»"},
+     u"[WEEKTIMER T04] «TIME=» (строка 4): читается как «TIME=00:00»", ShownAndWrittenAsRead},
+    {"a day 9", Timer("07:30", "9"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=9» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
     {"days by name", Timer("07:30", "Пн,Ср"), Timer("07:30", ""),
-     u"[WEEKTIMER T04] «DAYS=Пн,Ср» (строка 5): читается как «DAYS=»"},
-    {"a day 8", Timer("07:30", "8"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=8» (строка 5): читается как «DAYS=»"},
+     u"[WEEKTIMER T04] «DAYS=Пн,Ср» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
+    {"a day 8", Timer("07:30", "8"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=8» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
     {"days with commas", Timer("07:30", "3,1"), Timer("07:30", "13"),
-     u"[WEEKTIMER T04] «DAYS=3,1» (строка 5): читается как «DAYS=13»"},
+     u"[WEEKTIMER T04] «DAYS=3,1» (строка 5): читается как «DAYS=13»", ShownAndWrittenAsRead},
+    {"a time read another way beside a key the editor does not keep", Timer("24:00:00", "1") + "NAME=x\r\n",
+     Timer("00:00", "1"),
+     u"[WEEKTIMER T04] «TIME=24:00:00» (строка 4): читается как «TIME=00:00»\n[WEEKTIMER T04] NAME (строка 6)",
+     u"Значения TIME и DAYS, которые читаются иначе, показаны так, как читаются, и при сохранении так и будут "
+     u"записаны; остальные части не показаны и при сохранении не будут записаны в файл."},
+    // Remarks longer than their fields (200 characters, 500 for a command) keep their start.
+    {"a message remark of 201 characters", Remarked({Cyrillic(201)}, Message), Remarked({Cyrillic(200)}, Message),
+     u"комментарий перед [MESSAGE M01] (строка 3): символы после 200-го"},
+    {"a command remark of 501 characters", Remarked({std::string(501, 'x')}, Command),
+     Remarked({std::string(500, 'x')}, Command), u"комментарий перед [COMMAND C01] (строка 3): символы после 500-го"},
+    {"a remark of two lines longer than its field", Remarked({Cyrillic(150), Cyrillic(60)}, Message),
+     Remarked({Cyrillic(150), Cyrillic(48)}, Message),
+     u"комментарии перед [MESSAGE M01] (строки 3-4): символы после 200-го"},
+    {"a remark cut at its line break", Remarked({Cyrillic(199), "x"}, Message), Remarked({Cyrillic(199)}, Message),
+     u"комментарии перед [MESSAGE M01] (строки 3-4): символы после 200-го"},
+    {"a timer's remark", Remarked({Cyrillic(205)}, Timer("07:30", "1").substr(Telephone.size())),
+     Remarked({Cyrillic(200)}, Timer("07:30", "1").substr(Telephone.size())),
+     u"комментарий перед [WEEKTIMER T04] (строка 3): символы после 200-го"},
+    {"a telephone's remark", Remarked({"x", Cyrillic(201)}, "[TEL 2]\r\nNUMBER=+79007654321\r\n"),
+     Remarked({"x", Cyrillic(197)}, "[TEL 2]\r\nNUMBER=+79007654321\r\n"),
+     u"комментарии перед [TEL 2] (строки 3-4): символы после 200-го"},
 };
 
 // Regression: a section or key the editor does not know and comment lines that no row keeps loaded
@@ -329,8 +372,8 @@ TEST_F(SmsIniLoaderTest, EachPartASaveLeavesOutIsNamedAndTheSaveAsksFirst) {
         LoadBytes(Case.Bytes);
         ASSERT_EQ(Questions.size(), 1u);
         EXPECT_EQ(Questions[0], u"В файле \"" + test::ToString(DeviceFile) +
-                                    u"\" есть части, которые редактор не хранит:\n" + Case.Named +
-                                    u"\nОни не показаны и при сохранении не будут записаны в файл.");
+                                    u"\" есть части, которые редактор не хранит:\n" + Case.Named + u"\n" +
+                                    Case.Closing);
         EXPECT_EQ(QuestionFlags, UINT(MB_OK | MB_ICONWARNING));
         EXPECT_FALSE(Form->Modified());
 
@@ -346,6 +389,55 @@ TEST_F(SmsIniLoaderTest, EachPartASaveLeavesOutIsNamedAndTheSaveAsksFirst) {
         Answer = IDNO;
         Questions.clear();
     }
+}
+
+// Regression: a message's or command's TELIDS list longer than its field refused the whole file
+// ("at most 100 can be kept"), though the device reads it. The list keeps the entries that fit whole
+// (a cut inside "125" would leave "1", another telephone), the rest is named, the save asks and
+// writes the kept list, and that file loads without a word.
+TEST_F(SmsIniLoaderTest, AListLongerThanItsFieldKeepsTheWholeEntriesThatFitAndNamesTheRest) {
+    const int Size = Form->MessageMD->FieldByName(u"TelIds")->Size();
+    ASSERT_EQ(Form->CommandMD->FieldByName(u"TelIds")->Size(), Size);
+    std::string File = "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79000000001\r\n";
+    std::string List;
+    std::string Kept;
+    std::string Rest;
+    for (int Id = 100; static_cast<int>(List.size()) <= Size + 10; ++Id) {
+        File += "[TEL " + std::to_string(Id) + "]\r\nNUMBER=+7900000" + std::to_string(Id) + "\r\n";
+        List += (List.empty() ? "" : ",") + std::to_string(Id);
+        if (static_cast<int>(List.size()) <= Size) {
+            Kept = List;
+        } else {
+            Rest += (Rest.empty() ? "" : ",") + std::to_string(Id);
+        }
+    }
+    const int ListLine = static_cast<int>(std::count(File.begin(), File.end(), '\n')) + 3;
+    File += "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=" + List + "\r\n[COMMAND C02]\r\nPATTERN=Go\r\nTELIDS=" + List +
+            "\r\n";
+    LoadBytes(File);
+    const auto Named = [&](const char* Header, int Line) {
+        return Utf8ToUtf16(std::string(Header) + " TELIDS (строка " + std::to_string(Line) +
+                           "): номера, не уместившиеся в " + std::to_string(Size) + " символов: " + Rest);
+    };
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_EQ(Questions[0], u"В файле \"" + test::ToString(DeviceFile) +
+                                u"\" есть части, которые редактор не хранит:\n" + Named("[MESSAGE M01]", ListLine) +
+                                u"\n" + Named("[COMMAND C02]", ListLine + 3) + u"\n" + NotShownNotWritten);
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"1", u"TelIds"), Utf8ToUtf16(Kept));
+    EXPECT_EQ(ValueWhere(Form->CommandMD, u"ID", u"2", u"TelIds"), Utf8ToUtf16(Kept));
+    EXPECT_FALSE(Form->Modified());
+
+    EXPECT_THROW(Form->sbSaveClick(nullptr), EAbort) << "the file counts as read in part";
+    EXPECT_EQ(test::ReadBytes(DeviceFile), File);
+    Answer = IDYES;
+    const String Saved = Utf8ToUtf16(Save());
+    const String Written = u"TELIDS=" + Utf8ToUtf16(Kept) + u"\r\n";
+    EXPECT_NE(Saved.find(Written), String::npos);
+    EXPECT_NE(Saved.find(Written, Saved.find(Written) + 1), String::npos);
+    Questions.clear();
+    Form->LoadIniFile();
+    EXPECT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+    EXPECT_EQ(ValueWhere(Form->MessageMD, u"ID", u"1", u"TelIds"), Utf8ToUtf16(Kept));
 }
 
 // What a save writes again is not named: remarks before rows (a comment between a telephone's header
@@ -401,6 +493,56 @@ TEST_F(SmsIniLoaderTest, ARemarkEqualToAStandardCommentSurvivesASaveAndALoad) {
         EXPECT_EQ(ValueWhere(Form->*C.Table, C.Key, C.Id, u"rem"), C.Remark);
     }
     EXPECT_EQ(Save(), Saved);
+}
+
+// Regression: the reading took remarks for the writer's own comments where the writer never puts
+// them, and dropped them without a word. A remark of a lone ";" (written "; ;", a ";;" line by hand)
+// was read as the empty standard comment; a comment equal to the timers' standard ones above the
+// second timer was taken for them when the first timer had none. Each remark now comes back, and
+// the second save writes what the first did.
+TEST_F(SmsIniLoaderTest, RemarksWhereTheWriterPutsNoStandardCommentSurviveTwoSaves) {
+    const std::string Timers = "[WEEKTIMER T01]\r\nTIME=07:00\r\nDAYS=1\r\n";
+    struct Case {
+        const char* What;
+        std::string File;
+        const char16_t* Typed; // typed into the first row's remark after the load; nullptr: none
+        TMemTableKx* TMainD::*Table;
+        const char16_t* Key;
+        const char16_t* Id;
+        String Remark;
+    };
+    const Case Cases[] = {
+        {"a lone ; typed on the first telephone", Telephone, u";", &TMainD::TelMD, u"TelID", u"1", u";"},
+        {"a ;; line before the first section", "\xEF\xBB\xBF;;\r\n" + Telephone.substr(3), nullptr, &TMainD::TelMD,
+         u"TelID", u"1", u";"},
+        {"the day legend above the second timer", Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(12)) +
+                                                       "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
+         nullptr, &TMainD::WeektimerMD, u"ID", u"2", SmsIniStandardComment(12)},
+        {"both timer comments above the second timer",
+         Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(11)) + "\r\n; " +
+             Utf16ToUtf8(SmsIniStandardComment(12)) + "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
+         nullptr, &TMainD::WeektimerMD, u"ID", u"2", SmsIniStandardComment(11) + u"\r\n" + SmsIniStandardComment(12)},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Questions.clear();
+        LoadBytes(C.File);
+        TMemTableKx* Table = Form->*C.Table;
+        if (C.Typed != nullptr) {
+            Table->First();
+            Table->Edit();
+            Table->FieldByName(u"rem")->SetAsString(C.Typed);
+            Table->Post();
+        }
+        EXPECT_EQ(ValueWhere(Table, C.Key, C.Id, u"rem"), C.Remark) << "read at the first load";
+        Answer = IDYES;
+        const std::string Saved = Save();
+        Form->LoadIniFile();
+        EXPECT_TRUE(Questions.empty()) << Utf16ToUtf8(Questions.front());
+        EXPECT_EQ(ValueWhere(Table, C.Key, C.Id, u"rem"), C.Remark) << "read back from the saved file";
+        EXPECT_EQ(Save(), Saved);
+        Answer = IDNO;
+    }
 }
 
 // A file with rows numbered beyond what the device knows and with parts the editor does not keep:
