@@ -632,16 +632,26 @@ struct TModel {
         return Tels;
     }
 
-    // A list as compared: the telephones it names (each as often as named) and, in their order, its
-    // entries that name none.
+    // A list as compared: the telephones it names (each as often as named) and its entries that name
+    // none, each in its place: after the telephone entry it follows (0: first in the list), in order.
+    // A tick writes the telephones in the telephone table's order, and such an entry goes along with
+    // the telephone before it.
     std::string Describe(const TList& List) const {
-        std::string Others;
+        std::map<int, std::string> Others;
+        int After = 0;
         for (const String& Entry : List) {
-            if (!IsTel(EntryNumber(Entry))) {
-                Others += (Others.empty() ? "" : ",") + Utf16ToUtf8(Entry);
+            if (IsTel(EntryNumber(Entry))) {
+                After = EntryNumber(Entry);
+                continue;
             }
+            std::string& Place = Others[After];
+            Place += (Place.empty() ? "" : ",") + Utf16ToUtf8(Entry);
         }
-        return "telephones " + Joined(Named(List)) + "; others " + Others;
+        std::string Text = "telephones " + Joined(Named(List)) + "; others";
+        for (const auto& [Tel, Entries] : Others) {
+            Text += " after " + std::to_string(Tel) + ": " + Entries + ";";
+        }
+        return Text;
     }
 
     bool HasEntriesNamingNoTelephone() {
@@ -654,11 +664,40 @@ struct TModel {
     }
 };
 
-TList Ticked(const TModel& Model, TList List, int Tel, bool On) {
-    if (On) {
-        List.push_back(IntToStr(Tel));
-        return List;
+// The list a tick or an untick of telephone Tel makes: the ticked telephones in the telephone table's
+// order, each followed by the entries naming no telephone that followed it (those that followed an
+// unticked one follow the ticked one before it), the entries before any ticked telephone first.
+TList Ticked(const TModel& Model, const TList& List, int Tel, bool On) {
+    TList Leading;
+    std::map<int, TList> Groups; // a ticked telephone's entry and the entries that follow it
+    TList* Following = &Leading;
+    for (const String& Entry : List) {
+        const int Named = EntryNumber(Entry);
+        if (!Model.IsTel(Named)) {
+            Following->push_back(Entry);
+        } else if (Named != Tel || On) {
+            const bool First = Groups.count(Named) == 0;
+            Following = &Groups[Named];
+            if (First) {
+                Following->push_back(Entry);
+            }
+        }
     }
+    if (On && Groups.count(Tel) == 0) {
+        Groups[Tel].push_back(IntToStr(Tel));
+    }
+    TList Result = Leading;
+    for (const TRowModel& Row : Model.Rows[KTel]) {
+        const auto Group = Groups.find(Row.Id);
+        if (Group != Groups.end()) {
+            Result.insert(Result.end(), Group->second.begin(), Group->second.end());
+        }
+    }
+    return Result;
+}
+
+// The list without telephone Tel, the rest in place.
+TList Without(const TModel& Model, TList List, int Tel) {
     List.erase(std::remove_if(List.begin(), List.end(), [&](const String& E) { return Model.Names(E, Tel); }),
                List.end());
     return List;
@@ -674,14 +713,17 @@ TList Renumbered(const TModel& Model, TList List, int From, int To) {
 }
 
 // What a change that leaves these lists must do: be made, be refused, or either (when the editor's
-// spelling of an entry read with leading zeros decides the length).
+// spelling of an entry read with leading zeros decides the length); Why names a list too long.
 enum class TVerdict { Made, Refused, Either };
 
-TVerdict VerdictFor(const std::vector<TList>& Changed) {
+TVerdict VerdictFor(const std::vector<std::pair<std::string, TList>>& Changed, std::string& Why) {
     TVerdict Verdict = TVerdict::Made;
-    for (const TList& List : Changed) {
+    for (const auto& [Name, List] : Changed) {
         const int Shortest = std::min(JoinedLength(List, true), JoinedLength(List, false));
         const int Longest = std::max(JoinedLength(List, true), JoinedLength(List, false));
+        if (Longest > ListLimit) {
+            Why = "the list of " + Name + " would be " + std::to_string(Longest) + " characters long";
+        }
         if (Shortest > ListLimit) {
             return TVerdict::Refused;
         }
@@ -736,15 +778,18 @@ protected:
     TMemTableKx* TableOf(int Kind) const { return Form->*Kinds[Kind].Table; }
     TDBGridKx* GridOf(int Kind) const { return Form->*Kinds[Kind].Grid; }
 
-    // Whether the action's outcome is what the verdict allows; true when the model is to follow it.
-    bool Judged(TVerdict Verdict, bool Told) {
+    // Whether the action's outcome is what the verdict allows (Why: what makes it refused); true when
+    // the model is to follow it.
+    bool Judged(TVerdict Verdict, const TWatch& Before, const std::string& Why) {
+        const bool Told = Before.Told();
         if (Verdict == TVerdict::Refused && !Told) {
-            ADD_FAILURE() << "made without a beep or a box, though it makes a list longer than " << ListLimit
-                          << " characters or breaks a number rule";
+            ADD_FAILURE() << "made without a beep or a box, though " << Why;
         }
         if (Verdict == TVerdict::Made && Told) {
-            ADD_FAILURE() << "refused with a beep or a box, though every list stays within " << ListLimit
-                          << " characters and every number rule holds";
+            std::string Said = Messages.size() > Before.Boxes ? Utf16ToUtf8(Messages.back()) : "";
+            Said += Errors.size() > Before.ErrorBoxes ? Utf16ToUtf8(Errors.back()) : "";
+            ADD_FAILURE() << "refused (" << (Said.empty() ? "a beep" : Said) << "), though every list stays within "
+                          << ListLimit << " characters and every number rule holds";
         }
         return !Told;
     }
@@ -758,7 +803,7 @@ protected:
         std::vector<int> Tels;
         const struct {
             int First, Last, Fewest, Most;
-        } Ranges[] = {{1, 9, 3, 5}, {10, 99, 4, 8}, {100, FirstUnusedTel - 1, 30, 60}};
+        } Ranges[] = {{1, 9, 3, 5}, {10, 99, 4, 8}, {100, FirstUnusedTel - 1, 55, 90}};
         for (const auto& Range : Ranges) {
             std::vector<int> All;
             for (int Id = Range.First; Id <= Range.Last; ++Id) {
@@ -1022,6 +1067,7 @@ protected:
             Checklist = Form->*Notices[I].Checklist;
             Grid = Form->*Notices[I].Grid;
         }
+        const std::string ListName = What;
         CheckTicks(Checklist, *List, What + " before the tick");
         const std::vector<int> Named = Model.Named(*List);
         std::vector<int> Unticked;
@@ -1041,7 +1087,9 @@ protected:
         ClickCell(Grid, 0, Shown);
         LeaveRow(Grid, Checklist, 1, Shown);
         const TList Changed = Ticked(Model, *List, Tel, On);
-        if (Judged(VerdictFor({Changed}), Before.Told())) {
+        std::string Why;
+        const TVerdict Verdict = VerdictFor({{ListName, Changed}}, Why);
+        if (Judged(Verdict, Before, Why)) {
             *List = Changed;
         }
         if (Kind >= 0 && TableOf(Kind)->State() != dsBrowse) {
@@ -1086,19 +1134,19 @@ protected:
         }
         What = std::string("renumber ") + Kinds[Kind].What + " " + std::to_string(Old) + " to " + std::to_string(New);
         SCOPED_TRACE(What);
-        TVerdict Verdict = TVerdict::Refused;
+        TVerdict Verdict = TVerdict::Made;
+        std::string Why;
         std::vector<std::pair<TList*, TList>> Changed;
-        if (New != Old && New <= Max && !Taken(New)) {
-            std::vector<TList> Lists;
-            if (Kind == KTel) {
-                for (const auto& [Name, List] : Model.Lists()) {
-                    Changed.emplace_back(List, Renumbered(Model, *List, Old, New));
-                    Lists.push_back(Changed.back().second);
-                }
+        if (New > Max || (New != Old && Taken(New))) {
+            Verdict = TVerdict::Refused;
+            Why = New > Max ? "the device knows no such number" : "another row has that number";
+        } else if (Kind == KTel) {
+            std::vector<std::pair<std::string, TList>> Lists;
+            for (const auto& [Name, List] : Model.Lists()) {
+                Changed.emplace_back(List, Renumbered(Model, *List, Old, New));
+                Lists.emplace_back(Name, Changed.back().second);
             }
-            Verdict = VerdictFor(Lists);
-        } else if (New == Old) {
-            Verdict = TVerdict::Made;
+            Verdict = VerdictFor(Lists, Why);
         }
         ShowPageOnce(Form->*Kinds[Kind].Page);
         TDBGridKx* Grid = GridOf(Kind);
@@ -1110,9 +1158,9 @@ protected:
         HeadlessBackend().TypeText(IntToStr(New));
         Keys({VK_RETURN});
         LeaveRow(Grid, TableOf(Kind), Kinds[Kind].IdCol + 1, Shown);
-        const bool Told = Before.Told();
+        const bool Made = Judged(Verdict, Before, Why);
         EscapeEdits(TableOf(Kind), Grid);
-        if (!Judged(Verdict, Told)) {
+        if (!Made) {
             return;
         }
         Rows[static_cast<std::size_t>(Row)].Id = New;
@@ -1144,7 +1192,8 @@ protected:
         ShowPageOnce(Form->*Kinds[Kind].Page);
         const TWatch Before = Watch();
         Press(Form->*Kinds[Kind].Add);
-        if (!Judged(Free.empty() ? TVerdict::Refused : TVerdict::Made, Before.Told()) || Table->State() != dsInsert) {
+        const TVerdict Verdict = Free.empty() ? TVerdict::Refused : TVerdict::Made;
+        if (!Judged(Verdict, Before, "every number the button hands out is taken") || Table->State() != dsInsert) {
             EscapeEdits(Table, Grid);
             return;
         }
@@ -1175,12 +1224,12 @@ protected:
         ClickCell(GridOf(Kind), Kinds[Kind].IdCol, ScrollTo(GridOf(Kind), TableOf(Kind), Row));
         const TWatch Before = Watch();
         Press(Form->*Kinds[Kind].Del);
-        if (!Judged(TVerdict::Made, Before.Told())) {
+        if (!Judged(TVerdict::Made, Before, "")) {
             return;
         }
         if (Kind == KTel) {
             for (const auto& [Name, List] : Model.Lists()) {
-                *List = Ticked(Model, *List, Id, false);
+                *List = Without(Model, *List, Id);
             }
         }
         Rows.erase(Rows.begin() + Row);
