@@ -301,8 +301,7 @@ private:
     TOwnedPtr<TStringList> TelIdsNamedInLists() const;
     void WarnOfDanglingTelIds(const String& Path) const;
     // SmsIniLoader.cpp.
-    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections,
-                                           std::vector<TSmsIniNamedPart>& Cut) const;
+    std::vector<String> CheckSectionValues(const TSmsIniSections& Sections, std::vector<TSmsIniNamedPart>& Cut) const;
     void CancelPendingEdits();
     void ClearSingleValueBoxes();
     void FinishLoad();

@@ -157,8 +157,8 @@ constexpr const char16_t* StandardCommentPlaces[SmsIniStandardCommentCount][2] =
 
 // The names of StandardCommentPlaces, each a header the writer puts standard comments before only
 // the first time it writes a section of that name.
-constexpr const char16_t* StandardCommentHeaders[] = {u"BALANCE",         u"POWERUP",  u"POWERDOWN", u"LOW BALANCE",
-                                                      u"UNKNOWN COMMAND", u"MESSAGE",  u"WEEKTIMER"};
+constexpr const char16_t* StandardCommentHeaders[] = {u"BALANCE",         u"POWERUP", u"POWERDOWN", u"LOW BALANCE",
+                                                      u"UNKNOWN COMMAND", u"MESSAGE", u"WEEKTIMER"};
 constexpr std::size_t StandardCommentHeaderCount = std::size(StandardCommentHeaders);
 
 // The index of Name (upper-cased) in StandardCommentHeaders; -1 for others.
@@ -585,7 +585,7 @@ private:
     std::vector<int> FPendingLines;  // the line of each of them
     bool FStandardTaken[SmsIniStandardCommentCount] = {};
     bool FHeaderSeen[StandardCommentHeaderCount] = {}; // by StandardCommentHeaders
-    int FSlotLines[KeptSlots] = {}; // the line of the key that filled each slot of the open section
+    int FSlotLines[KeptSlots] = {};                    // the line of the key that filled each slot of the open section
     struct TSeen {
         TSpan Header;
         int Line = 0; // 0: not read yet

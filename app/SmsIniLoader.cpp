@@ -234,8 +234,8 @@ String CommentsPlace(const TSmsIniDropped& Part, const String& Where) {
 
 // What names the entries a list loses, the field's or the value's Limit given.
 String ListCutPlace(const String& Where, int Line, int Limit, const String& Rest) {
-    return Where + u" TELIDS" + LinePlace(Line) + u": номера, не уместившиеся в " + IntToStr(Limit) +
-           u" символов: " + Shortened(Rest);
+    return Where + u" TELIDS" + LinePlace(Line) + u": номера, не уместившиеся в " + IntToStr(Limit) + u" символов: " +
+           Shortened(Rest);
 }
 
 // What names a part of the file that a save leaves out: the section it belongs to and its line.
@@ -355,7 +355,8 @@ void CheckPatternSection(const TSmsIniSection& Section, const TCheckedFields& Fi
 // Returns the sections numbered beyond what the device knows: they load and show, but the writer
 // keeps only what the device knows, so the operator hears of them. Cut gets the lists and remarks
 // longer than their fields, which load in part.
-std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections, std::vector<TSmsIniNamedPart>& Cut) const {
+std::vector<String> TMainD::CheckSectionValues(const TSmsIniSections& Sections,
+                                               std::vector<TSmsIniNamedPart>& Cut) const {
     std::vector<String> Unknown;
     const TCheckedFields Telephone(TelMD), Message(MessageMD), Command(CommandMD), Timer(WeektimerMD);
     for (std::size_t I = 0; I < Sections.Count(); ++I) {
@@ -471,8 +472,8 @@ String SavedPartsSentence(std::size_t Count, std::size_t ShownOtherwise) {
 
 // Told once, at load, so that what the next save leaves out is no surprise: the rows numbered beyond
 // what the device knows, which show, and the parts the window has no place for, which do not.
-void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown, std::vector<TSmsIniNamedPart>& Cut,
-                                const TSmsIniSections& Sections) const {
+void TMainD::WarnOfUnsavedParts(const String& Path, const std::vector<String>& Unknown,
+                                std::vector<TSmsIniNamedPart>& Cut, const TSmsIniSections& Sections) const {
     String Text;
     if (!Unknown.empty()) {
         Text = u"В файле \"" + Path + u"\" есть разделы, которых устройство не знает (сообщения 1-" +

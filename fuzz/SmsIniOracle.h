@@ -14,6 +14,8 @@
 #include "app/MainF.h"
 #include "app/SmsIniFormat.h"
 #include "editors/DBEditKx.h"
+#include "memtable/MemTableKx.h"
+#include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -189,9 +191,10 @@ inline std::vector<TLine> Lines(const String& Text) {
     return Result;
 }
 
-// The editor's standard comment a text is, one leading ";" dropped and Latin case ignored; -1: none.
+// The editor's standard comment a comment's text (after its ";") is, Latin case ignored; -1: none. A
+// ";" the text begins with is the operator's.
 inline int StandardIndex(const String& Text) {
-    const String Bare = Trimmed(!Text.empty() && Text[0] == u';' ? Text.substr(1) : Text);
+    const String Bare = Trimmed(Text);
     for (int I = 0; I < SmsIniStandardCommentCount; ++I) {
         if (AsciiUpper(Bare) == AsciiUpper(SmsIniStandardComment(I))) {
             return I;
@@ -235,24 +238,28 @@ struct TModel {
     std::vector<std::size_t> NextHeader; // the first header line after each line; 0: none
 };
 
-// H:M or H:M:S of digits alone, in range; -1 for any other text.
+// H:M or H:M:S of digits alone, in range, as many digits as a part has ("0000007" is 7); -1 for any
+// other text.
 inline int Seconds(const String& Text) {
     int Parts[3] = {};
     int Count = 0;
-    String Digits;
+    int Value = 0;
+    bool Digits = false;
     for (std::size_t I = 0; I <= Text.size(); ++I) {
         if (I < Text.size() && Text[I] != u':') {
-            if (Text[I] < u'0' || Text[I] > u'9' || Digits.size() > 6) {
+            if (Text[I] < u'0' || Text[I] > u'9') {
                 return -1;
             }
-            Digits += Text[I];
+            Value = std::min(Value * 10 + (Text[I] - u'0'), 1000); // beyond any part's range, and no overflow
+            Digits = true;
             continue;
         }
-        if (Digits.empty() || Count == 3) {
+        if (!Digits || Count == 3) {
             return -1;
         }
-        Parts[Count++] = std::stoi(Utf16ToUtf8(Digits));
-        Digits.clear();
+        Parts[Count++] = Value;
+        Value = 0;
+        Digits = false;
     }
     if (Count < 2 || Parts[0] > 23 || Parts[1] > 59 || Parts[2] > 59) {
         return -1;
@@ -399,9 +406,170 @@ inline bool Covered(const TModel& Original, const std::set<int>& Named, std::siz
     return Line.Kind == TKind::Comment && Named.count(static_cast<int>(Original.NextHeader[I])) > 0;
 }
 
+// The sizes of the window's fields that keep a list or a remark whole only up to them.
+struct TFieldSizes {
+    int List = 100;
+    std::map<String, int> Remark = {{u"TEL", 200}, {u"MESSAGE", 200}, {u"COMMAND", 500}, {u"WEEKTIMER", 200}};
+};
+
+inline TFieldSizes FieldSizesOf(TMainD& Form) {
+    TFieldSizes Sizes;
+    Sizes.List = Form.MessageMD->FieldByName(u"TelIds")->Size();
+    Sizes.Remark[u"TEL"] = Form.TelMD->FieldByName(u"rem")->Size();
+    Sizes.Remark[u"MESSAGE"] = Form.MessageMD->FieldByName(u"rem")->Size();
+    Sizes.Remark[u"COMMAND"] = Form.CommandMD->FieldByName(u"rem")->Size();
+    Sizes.Remark[u"WEEKTIMER"] = Form.WeektimerMD->FieldByName(u"rem")->Size();
+    return Sizes;
+}
+
+// A row section (TEL, MESSAGE, COMMAND, WEEKTIMER) by its identity: its name; "" for other sections.
+inline String RowName(const String& Identity) {
+    const std::size_t Blank = Identity.find(u' ');
+    const String Name = Identity.substr(0, Blank);
+    const bool Row = Name == u"TEL" || Name == u"MESSAGE" || Name == u"COMMAND" || Name == u"WEEKTIMER";
+    return Row && Blank != String::npos ? Name : String();
+}
+
+inline bool SingleValueSection(const String& Identity) {
+    static const std::set<String> Single = {u"BALANCE",   u"LOW BALANCE",     u"POWERUP",
+                                            u"POWERDOWN", u"UNKNOWN COMMAND", u"CONFIRM COMMAND"};
+    return Single.count(Identity) > 0;
+}
+
+// A row numbered beyond what the device knows: [MESSAGE M51], [COMMAND C0], [WEEKTIMER T11].
+inline bool UnknownNumber(const String& Identity) {
+    const String Name = RowName(Identity);
+    const int Last = Name == u"MESSAGE"     ? SmsIniLastMessage
+                     : Name == u"COMMAND"   ? SmsIniLastCommand
+                     : Name == u"WEEKTIMER" ? SmsIniLastTimer
+                                            : 0;
+    const String Digits = Identity.substr(Identity.find(u' ') + 2);
+    if (Last == 0 || Digits.empty()) {
+        return false;
+    }
+    if (Digits[0] == u'-') {
+        return true;
+    }
+    // Anything else that is no number the integer field refuses.
+    if (!std::all_of(Digits.begin(), Digits.end(), [](Char C) { return C >= u'0' && C <= u'9'; })) {
+        return false;
+    }
+    return Digits.size() > 4 || std::stoi(Utf16ToUtf8(Digits)) < 1 || std::stoi(Utf16ToUtf8(Digits)) > Last;
+}
+
+// The keys a section keeps, by its identity's name.
+inline bool KeptKey(const String& Identity, const String& Key) {
+    const String Name = RowName(Identity).empty() ? Identity : RowName(Identity);
+    if (Name == u"TEL") {
+        return Key == u"NUMBER";
+    }
+    if (Name == u"BALANCE") {
+        return Key == u"NUMBER" || Key == u"SEND" || Key == u"ANSWER" || Key == u"DEBTANSWER";
+    }
+    if (Name == u"WEEKTIMER") {
+        return Key == u"TIME" || Key == u"DAYS";
+    }
+    if (Name == u"UNKNOWN COMMAND" || Name == u"CONFIRM COMMAND") {
+        return Key == u"PATTERN";
+    }
+    return Key == u"PATTERN" || Key == u"TELIDS";
+}
+
+// The part of a file each line belongs to by the oracle's own reading: the header of its section
+// (for a comment, of the section it precedes; 0 at the end), and whether the load may name the line
+// as a part a save leaves out or changes: text, a section or key the editor does not keep, one
+// given again, a value or list longer than kept, a value shown another way, a remark longer than
+// its field, comments before a section that keeps no remark.
+struct TLineParts {
+    std::vector<int> Header;
+    std::vector<bool> MayBeNamed;
+
+    TLineParts(const TModel& Model, const TFieldSizes& Sizes)
+        : Header(Model.All.size(), 0), MayBeNamed(Model.All.size(), false) {
+        std::map<String, int> Headers;
+        for (std::size_t I = 1; I < Model.All.size(); ++I) {
+            const TLine& Line = Model.All[I];
+            Header[I] = Line.Kind == TKind::Comment ? static_cast<int>(Model.NextHeader[I]) : Line.Section;
+            if (Line.Kind == TKind::Header) {
+                ++Headers[Line.Text];
+            }
+        }
+        std::map<std::pair<int, String>, int> KeyCount;
+        for (std::size_t I = 1; I < Model.All.size(); ++I) {
+            const TLine& Line = Model.All[I];
+            if (Line.Kind == TKind::Key) {
+                ++KeyCount[{Line.Section, Line.Key}];
+            }
+        }
+        std::map<int, std::size_t> RemarkLength;
+        for (std::size_t I = 1; I < Model.All.size(); ++I) {
+            if (Model.All[I].Kind == TKind::Comment) {
+                RemarkLength[Header[I]] += Model.All[I].Text.size() + 2;
+            }
+        }
+        for (std::size_t I = 1; I < Model.All.size(); ++I) {
+            const TLine& Line = Model.All[I];
+            const String Identity = Header[I] > 0 ? Model.All[static_cast<std::size_t>(Header[I])].Text : String();
+            const bool Stores = !RowName(Identity).empty() || SingleValueSection(Identity);
+            const bool Repeated = Headers[Identity] > 1;
+            const auto Remark = Sizes.Remark.find(RowName(Identity));
+            switch (Line.Kind) {
+            case TKind::Header:
+                MayBeNamed[I] = !Stores || Repeated;
+                break;
+            case TKind::Comment:
+                MayBeNamed[I] = Header[I] == 0 || !Stores || Remark == Sizes.Remark.end() ||
+                                RemarkLength[Header[I]] > static_cast<std::size_t>(Remark->second) + 2;
+                break;
+            case TKind::Key:
+                MayBeNamed[I] = Header[I] == 0 || !Stores || Repeated || !KeptKey(Identity, Line.Key) ||
+                                KeyCount[{Line.Section, Line.Key}] > 1 || ValueMayBeNamed(Model, Identity, Line, Sizes);
+                break;
+            default:
+                MayBeNamed[I] = Line.Kind == TKind::Other;
+            }
+        }
+    }
+
+    static bool ValueMayBeNamed(const TModel& Model, const String& Identity, const TLine& Line,
+                                const TFieldSizes& Sizes) {
+        if (Line.Value.size() > static_cast<std::size_t>(SmsIniValueLimit)) {
+            return true;
+        }
+        if (Line.Key == u"TELIDS") {
+            return Line.Value.size() > static_cast<std::size_t>(Sizes.List);
+        }
+        if (RowName(Identity) == u"WEEKTIMER") {
+            return Line.Key == u"TIME" ? Seconds(Line.Value) < 0 : DaySet(Line.Value) == u"?";
+        }
+        const auto Balance = Model.Keys.find(u"BALANCE");
+        return Identity == u"BALANCE" && Line.Key == u"NUMBER" && Balance != Model.Keys.end() &&
+               Balance->second.count(u"SEND") > 0 && IsSmsIniUssdRequest(Balance->second.at(u"SEND"));
+    }
+};
+
+// Which warnings count parts they do not name ("и ещё 12"): the sections numbered beyond what the
+// device knows, or the parts a save leaves out or changes.
+struct TCounted {
+    bool Unknown = false;
+    bool Parts = false;
+};
+
+inline TCounted CountedWarnings(const std::vector<String>& Boxes) {
+    TCounted Counted;
+    for (const String& Box : Boxes) {
+        const std::size_t UnknownEnd = Box.find(u"Они показаны в таблицах");
+        for (std::size_t At = Box.find(u"\nи ещё "); At != String::npos; At = Box.find(u"\nи ещё ", At + 1)) {
+            (UnknownEnd != String::npos && At < UnknownEnd ? Counted.Unknown : Counted.Parts) = true;
+        }
+    }
+    return Counted;
+}
+
 // The first thing the load and save did to Original that they may not, "" when none. Boxes are the
 // texts the load showed.
-inline std::string CheckSaved(const std::string& Original, const std::vector<String>& Boxes, const std::string& Saved) {
+inline std::string CheckSaved(const std::string& Original, const std::vector<String>& Boxes, const std::string& Saved,
+                              const TFieldSizes& Sizes = TFieldSizes()) {
     const TDecoded Read = Decode(Original);
     if (!Read.Valid) {
         return "a file that is not text of its encoding was loaded";
@@ -416,15 +584,20 @@ inline std::string CheckSaved(const std::string& Original, const std::vector<Str
     }
     const TModel After(Written.Text);
     const std::set<int> Named = NamedLines(Boxes);
-    // A warning names the first parts and counts the rest ("и ещё 12"): which lines those are it
-    // does not say, so then only the saved file's encoding and the second save are checked.
-    const bool Counted = std::any_of(Boxes.begin(), Boxes.end(),
-                                     [](const String& Box) { return Box.find(u"\nи ещё ") != String::npos; });
+    // A warning names the first parts and counts the rest ("и ещё 12") without saying which lines
+    // those are: then the lines of the kinds it counts need not be kept, and the others still must.
+    const TCounted Counted = CountedWarnings(Boxes);
+    const TLineParts Parts(Before, Sizes);
+    const auto CountedLine = [&](std::size_t I) {
+        const int Header = Parts.Header[I];
+        return (Counted.Unknown && Header > 0 && UnknownNumber(Before.All[static_cast<std::size_t>(Header)].Text)) ||
+               (Counted.Parts && Parts.MayBeNamed[I]);
+    };
     std::map<String, std::vector<String>> SavedRuns = After.CommentsBefore;
     // Lines named need not be kept, so they take no saved comment from a line that must be.
     std::vector<std::string> Lost(Before.All.size());
     for (std::size_t I = 1; I < Before.All.size(); ++I) {
-        if (!Counted && !Covered(Before, Named, I)) {
+        if (!Covered(Before, Named, I) && !CountedLine(I)) {
             Lost[I] = LineLost(Before, After, I, SavedRuns);
         }
     }
@@ -491,7 +664,7 @@ inline std::string LoadSaveTwice(TMainD& Form, const std::filesystem::path& File
     const std::vector<String> Named = Boxes;
     Form.sbSaveClick(nullptr);
     const std::string Saved = ReadFile(File);
-    const std::string Wrong = CheckSaved(Bytes, Named, Saved);
+    const std::string Wrong = CheckSaved(Bytes, Named, Saved, FieldSizesOf(Form));
     if (!Wrong.empty()) {
         return Wrong;
     }

@@ -329,10 +329,12 @@ const UnsavedPartCase UnsavedPartCases[] = {
      u"[WEEKTIMER T04] «TIME=7:65» (строка 4): читается как «TIME=07:00»", ShownAndWrittenAsRead},
     {"an empty time", Timer("", "1"), Timer("00:00", "1"),
      u"[WEEKTIMER T04] «TIME=» (строка 4): читается как «TIME=00:00»", ShownAndWrittenAsRead},
-    {"a day 9", Timer("07:30", "9"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=9» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
+    {"a day 9", Timer("07:30", "9"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=9» (строка 5): читается как «DAYS=»",
+     ShownAndWrittenAsRead},
     {"days by name", Timer("07:30", "Пн,Ср"), Timer("07:30", ""),
      u"[WEEKTIMER T04] «DAYS=Пн,Ср» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
-    {"a day 8", Timer("07:30", "8"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=8» (строка 5): читается как «DAYS=»", ShownAndWrittenAsRead},
+    {"a day 8", Timer("07:30", "8"), Timer("07:30", ""), u"[WEEKTIMER T04] «DAYS=8» (строка 5): читается как «DAYS=»",
+     ShownAndWrittenAsRead},
     {"days with commas", Timer("07:30", "3,1"), Timer("07:30", "13"),
      u"[WEEKTIMER T04] «DAYS=3,1» (строка 5): читается как «DAYS=13»", ShownAndWrittenAsRead},
     {"a time read another way beside a key the editor does not keep", Timer("24:00:00", "1") + "NAME=x\r\n",
@@ -412,8 +414,8 @@ TEST_F(SmsIniLoaderTest, AListLongerThanItsFieldKeepsTheWholeEntriesThatFitAndNa
         }
     }
     const int ListLine = static_cast<int>(std::count(File.begin(), File.end(), '\n')) + 3;
-    File += "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=" + List + "\r\n[COMMAND C02]\r\nPATTERN=Go\r\nTELIDS=" + List +
-            "\r\n";
+    File +=
+        "[MESSAGE M01]\r\nPATTERN=Hi\r\nTELIDS=" + List + "\r\n[COMMAND C02]\r\nPATTERN=Go\r\nTELIDS=" + List + "\r\n";
     LoadBytes(File);
     const auto Named = [&](const char* Header, int Line) {
         return Utf8ToUtf16(std::string(Header) + " TELIDS (строка " + std::to_string(Line) +
@@ -515,8 +517,9 @@ TEST_F(SmsIniLoaderTest, RemarksWhereTheWriterPutsNoStandardCommentSurviveTwoSav
         {"a lone ; typed on the first telephone", Telephone, u";", &TMainD::TelMD, u"TelID", u"1", u";"},
         {"a ;; line before the first section", "\xEF\xBB\xBF;;\r\n" + Telephone.substr(3), nullptr, &TMainD::TelMD,
          u"TelID", u"1", u";"},
-        {"the day legend above the second timer", Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(12)) +
-                                                       "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
+        {"the day legend above the second timer",
+         Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(12)) +
+             "\r\n[WEEKTIMER T02]\r\nTIME=08:00\r\nDAYS=2\r\n",
          nullptr, &TMainD::WeektimerMD, u"ID", u"2", SmsIniStandardComment(12)},
         {"both timer comments above the second timer",
          Telephone + Timers + "; " + Utf16ToUtf8(SmsIniStandardComment(11)) + "\r\n; " +

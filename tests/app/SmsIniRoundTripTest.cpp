@@ -9,6 +9,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <random>
+#include <set>
 
 namespace kx {
 namespace {
@@ -33,6 +34,9 @@ const char16_t* const Texts[] = {
 const char16_t* const Times[] = {u"07:05", u"7:5", u"23:59:30", u"24:00:00", u"7.30",  u"7:65",
                                  u"",      u"12",  u"07:05:00", u"7:5:0",    u"00:00", u"1:2:3:4"};
 const char16_t* const Days[] = {u"135", u"7531", u"9", u"Пн,Ср", u"8", u"", u"115", u"1,3", u"1234567"};
+// The times and days the editor reads as written, a part of many digits among them.
+const char16_t* const ReadTimes[] = {u"07:05", u"7:5", u"23:59:30", u"07:05:00", u"00000000007:05", u"00:00"};
+const char16_t* const ReadDays[] = {u"135", u"7531", u"", u"115", u"1234567"};
 // Numbers as files write them, the odd ones included: leading zeros, a sign, blanks, hexadecimal.
 const char16_t* const NumberForms[] = {u"%d", u"0%d", u"%d", u"+%d", u"%d ", u" %d", u"$%d", u"0x%d", u"%d.0"};
 const char16_t* const Remarks[] = {u"директор", u"сторож", u"вызов", u"", u"1-Пн, 2-Вт, 3-Ср, 4-Чт, 5-Пт, 6-Сб, 7-Вс"};
@@ -43,12 +47,21 @@ String Number(TRandom& Random, int Value) {
     return Form.substr(0, At) + IntToStr(Value) + Form.substr(At + 2);
 }
 
-String Text(TRandom& Random) {
-    if (Chance(Random, 4)) {
+String Text(TRandom& Random, bool Clean) {
+    if (!Clean && Chance(Random, 4)) {
         return String(static_cast<std::size_t>(250 + Pick(Random, 20)), u'ж') + (Chance(Random, 50) ? u"    x" : u"");
     }
     return OneOf(Random, Texts);
 }
+
+// Each generated file is clean (nothing in it that a load names) or not. A clean one names only
+// the telephones it defines first, gives each single-value section once and numbers its rows from
+// the shuffled list, plainly.
+struct TGenerated {
+    bool Clean = false;
+    std::vector<int> Numbers;
+    std::set<String> Singles; // the single-value sections given
+};
 
 String Comment(TRandom& Random) {
     if (Chance(Random, 40)) {
@@ -57,60 +70,81 @@ String Comment(TRandom& Random) {
     return Chance(Random, 15) ? String(u";") : u"; " + String(OneOf(Random, Remarks));
 }
 
+// A single-value section's header, or "" when a clean file gave it already.
+String Single(TGenerated& File, const String& Header) {
+    if (File.Clean && !File.Singles.insert(UpperCase(Header)).second) {
+        return String();
+    }
+    return Header;
+}
+
 // One section with its keys; Numbers hands out the row numbers, so most files load.
-void AddSection(TRandom& Random, std::vector<String>& Lines, std::vector<int>& Numbers) {
-    const int Kind = Pick(Random, 12);
-    const int Id = Numbers.empty() || Chance(Random, 3) ? 1 + Pick(Random, 60) : Numbers.back();
+void AddSection(TRandom& Random, std::vector<String>& Lines, TGenerated& File) {
+    const bool Clean = File.Clean;
+    std::vector<int>& Numbers = File.Numbers;
+    int Kind = Pick(Random, Clean ? 11 : 12);
+    const int Id = Numbers.empty() || (!Clean && Chance(Random, 3)) ? 1 + Pick(Random, 60) : Numbers.back();
     if (!Numbers.empty()) {
         Numbers.pop_back();
     }
     auto Key = [&](const char16_t* Name, const String& Value) {
-        if (Chance(Random, 90)) {
-            Lines.push_back((Chance(Random, 3) ? LowerCase(Name) : String(Name)) + u"=" + Value);
+        if (Clean || Chance(Random, 90)) {
+            Lines.push_back((!Clean && Chance(Random, 3) ? LowerCase(Name) : String(Name)) + u"=" + Value);
         }
     };
+    auto Numbered = [&](int Value) { return Clean ? IntToStr(Value) : Number(Random, Value); };
+    String Header;
+    if (Kind == 2 || Kind == 3 || Kind == 6) {
+        const char16_t* const Notices[] = {u"[LOW BALANCE]", u"[POWERUP]", u"[powerdown]"};
+        const char16_t* const Replies[] = {u"[UNKNOWN COMMAND]", u"[CONFIRM COMMAND]"};
+        Header = Single(File, Kind == 2   ? String(u"[BALANCE]")
+                              : Kind == 3 ? OneOf(Random, Notices)
+                                          : OneOf(Random, Replies));
+        Kind = Header.empty() ? 4 : Kind;
+    }
     switch (Kind) {
     case 0:
     case 1:
-        Lines.push_back(u"[TEL " + Number(Random, Id % 25) + u"]");
+        // A clean file's telephones 1, 2, 3 and 5 come first.
+        Lines.push_back(u"[TEL " + Numbered(Clean ? Id + 10 : Id % 25) + u"]");
         Key(u"NUMBER", u"+7900" + IntToStr(Id));
         return;
     case 2:
-        Lines.push_back(u"[BALANCE]");
-        Key(u"NUMBER", Chance(Random, 50) ? u"  111 " : u"");
+        Lines.push_back(Header);
+        Key(u"NUMBER", !Clean && Chance(Random, 50) ? u"  111 " : u"");
         Key(u"SEND", Chance(Random, 50) ? u" *100#" : u"100");
-        Key(u"ANSWER", Text(Random));
-        Key(u"DEBTANSWER", Text(Random));
+        Key(u"ANSWER", Text(Random, Clean));
+        Key(u"DEBTANSWER", Text(Random, Clean));
         return;
     case 3:
-        Lines.push_back(OneOf(Random, {u"[LOW BALANCE]", u"[POWERUP]", u"[powerdown]"}));
-        Key(u"PATTERN", Text(Random));
+        Lines.push_back(Header);
+        Key(u"PATTERN", Text(Random, Clean));
         Key(u"TELIDS", u"1,2");
         return;
     case 4:
     case 5:
-        Lines.push_back(u"[MESSAGE M" + Number(Random, Id) + u"]");
-        Key(u"PATTERN", Text(Random));
+        Lines.push_back(u"[MESSAGE M" + Numbered(Id) + u"]");
+        Key(u"PATTERN", Text(Random, Clean));
         Key(u"TELIDS", u"1,3");
         return;
     case 6:
-        Lines.push_back(OneOf(Random, {u"[UNKNOWN COMMAND]", u"[CONFIRM COMMAND]"}));
-        Key(u"PATTERN", Text(Random));
-        if (Chance(Random, 30)) {
+        Lines.push_back(Header);
+        Key(u"PATTERN", Text(Random, Clean));
+        if (!Clean && Chance(Random, 30)) {
             Lines.push_back(u"TELIDS=1,2,5");
         }
         return;
     case 7:
     case 8:
-        Lines.push_back(u"[COMMAND C" + Number(Random, Id % 22) + u"]");
+        Lines.push_back(u"[COMMAND C" + Numbered(Id % 22) + u"]");
         Key(u"PATTERN", u"Light #v");
         Key(u"TELIDS", u"2");
         return;
     case 9:
     case 10:
-        Lines.push_back(u"[WEEKTIMER T" + Number(Random, Id % 12) + u"]");
-        Key(u"TIME", OneOf(Random, Times));
-        Key(u"DAYS", OneOf(Random, Days));
+        Lines.push_back(u"[WEEKTIMER T" + Numbered(Id % 12) + u"]");
+        Key(u"TIME", Clean ? OneOf(Random, ReadTimes) : OneOf(Random, Times));
+        Key(u"DAYS", Clean ? OneOf(Random, ReadDays) : OneOf(Random, Days));
         return;
     default:
         Lines.push_back(OneOf(Random, {u"[FOO]", u"[MESSAGE X01]", u"[TEL]", u"[ POWERUP]"}));
@@ -144,7 +178,7 @@ void Mutate(TRandom& Random, std::vector<String>& Lines) {
         Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), Comment(Random));
         return;
     case 4: {
-        const String Others[] = {u"", u"   ", u"just words", u"KEY=1", u"PATTERN=" + Text(Random)};
+        const String Others[] = {u"", u"   ", u"just words", u"KEY=1", u"PATTERN=" + Text(Random, false)};
         Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(At), OneOf(Random, Others));
         return;
     }
@@ -155,7 +189,7 @@ void Mutate(TRandom& Random, std::vector<String>& Lines) {
 }
 
 // The lines as a file: one of the encodings and line ends the format reads.
-std::string Encode(TRandom& Random, const std::vector<String>& Lines) {
+std::string Encode(TRandom& Random, const std::vector<String>& Lines, bool Clean = false) {
     const char16_t* const Ends[] = {u"\r\n", u"\n", u"\r"};
     const char16_t* End = Chance(Random, 70) ? Ends[0] : OneOf(Random, Ends);
     String Text;
@@ -165,7 +199,8 @@ std::string Encode(TRandom& Random, const std::vector<String>& Lines) {
     // Now and then 8-bit text that kept a UTF-8 mark, which no load may take for UTF-8.
     const TTextEncoding Encodings[] = {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE, TTextEncoding::Utf8,
                                        TTextEncoding::Utf16LE, TTextEncoding::Utf8,    TTextEncoding::Ansi};
-    const TTextEncoding Encoding = OneOf(Random, Encodings);
+    TTextEncoding Encoding = OneOf(Random, Encodings);
+    Encoding = Clean && Encoding == TTextEncoding::Ansi ? TTextEncoding::Utf8 : Encoding;
     const bool Marked = Encoding == TTextEncoding::Utf16BE || Encoding == TTextEncoding::Ansi || Chance(Random, 70);
     TBytes Bytes = Marked ? Preamble(Encoding == TTextEncoding::Ansi ? TTextEncoding::Utf8 : Encoding) : TBytes();
     const TBytes Body = EncodeString(Text, Encoding);
@@ -173,19 +208,35 @@ std::string Encode(TRandom& Random, const std::vector<String>& Lines) {
     return std::string(Bytes.begin(), Bytes.end());
 }
 
-std::vector<String> Generate(TRandom& Random) {
+// A clean file puts comments only before its rows, where they are remarks.
+std::vector<String> Generate(TRandom& Random, bool Clean) {
     std::vector<String> Lines;
-    std::vector<int> Numbers;
+    TGenerated File;
+    File.Clean = Clean;
     for (int I = 1; I <= 10; ++I) {
-        Numbers.push_back(I);
+        File.Numbers.push_back(I);
     }
-    std::shuffle(Numbers.begin(), Numbers.end(), Random);
-    const int Sections = 1 + Pick(Random, 12);
-    for (int I = 0; I < Sections; ++I) {
-        while (Chance(Random, 30)) {
-            Lines.push_back(Comment(Random));
+    std::shuffle(File.Numbers.begin(), File.Numbers.end(), Random);
+    if (Clean) {
+        for (int Id : {1, 2, 3, 5}) {
+            Lines.push_back(u"[TEL " + IntToStr(Id) + u"]");
+            Lines.push_back(u"NUMBER=+7800" + IntToStr(Id));
         }
-        AddSection(Random, Lines, Numbers);
+    }
+    const int Sections = 1 + Pick(Random, Clean ? 10 : 12);
+    for (int I = 0; I < Sections; ++I) {
+        std::vector<String> Comments;
+        while (Chance(Random, 30)) {
+            Comments.push_back(Comment(Random));
+        }
+        std::vector<String> Section;
+        AddSection(Random, Section, File);
+        const String Name = UpperCase(Section.front().substr(1, Section.front().find(u' ') - 1));
+        const bool Row = Name == u"TEL" || Name == u"MESSAGE" || Name == u"COMMAND" || Name == u"WEEKTIMER";
+        if (!Clean || Row) {
+            Lines.insert(Lines.end(), Comments.begin(), Comments.end());
+        }
+        Lines.insert(Lines.end(), Section.begin(), Section.end());
     }
     return Lines;
 }
@@ -221,10 +272,13 @@ protected:
     bool Check(const std::string& Bytes, const std::string& What) {
         Answer = IDYES;
         bool Loaded = false;
-        const std::string Wrong = oracle::LoadSaveTwice(*Form, DeviceFile, Bytes, Questions, Loaded);
+        int Load = 0;
+        const std::string Wrong = oracle::LoadSaveTwice(*Form, DeviceFile, Bytes, Questions, Loaded,
+                                                        [&] { Silent += ++Load == 1 && Questions.empty() ? 1 : 0; });
         EXPECT_EQ(Wrong, "") << What << "\n" << Utf16ToUtf8(oracle::Decode(Bytes).Text);
         return Loaded;
     }
+    int Silent = 0; // files whose first load said nothing
 };
 
 // Every line a load and a save answering Yes lose or change was named at load; a file loaded
@@ -236,18 +290,22 @@ TEST_F(SmsIniRoundTripTest, EveryLineASaveLosesOrChangesWasNamedAtLoad) {
     TRandom Random(20261215);
     int Loaded = 0;
     int Files = 0;
-    for (int I = 0; I < 150; ++I) {
-        std::vector<String> Lines = Generate(Random);
-        const int Mutations = Pick(Random, 4);
+    const int Generated = 150;
+    for (int I = 0; I < Generated; ++I) {
+        const bool Clean = Chance(Random, 50);
+        std::vector<String> Lines = Generate(Random, Clean);
+        const int Mutations = Clean ? 0 : Pick(Random, 4);
         for (int M = 0; M < Mutations; ++M) {
             Mutate(Random, Lines);
         }
-        Loaded += Check(Encode(Random, Lines), "generated file " + std::to_string(I)) ? 1 : 0;
+        Loaded += Check(Encode(Random, Lines, Clean), "generated file " + std::to_string(I)) ? 1 : 0;
         ++Files;
         if (HasFailure()) {
             return;
         }
     }
+    // The branch "loaded without a word, saved as it was" is checked only on files that load so.
+    EXPECT_GE(Silent * 3, Generated) << Silent << " of " << Generated << " generated files loaded without a word";
     for (const std::string& Seed : Seeds()) {
         Loaded += Check(Seed, "seed") ? 1 : 0;
         ++Files;
@@ -265,6 +323,42 @@ TEST_F(SmsIniRoundTripTest, EveryLineASaveLosesOrChangesWasNamedAtLoad) {
     }
     // Most files must load, or the property says little.
     EXPECT_GT(Loaded * 2, Files) << Loaded << " of " << Files;
+}
+
+// A warning that counts the parts it does not name ("и ещё 3") excuses only lines of the kinds it
+// counts: the oracle still finds a value lost from a row, and a time of many digits is read as the
+// format reads it. Regression: such a warning excused every line of the file.
+TEST(SmsIniOracleTest, ACountedWarningExcusesOnlyLinesOfTheKindsItCounts) {
+    const std::string Mark = "\xEF\xBB\xBF";
+    const std::string Tel = "[TEL 1]\r\nNUMBER=+79001\r\n";
+    const String Parts = u"В файле есть части, которые редактор не хранит:\nчто-то (строка 90)\nи ещё 3\n"
+                         u"Они не показаны и при сохранении не будут записаны в файл.";
+    const String Unknown = u"В файле есть разделы, которых устройство не знает:\n[X] (строка 90)\nи ещё 3\n"
+                           u"Они показаны в таблицах, но при сохранении не будут записаны в файл.";
+    struct Case {
+        const char* What;
+        std::string Original;
+        String Box;
+        std::string Saved;
+        bool Wrong;
+    };
+    const Case Cases[] = {
+        {"an unknown section counted", Tel + "[FOO]\r\nBAR=1\r\n", Parts, Tel, false},
+        {"a row's value lost beside counted parts", Tel + "[FOO]\r\nBAR=1\r\n", Parts, "[TEL 1]\r\nNUMBER=+79002\r\n",
+         true},
+        {"a row numbered beyond the device counted", Tel + "; r\r\n[MESSAGE M51]\r\nPATTERN=x\r\n", Unknown, Tel,
+         false},
+        {"a row's value lost beside counted unknown rows", Tel + "[MESSAGE M51]\r\nPATTERN=x\r\n", Unknown, "", true},
+        {"a section counted as unknown that is not", Tel + "[MESSAGE M07]\r\nPATTERN=x\r\n", Unknown, Tel, true},
+        {"a time of many digits", "[WEEKTIMER T01]\r\nTIME=0000000000000000000007:05\r\nDAYS=1\r\n", String(),
+         "[WEEKTIMER T01]\r\nTIME=07:05\r\nDAYS=1\r\n", false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        const std::vector<String> Boxes = C.Box.empty() ? std::vector<String>() : std::vector<String>{C.Box};
+        const std::string Wrong = oracle::CheckSaved(Mark + C.Original, Boxes, Mark + C.Saved);
+        EXPECT_EQ(!Wrong.empty(), C.Wrong) << Wrong;
+    }
 }
 
 } // namespace
