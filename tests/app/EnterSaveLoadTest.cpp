@@ -498,6 +498,14 @@ int JoinedLength(const TList& List, bool Canonical) {
     return Length;
 }
 
+std::string ListText(const TList& List) {
+    std::string Text;
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        Text += (I == 0 ? "" : ",") + Utf16ToUtf8(List[I]);
+    }
+    return Text;
+}
+
 std::string Joined(const std::vector<int>& Numbers) {
     std::string Text;
     for (const int Number : Numbers) {
@@ -637,19 +645,18 @@ struct TModel {
     // A tick writes the telephones in the telephone table's order, and such an entry goes along with
     // the telephone before it.
     std::string Describe(const TList& List) const {
-        std::map<int, std::string> Others;
+        std::map<int, TList> Others;
         int After = 0;
         for (const String& Entry : List) {
             if (IsTel(EntryNumber(Entry))) {
                 After = EntryNumber(Entry);
                 continue;
             }
-            std::string& Place = Others[After];
-            Place += (Place.empty() ? "" : ",") + Utf16ToUtf8(Entry);
+            Others[After].push_back(Entry);
         }
         std::string Text = "telephones " + Joined(Named(List)) + "; others";
         for (const auto& [Tel, Entries] : Others) {
-            Text += " after " + std::to_string(Tel) + ": " + Entries + ";";
+            Text += " after " + std::to_string(Tel) + ": [" + ListText(Entries) + "];";
         }
         return Text;
     }
@@ -732,14 +739,6 @@ TVerdict VerdictFor(const std::vector<std::pair<std::string, TList>>& Changed, s
         }
     }
     return Verdict;
-}
-
-std::string ListText(const TList& List) {
-    std::string Text;
-    for (const String& Entry : List) {
-        Text += (Text.empty() ? "" : ",") + Utf16ToUtf8(Entry);
-    }
-    return Text;
 }
 
 // The runs of the random walk: one file each, from a fixed seed. KX_PROPERTY_RUNS asks for more and
@@ -839,14 +838,17 @@ protected:
     }
 
     // Entries for a list of about Length characters: telephones in no order, in an odd file some
-    // spelled with a leading zero and one that names no telephone.
+    // spelled with a leading zero and some that name no telephone (a number none has, an empty entry, a
+    // word).
     static TList RandomList(std::mt19937& Random, std::vector<int> Tels, int Length, bool Odd) {
         std::shuffle(Tels.begin(), Tels.end(), Random);
         TList List;
         for (const int Tel : Tels) {
             String Entry = Odd && Random() % 5 == 0 ? u"0" + IntToStr(Tel) : IntToStr(Tel);
             if (Odd && Random() % 12 == 0) {
-                Entry = IntToStr(FirstUnusedTel + static_cast<int>(Random() % (256 - FirstUnusedTel)));
+                const String NoTelephone[] = {
+                    IntToStr(FirstUnusedTel + static_cast<int>(Random() % (256 - FirstUnusedTel))), u"", u"x"};
+                Entry = NoTelephone[Random() % std::size(NoTelephone)];
             }
             List.push_back(Entry);
             if (JoinedLength(List, false) > Length) {
