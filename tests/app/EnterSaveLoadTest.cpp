@@ -4,7 +4,8 @@
 //
 // The oracle is the test's own: the field sizes as the window's design gives them, what a cell of
 // one line makes of several pasted lines, and how typing stops at a size, written here apart from
-// the product's code.
+// the product's code. A second walk adds every other action on the tables (ticks, renumbering, added
+// and deleted rows) against a model of every TELIDS list.
 #include "MainTablesTestSupport.h"
 
 #include "app/SmsIniFormat.h"
