@@ -4,7 +4,8 @@
 //
 // The oracle is the test's own: the field sizes as the window's design gives them, what a cell of
 // one line makes of several pasted lines, and how typing stops at a size, written here apart from
-// the product's code.
+// the product's code. A second walk adds every other action on the tables (ticks, renumbering, added
+// and deleted rows) against a model of every TELIDS list.
 #include "MainTablesTestSupport.h"
 
 #include "app/SmsIniFormat.h"
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -301,9 +306,28 @@ protected:
         }
     }
 
+    // Makes data row Row of a grid's table current and brings it into view, as the operator scrolls
+    // to it; gives the grid's data row.
+    static int ScrollTo(TDBGridKx* Grid, TMemTableKx* Table, int Row) {
+        Table->SetRecNo(Row + 1);
+        return ScrollToCurrent(Grid);
+    }
+    static int ScrollToCurrent(TDBGridKx* Grid) {
+        Application()->ProcessMessages();
+        Grid->MakeCellVisible(TGridCoord{Grid->Col(), Grid->Row()}, false, true);
+        Application()->ProcessMessages();
+        return Grid->Row() - Grid->TopDataOffset();
+    }
+
+    // What an entry left where it was made: the row (-1 for a box) and the text.
+    struct TEntered {
+        int Row = -1;
+        String Value;
+    };
+
     // Enters a text into a cell of a random row, leaves the cell and posts the row; checks what the
     // cell holds then against the oracle.
-    void EnterIntoCell(std::mt19937& Random, const TCell& Cell) {
+    TEntered EnterIntoCell(std::mt19937& Random, const TCell& Cell) {
         TMemTableKx* Table = Form->*Cell.Table;
         TDBGridKx* Grid = Form->*Cell.Grid;
         const int Row = static_cast<int>(Random() % static_cast<unsigned>(Table->RecordCount()));
@@ -316,18 +340,23 @@ protected:
         SCOPED_TRACE(Utf16ToUtf8(String(Typed ? u"typed " : u"pasted ") + Cell.Field + u" in row " + IntToStr(Row) +
                                  u": " + Text));
         ShowPageOnce(Form->*Cell.Page);
-        ClickCell(Grid, Cell.Col, Row);
+        const int Shown = ScrollTo(Grid, Table, Row);
+        ClickCell(Grid, Cell.Col, Shown);
         Keys({VK_F2});
-        ASSERT_TRUE(Grid->EditorMode());
+        if (!Grid->EditorMode()) {
+            ADD_FAILURE() << "F2 opened no editor";
+            return {Row, Old};
+        }
         EXPECT_EQ(Enter(Text, Typed), Refused) << "a beep exactly when something was refused";
-        ClickCell(Grid, Cell.IdCol, Row);
+        ClickCell(Grid, Cell.IdCol, Shown);
         if (Table->State() != dsBrowse) {
             Table->Post();
         }
         EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(Cell.Field)->AsString()), Utf16ToUtf8(Expected));
+        return {Row, Expected};
     }
 
-    void EnterIntoBox(std::mt19937& Random, const TBox& Entry) {
+    TEntered EnterIntoBox(std::mt19937& Random, const TBox& Entry) {
         TDBEditKx* Box = Form->*Entry.Box;
         const bool Typed = Random() % 2 == 0;
         String Expected;
@@ -339,6 +368,7 @@ protected:
         Box->SetFocus();
         EXPECT_EQ(Enter(Text, Typed), Refused) << "a beep exactly when something was refused";
         EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(Expected));
+        return {-1, Expected};
     }
 
     // What the tables and boxes show: each row as its number and texts (a remark as its lines), in
@@ -410,6 +440,884 @@ TEST_F(EnterSaveLoadTest, WhatWasEnteredIsShownAfterASaveAndALoadOrWasRefusedWit
         }
     }
     EXPECT_TRUE(Errors.empty());
+}
+
+// Every action the operator takes on the tables, not only entries: ticks and unticks on every
+// checklist, renumbered telephones, messages, commands and timers, added and deleted rows, over files
+// with many telephones of one, two and three digits. The model is the test's own: a TELIDS list is
+// its entries as the file or the ticks gave them, an entry names the telephone its number names
+// (read as a section's number is read, so "01" names telephone 1), and entries naming no telephone
+// keep their place. A list keeps at most what the file keeps of a value; a change that would make
+// one longer is refused with a beep or a box when it is made, and leaves every list and tick as it
+// was.
+
+constexpr int ListLimit = 255;     // what the file keeps of a value
+constexpr int FirstAddedTels = 20; // the telephone page's add button hands out 1 to 20
+// Numbers no telephone of a generated file has and no renumbering gives: the entries of a list that
+// name no telephone.
+constexpr int FirstUnusedTel = 230;
+
+using TList = std::vector<String>;
+
+// The number an entry names, read as a section's number is read (leading zeros allowed); -1 for an
+// entry that is no number.
+int EntryNumber(const String& Entry) {
+    if (Entry.empty() || Entry.size() > 6) {
+        return -1;
+    }
+    int Value = 0;
+    for (const char16_t C : Entry) {
+        if (C < u'0' || C > u'9') {
+            return -1;
+        }
+        Value = Value * 10 + (C - u'0');
+    }
+    return Value;
+}
+
+// A list's entries as its text holds them, split at the commas.
+TList ListEntries(const String& Text) {
+    TList Entries;
+    if (Text.empty()) {
+        return Entries;
+    }
+    std::size_t Start = 0;
+    for (std::size_t Comma = Text.find(u','); Comma != String::npos; Comma = Text.find(u',', Start)) {
+        Entries.push_back(Text.substr(Start, Comma - Start));
+        Start = Comma + 1;
+    }
+    Entries.push_back(Text.substr(Start));
+    return Entries;
+}
+
+int JoinedLength(const TList& List, bool Canonical) {
+    int Length = List.empty() ? 0 : static_cast<int>(List.size()) - 1;
+    for (const String& Entry : List) {
+        const int Number = EntryNumber(Entry);
+        Length += static_cast<int>(Canonical && Number >= 0 ? IntToStr(Number).size() : Entry.size());
+    }
+    return Length;
+}
+
+std::string ListText(const TList& List) {
+    std::string Text;
+    for (std::size_t I = 0; I < List.size(); ++I) {
+        Text += (I == 0 ? "" : ",") + Utf16ToUtf8(List[I]);
+    }
+    return Text;
+}
+
+std::string Joined(const std::vector<int>& Numbers) {
+    std::string Text;
+    for (const int Number : Numbers) {
+        Text += (Text.empty() ? "" : ",") + std::to_string(Number);
+    }
+    return Text;
+}
+
+// A row of a table as the model keeps it.
+struct TRowModel {
+    int Id = 0;
+    std::map<String, String> Values;
+    TList List; // a message's or command's TELIDS
+};
+
+enum TKindIndex { KTel, KMessage, KCommand, KTimer, KindCount };
+
+// A table the operator edits: its page, grid, table, number field and column, the largest number
+// the device knows, its add and delete buttons, the grid of ticks of its current row's list (none),
+// and the values compared.
+struct TKind {
+    const char* What;
+    TTabSheet* TMainD::*Page;
+    TDBGridKx* TMainD::*Grid;
+    TMemTableKx* TMainD::*Table;
+    const char16_t* IdField;
+    int IdCol;
+    int Max;
+    TSpeedButton* TMainD::*Add;
+    TSpeedButton* TMainD::*Del;
+    TDBGridKx* TMainD::*Checklist;
+    std::vector<const char16_t*> Fields;
+};
+
+const TKind Kinds[KindCount] = {
+    {"telephone",
+     &TMainD::tsTels,
+     &TMainD::DBGridKx2,
+     &TMainD::TelMD,
+     u"TelID",
+     0,
+     255,
+     &TMainD::sbTelAdd,
+     &TMainD::sbTelDel,
+     nullptr,
+     {u"Number", u"rem"}},
+    {"message",
+     &TMainD::tsMessage,
+     &TMainD::dbgMessage,
+     &TMainD::MessageMD,
+     u"ID",
+     1,
+     50,
+     &TMainD::sbMessageAdd,
+     &TMainD::sbMessageDel,
+     &TMainD::DBGridKx5,
+     {u"Pattern", u"rem"}},
+    {"command",
+     &TMainD::tsControl,
+     &TMainD::dbgCommand,
+     &TMainD::CommandMD,
+     u"ID",
+     1,
+     20,
+     &TMainD::sbCommandAdd,
+     &TMainD::sbCommandDel,
+     &TMainD::DBGridKx6,
+     {u"Pattern", u"rem"}},
+    {"timer",
+     &TMainD::tsWeekTimer,
+     &TMainD::DBGridKx1,
+     &TMainD::WeektimerMD,
+     u"ID",
+     1,
+     10,
+     &TMainD::sbWTimerAdd,
+     &TMainD::sbWTimerDel,
+     nullptr,
+     {u"rem"}},
+};
+
+// A notice's list: its box (the list in its hint) and its checklist on the miscellaneous page.
+struct TNotice {
+    const char* What;
+    TDBEditKx* TMainD::*Box;
+    TDBGridKx* TMainD::*Grid;
+    TMemTableKx* TMainD::*Checklist;
+};
+
+const TNotice Notices[] = {
+    {"[POWERUP]", &TMainD::ePowerUp, &TMainD::dbgPowerUpTels, &TMainD::LinkTelsMD},
+    {"[POWERDOWN]", &TMainD::ePowerDown, &TMainD::dbgPowerDownTels, &TMainD::LinkTels2MD},
+    {"[LOW BALANCE]", &TMainD::eLowBalance, &TMainD::dbgLowBalanceTels, &TMainD::LinkTels3MD},
+};
+constexpr int NoticeCount = static_cast<int>(std::size(Notices));
+
+// What the tables, lists and boxes should hold.
+struct TModel {
+    std::vector<TRowModel> Rows[KindCount];
+    TList NoticeLists[NoticeCount];
+    std::vector<String> BoxTexts; // by Boxes' order
+
+    bool IsTel(int Id) const {
+        const auto& Tels = Rows[KTel];
+        return std::any_of(Tels.begin(), Tels.end(), [Id](const TRowModel& Tel) { return Tel.Id == Id; });
+    }
+    bool Names(const String& Entry, int Tel) const { return EntryNumber(Entry) == Tel && IsTel(Tel); }
+
+    // Every list, each with its name.
+    std::vector<std::pair<std::string, TList*>> Lists() {
+        std::vector<std::pair<std::string, TList*>> Result;
+        for (int I = 0; I < NoticeCount; ++I) {
+            Result.emplace_back(Notices[I].What, &NoticeLists[I]);
+        }
+        for (const int Kind : {KMessage, KCommand}) {
+            for (TRowModel& Row : Rows[Kind]) {
+                Result.emplace_back(std::string(Kinds[Kind].What) + " " + std::to_string(Row.Id), &Row.List);
+            }
+        }
+        return Result;
+    }
+
+    // The telephones a list names, in number order.
+    std::vector<int> Named(const TList& List) const {
+        std::vector<int> Tels;
+        for (const String& Entry : List) {
+            if (IsTel(EntryNumber(Entry))) {
+                Tels.push_back(EntryNumber(Entry));
+            }
+        }
+        std::sort(Tels.begin(), Tels.end());
+        return Tels;
+    }
+
+    // A list as compared: the telephones it names (each as often as named) and its entries that name
+    // none, each in its place: after the telephone entry it follows (0: first in the list), in order.
+    // A tick writes the telephones in the telephone table's order, and such an entry goes along with
+    // the telephone before it.
+    std::string Describe(const TList& List) const {
+        std::map<int, TList> Others;
+        int After = 0;
+        for (const String& Entry : List) {
+            if (IsTel(EntryNumber(Entry))) {
+                After = EntryNumber(Entry);
+                continue;
+            }
+            Others[After].push_back(Entry);
+        }
+        std::string Text = "telephones " + Joined(Named(List)) + "; others";
+        for (const auto& [Tel, Entries] : Others) {
+            Text += " after " + std::to_string(Tel) + ": [" + ListText(Entries) + "];";
+        }
+        return Text;
+    }
+
+    bool HasEntriesNamingNoTelephone() {
+        for (const auto& [Name, List] : Lists()) {
+            if (std::any_of(List->begin(), List->end(), [this](const String& E) { return !IsTel(EntryNumber(E)); })) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The list a tick or an untick of telephone Tel makes: the ticked telephones in the telephone table's
+// order, each followed by the entries naming no telephone that followed it (those that followed an
+// unticked one follow the ticked one before it), the entries before any ticked telephone first.
+TList Ticked(const TModel& Model, const TList& List, int Tel, bool On) {
+    TList Leading;
+    std::map<int, TList> Groups; // a ticked telephone's entry and the entries that follow it
+    TList* Following = &Leading;
+    for (const String& Entry : List) {
+        const int Named = EntryNumber(Entry);
+        if (!Model.IsTel(Named)) {
+            Following->push_back(Entry);
+        } else if (Named != Tel || On) {
+            const bool First = Groups.count(Named) == 0;
+            Following = &Groups[Named];
+            if (First) {
+                Following->push_back(Entry);
+            }
+        }
+    }
+    if (On && Groups.count(Tel) == 0) {
+        Groups[Tel].push_back(IntToStr(Tel));
+    }
+    TList Result = Leading;
+    for (const TRowModel& Row : Model.Rows[KTel]) {
+        const auto Group = Groups.find(Row.Id);
+        if (Group != Groups.end()) {
+            Result.insert(Result.end(), Group->second.begin(), Group->second.end());
+        }
+    }
+    return Result;
+}
+
+// The list without telephone Tel, the rest in place.
+TList Without(const TModel& Model, TList List, int Tel) {
+    List.erase(std::remove_if(List.begin(), List.end(), [&](const String& E) { return Model.Names(E, Tel); }),
+               List.end());
+    return List;
+}
+
+TList Renumbered(const TModel& Model, TList List, int From, int To) {
+    for (String& Entry : List) {
+        if (Model.Names(Entry, From)) {
+            Entry = IntToStr(To);
+        }
+    }
+    return List;
+}
+
+// What a change that leaves these lists must do: be made, be refused, or either (when the editor's
+// spelling of an entry read with leading zeros decides the length); Why names a list too long.
+enum class TVerdict { Made, Refused, Either };
+
+TVerdict VerdictFor(const std::vector<std::pair<std::string, TList>>& Changed, std::string& Why) {
+    TVerdict Verdict = TVerdict::Made;
+    for (const auto& [Name, List] : Changed) {
+        const int Shortest = std::min(JoinedLength(List, true), JoinedLength(List, false));
+        const int Longest = std::max(JoinedLength(List, true), JoinedLength(List, false));
+        if (Longest > ListLimit) {
+            Why = "the list of " + Name + " would be " + std::to_string(Longest) + " characters long";
+        }
+        if (Shortest > ListLimit) {
+            return TVerdict::Refused;
+        }
+        if (Longest > ListLimit) {
+            Verdict = TVerdict::Either;
+        }
+    }
+    return Verdict;
+}
+
+// The runs of the random walk: one file each, from a fixed seed. KX_PROPERTY_RUNS asks for more and
+// KX_PROPERTY_SEED names the first seed (a failure names its seed); a fuzzing build makes more.
+int PropertyRuns() {
+    if (const char* Runs = std::getenv("KX_PROPERTY_RUNS")) {
+        return std::max(1, std::atoi(Runs));
+    }
+#if defined(KX_FUZZING_BUILD)
+    return 50;
+#else
+    return 2;
+#endif
+}
+
+unsigned FirstPropertySeed() {
+    const char* Seed = std::getenv("KX_PROPERTY_SEED");
+    return Seed ? static_cast<unsigned>(std::strtoul(Seed, nullptr, 10)) : 1121u;
+}
+
+class TableActionsSaveLoadTest : public EnterSaveLoadTest {
+protected:
+    // Whether the operator was told anything (a beep, a box, the error box) since it was made.
+    struct TWatch {
+        TableActionsSaveLoadTest* Test;
+        int Beeps = HeadlessBackend().BeepCount();
+        std::size_t Boxes = Test->Messages.size();
+        std::size_t ErrorBoxes = Test->Errors.size();
+        bool Told() const {
+            return HeadlessBackend().BeepCount() != Beeps || Test->Messages.size() != Boxes ||
+                   Test->Errors.size() != ErrorBoxes;
+        }
+    };
+    TWatch Watch() { return TWatch{this}; }
+
+    TMemTableKx* TableOf(int Kind) const { return Form->*Kinds[Kind].Table; }
+    TDBGridKx* GridOf(int Kind) const { return Form->*Kinds[Kind].Grid; }
+
+    // Whether the action's outcome is what the verdict allows (Why: what makes it refused); true when
+    // the model is to follow it.
+    bool Judged(TVerdict Verdict, const TWatch& Before, const std::string& Why) {
+        const bool Told = Before.Told();
+        if (Verdict == TVerdict::Refused && !Told) {
+            ADD_FAILURE() << "made without a beep or a box, though " << Why;
+        }
+        if (Verdict == TVerdict::Made && Told) {
+            std::string Said = Messages.size() > Before.Boxes ? Utf16ToUtf8(Messages.back()) : "";
+            Said += Errors.size() > Before.ErrorBoxes ? Utf16ToUtf8(Errors.back()) : "";
+            ADD_FAILURE() << "refused (" << (Said.empty() ? "a beep" : Said) << "), though every list stays within "
+                          << ListLimit << " characters and every number rule holds";
+        }
+        return !Told;
+    }
+
+    // Writes a device file of many telephones of one, two and three digits and lists naming many
+    // of them (some entries, in an odd file, with leading zeros or naming no telephone), and gives
+    // the model what it holds. The lists of messages and commands keep to 100 characters, the notices'
+    // to the value limit.
+    void WriteFile(std::mt19937& Random, bool Odd) {
+        Model = TModel();
+        std::vector<int> Tels;
+        const struct {
+            int First, Last, Fewest, Most;
+        } Ranges[] = {{1, 9, 3, 5}, {10, 99, 4, 8}, {100, FirstUnusedTel - 1, 55, 90}};
+        for (const auto& Range : Ranges) {
+            std::vector<int> All;
+            for (int Id = Range.First; Id <= Range.Last; ++Id) {
+                All.push_back(Id);
+            }
+            std::shuffle(All.begin(), All.end(), Random);
+            const int Count = Range.Fewest + static_cast<int>(Random() % (Range.Most - Range.Fewest + 1));
+            Tels.insert(Tels.end(), All.begin(), All.begin() + Count);
+        }
+        std::shuffle(Tels.begin(), Tels.end(), Random);
+        std::string Text;
+        for (const int Id : Tels) {
+            const String Number = u"+7911" + IntToStr(Id * 7);
+            Text += "[TEL " + std::to_string(Id) + "]\r\nNUMBER=" + Utf16ToUtf8(Number) + "\r\n\r\n";
+            Model.Rows[KTel].push_back({Id, {{u"Number", Number}, {u"rem", u""}}, {}});
+        }
+        Model.BoxTexts = {u"+70001112233", u"balance", u"Balance #v", u"Debt #v", u"Up",
+                          u"Down",         u"Low #v",  u"Done #v",    u"Unknown"};
+        Text += "[BALANCE]\r\nNUMBER=+70001112233\r\nSEND=balance\r\nANSWER=Balance #v\r\nDEBTANSWER=Debt #v\r\n\r\n";
+        const char* NoticeHeads[NoticeCount] = {"[POWERUP]\r\nPATTERN=Up", "[POWERDOWN]\r\nPATTERN=Down",
+                                                "[LOW BALANCE]\r\nPATTERN=Low #v"};
+        for (int I = 0; I < NoticeCount; ++I) {
+            const int Length =
+                Random() % 3 != 0 ? 240 + static_cast<int>(Random() % 16) : static_cast<int>(Random() % 256);
+            Model.NoticeLists[I] = RandomList(Random, Tels, Length, Odd);
+            Text += std::string(NoticeHeads[I]) + "\r\nTELIDS=" + ListText(Model.NoticeLists[I]) + "\r\n\r\n";
+        }
+        Text += RowSections(Random, KMessage, Tels, Odd);
+        Text += "[UNKNOWN COMMAND]\r\nPATTERN=Unknown\r\n\r\n[CONFIRM COMMAND]\r\nPATTERN=Done #v\r\n\r\n";
+        Text += RowSections(Random, KCommand, Tels, Odd);
+        Text += RowSections(Random, KTimer, Tels, Odd);
+        std::ofstream(File, std::ios::binary) << Text;
+    }
+
+    // Entries for a list of about Length characters: telephones in no order, in an odd file some
+    // spelled with a leading zero and some that name no telephone (a number none has, an empty entry, a
+    // word).
+    static TList RandomList(std::mt19937& Random, std::vector<int> Tels, int Length, bool Odd) {
+        std::shuffle(Tels.begin(), Tels.end(), Random);
+        TList List;
+        for (const int Tel : Tels) {
+            String Entry = Odd && Random() % 5 == 0 ? u"0" + IntToStr(Tel) : IntToStr(Tel);
+            if (Odd && Random() % 12 == 0) {
+                const String NoTelephone[] = {
+                    IntToStr(FirstUnusedTel + static_cast<int>(Random() % (256 - FirstUnusedTel))), u"", u"x"};
+                Entry = NoTelephone[Random() % std::size(NoTelephone)];
+            }
+            List.push_back(Entry);
+            if (JoinedLength(List, false) > Length) {
+                List.pop_back();
+                break;
+            }
+        }
+        return List;
+    }
+
+    std::string RowSections(std::mt19937& Random, int Kind, const std::vector<int>& Tels, bool Odd) {
+        std::vector<int> Ids;
+        for (int Id = 1; Id <= Kinds[Kind].Max; ++Id) {
+            Ids.push_back(Id);
+        }
+        std::shuffle(Ids.begin(), Ids.end(), Random);
+        Ids.resize(2 + Random() % 3);
+        std::string Text;
+        for (const int Id : Ids) {
+            char Header[40];
+            TRowModel Row{Id, {{u"rem", u""}}, {}};
+            if (Kind == KTimer) {
+                std::snprintf(Header, sizeof Header, "[WEEKTIMER T%02d]", Id);
+                Text += std::string(Header) + "\r\nTIME=07:05\r\nDAYS=135\r\n\r\n";
+            } else {
+                std::snprintf(Header, sizeof Header, Kind == KMessage ? "[MESSAGE M%02d]" : "[COMMAND C%02d]", Id);
+                const int Length =
+                    Random() % 3 != 0 ? 88 + static_cast<int>(Random() % 13) : static_cast<int>(Random() % 101);
+                Row.List = RandomList(Random, Tels, Length, Odd);
+                Row.Values[u"Pattern"] = u"p" + IntToStr(Id);
+                Text += std::string(Header) + "\r\nPATTERN=p" + std::to_string(Id) +
+                        "\r\nTELIDS=" + ListText(Row.List) + "\r\n\r\n";
+            }
+            Model.Rows[Kind].push_back(Row);
+        }
+        return Text;
+    }
+
+    void Load() {
+        Form->eFileName->SetText(ToString(File));
+        const TWatch Before = Watch();
+        Form->LoadIniFile();
+        ExpectLoadWarnings(Before);
+    }
+
+    // A load names the entries of lists that name no telephone; nothing else.
+    void ExpectLoadWarnings(const TWatch& Before) {
+        const bool Dangling = Model.HasEntriesNamingNoTelephone();
+        for (std::size_t I = Before.Boxes; I < Messages.size(); ++I) {
+            const bool Named = Dangling && Messages[I].find(u"TELIDS") != String::npos;
+            EXPECT_TRUE(Named) << "the load warned: " << Utf16ToUtf8(Messages[I]);
+        }
+        EXPECT_EQ(Errors.size(), Before.ErrorBoxes) << "the load showed an error";
+    }
+
+    void SaveAndLoadModel() {
+        SCOPED_TRACE("save and load");
+        Form->eFileName->SetText(ToString(File));
+        const std::size_t Boxes = Messages.size();
+        Form->sbSaveClick(nullptr);
+        EXPECT_EQ(Messages.size(), Boxes) << "the save asked nothing";
+        Load();
+        CheckTables();
+        CheckEveryChecklist();
+    }
+
+    // The tables' rows, in their order, each list and each box, against the model.
+    void CheckTables() {
+        for (int Kind = 0; Kind < KindCount; ++Kind) {
+            TMemTableKx* Table = TableOf(Kind);
+            const TKind& K = Kinds[Kind];
+            std::vector<std::string> Shown, Expected;
+            const std::vector<std::string> Ids = Column(Table, K.IdField);
+            std::vector<std::vector<std::string>> Values;
+            for (const char16_t* Field : K.Fields) {
+                Values.push_back(Column(Table, Field));
+            }
+            const std::vector<std::string> Lists = K.Checklist ? Column(Table, u"TelIds") : std::vector<std::string>();
+            for (std::size_t Row = 0; Row < Ids.size(); ++Row) {
+                std::string Line = K.What + (" " + Ids[Row]);
+                for (std::size_t F = 0; F < K.Fields.size(); ++F) {
+                    Line += " | " + Utf16ToUtf8(RemarkLines(Utf8ToUtf16(Values[F][Row])));
+                }
+                if (K.Checklist) {
+                    Line += " | " + Model.Describe(ListEntries(Utf8ToUtf16(Lists[Row])));
+                    EXPECT_LE(static_cast<int>(Utf8ToUtf16(Lists[Row]).size()), ListLimit)
+                        << Line << " has a longer list: " << Lists[Row];
+                }
+                Shown.push_back(Line);
+            }
+            for (const TRowModel& Row : Model.Rows[Kind]) {
+                std::string Line = K.What + (" " + std::to_string(Row.Id));
+                for (const char16_t* Field : K.Fields) {
+                    Line += " | " + Utf16ToUtf8(RemarkLines(Row.Values.at(Field)));
+                }
+                if (K.Checklist) {
+                    Line += " | " + Model.Describe(Row.List);
+                }
+                Expected.push_back(Line);
+            }
+            ExpectSameRows(Shown, Expected);
+        }
+        for (int I = 0; I < NoticeCount; ++I) {
+            const String List = (Form->*Notices[I].Box)->Hint();
+            EXPECT_EQ(Model.Describe(ListEntries(List)), Model.Describe(Model.NoticeLists[I])) << Notices[I].What;
+            EXPECT_LE(static_cast<int>(List.size()), ListLimit) << Notices[I].What << " list: " << Utf16ToUtf8(List);
+        }
+        for (std::size_t I = 0; I < std::size(Boxes); ++I) {
+            EXPECT_EQ(Utf16ToUtf8((Form->*Boxes[I].Box)->Text()), Utf16ToUtf8(Model.BoxTexts[I]));
+        }
+    }
+
+    // The rows that differ, each as shown and as expected.
+    static void ExpectSameRows(const std::vector<std::string>& Shown, const std::vector<std::string>& Expected) {
+        EXPECT_EQ(Shown.size(), Expected.size()) << "rows";
+        for (std::size_t I = 0; I < std::min(Shown.size(), Expected.size()); ++I) {
+            EXPECT_EQ(Shown[I], Expected[I]) << "row " << I;
+        }
+    }
+
+    // A checklist shows every telephone and ticks those the list names.
+    void CheckTicks(TMemTableKx* Checklist, const TList& List, const std::string& What) {
+        const std::vector<std::string> Ids = Column(Checklist, u"TelID");
+        const std::vector<std::string> Checked = Column(Checklist, u"Checked");
+        std::vector<int> Rows, Ticked, Tels;
+        for (std::size_t I = 0; I < Ids.size(); ++I) {
+            Rows.push_back(std::stoi(Ids[I]));
+            if (Checked[I] == "True") {
+                Ticked.push_back(Rows.back());
+            }
+        }
+        for (const TRowModel& Tel : Model.Rows[KTel]) {
+            Tels.push_back(Tel.Id);
+        }
+        std::sort(Rows.begin(), Rows.end());
+        std::sort(Ticked.begin(), Ticked.end());
+        std::sort(Tels.begin(), Tels.end());
+        EXPECT_EQ(Joined(Rows), Joined(Tels)) << "the rows of the checklist of " << What;
+        EXPECT_EQ(Joined(Ticked), Joined(Model.Named(List))) << "the ticks of " << What;
+    }
+
+    // Makes row Row of a message or command current, as the operator clicks it.
+    void SelectRow(int Kind, int Row) {
+        ShowPageOnce(Form->*Kinds[Kind].Page);
+        if (!Form->LinkTelsMD->Active()) {
+            // Emptied by a deleted row until its page is shown again.
+            ShowPage(Form->tsTels);
+            ShowPage(Form->*Kinds[Kind].Page);
+        }
+        ClickCell(GridOf(Kind), Kinds[Kind].IdCol, ScrollTo(GridOf(Kind), TableOf(Kind), Row));
+    }
+
+    void CheckEveryChecklist() {
+        for (const int Kind : {KMessage, KCommand}) {
+            for (std::size_t Row = 0; Row < Model.Rows[Kind].size(); ++Row) {
+                SelectRow(Kind, static_cast<int>(Row));
+                const TRowModel& R = Model.Rows[Kind][Row];
+                CheckTicks(Form->LinkTelsMD, R.List, std::string(Kinds[Kind].What) + " " + std::to_string(R.Id));
+            }
+        }
+        ShowPageOnce(Form->tsCommon);
+        for (int I = 0; I < NoticeCount; ++I) {
+            CheckTicks(Form->*Notices[I].Checklist, Model.NoticeLists[I], Notices[I].What);
+        }
+    }
+
+    // Leaves the current row of a grid, data row Shown of its table, by a click in column Col of a
+    // neighbour shown.
+    void LeaveRow(TDBGridKx* Grid, TDataSet* Table, int Col, int Shown) {
+        if (Table->RecordCount() < 2) {
+            // No other row: the operator goes to another page, which posts the row.
+            TTabSheet* Other = Form->pcMode->ActivePage() == Form->tsCommon ? Form->tsTels : Form->tsCommon;
+            const TRect Tab = Form->pcMode->TabRect(Other->TabIndex());
+            HeadlessBackend().ClickWindow(Form->pcMode->Handle(),
+                                          {Tab.Left + Tab.Width() / 2, Tab.Top + Tab.Height() / 2});
+            Application()->ProcessMessages();
+            return;
+        }
+        const int Above = Grid->TopDataOffset() + Shown - 1;
+        const TRect R = Grid->CellRect(Grid->IndicatorOffset() + Col, Above);
+        const TRect Title = Grid->CellRect(Grid->IndicatorOffset() + Col, 0);
+        const bool AboveShown = Shown > 0 && R.Bottom > R.Top && R.Top >= Title.Bottom;
+        ClickCell(Grid, Col, AboveShown ? Shown - 1 : Shown + 1);
+    }
+
+    // Back to browsing, as the operator does after a refusal: Esc out of the cell and the row.
+    void EscapeEdits(TMemTableKx* Table, TDBGridKx* Grid) {
+        for (int I = 0; I < 3 && Table->State() != dsBrowse; ++I) {
+            Grid->SetFocus();
+            Keys({VK_ESCAPE});
+        }
+        ASSERT_EQ(Table->State(), dsBrowse) << "Esc left the row in edit";
+    }
+
+    // A tick or untick of one telephone on a message's, a command's or a notice's checklist.
+    void TickAction(std::mt19937& Random, std::string& What) {
+        const int Target = static_cast<int>(Random() % 5);
+        int Kind = Target < 2 ? KMessage + Target : -1;
+        if (Kind >= 0 && Model.Rows[Kind].empty()) {
+            Kind = -1;
+        }
+        TList* List = nullptr;
+        TMemTableKx* Checklist = nullptr;
+        TDBGridKx* Grid = nullptr;
+        if (Kind >= 0) {
+            const int Row = static_cast<int>(Random() % Model.Rows[Kind].size());
+            SelectRow(Kind, Row);
+            List = &Model.Rows[Kind][static_cast<std::size_t>(Row)].List;
+            What = std::string(Kinds[Kind].What) + " " +
+                   std::to_string(Model.Rows[Kind][static_cast<std::size_t>(Row)].Id);
+            Checklist = Form->LinkTelsMD;
+            Grid = Form->*Kinds[Kind].Checklist;
+        } else {
+            const int I = static_cast<int>(Random() % NoticeCount);
+            ShowPageOnce(Form->tsCommon);
+            List = &Model.NoticeLists[I];
+            What = Notices[I].What;
+            Checklist = Form->*Notices[I].Checklist;
+            Grid = Form->*Notices[I].Grid;
+        }
+        const std::string ListName = What;
+        CheckTicks(Checklist, *List, What + " before the tick");
+        const std::vector<int> Named = Model.Named(*List);
+        std::vector<int> Unticked;
+        for (const TRowModel& Tel : Model.Rows[KTel]) {
+            if (!std::binary_search(Named.begin(), Named.end(), Tel.Id)) {
+                Unticked.push_back(Tel.Id);
+            }
+        }
+        const bool On = !Unticked.empty() && (Named.empty() || Random() % 5 != 0);
+        const std::vector<int>& From = On ? Unticked : Named;
+        const int Tel = From[Random() % From.size()];
+        What = (On ? "tick telephone " : "untick telephone ") + std::to_string(Tel) + " on " + What;
+        SCOPED_TRACE(What);
+        ASSERT_TRUE(Checklist->Locate(u"TelID", Variant(Tel), {}));
+        const int Shown = ScrollToCurrent(Grid);
+        const TWatch Before = Watch();
+        ClickCell(Grid, 0, Shown);
+        LeaveRow(Grid, Checklist, 1, Shown);
+        const TList Changed = Ticked(Model, *List, Tel, On);
+        std::string Why;
+        const TVerdict Verdict = VerdictFor({{ListName, Changed}}, Why);
+        if (Judged(Verdict, Before, Why)) {
+            *List = Changed;
+        }
+        if (Kind >= 0 && TableOf(Kind)->State() != dsBrowse) {
+            TableOf(Kind)->Post(); // as the operator's next move elsewhere does
+        }
+        CheckTicks(Checklist, *List, What);
+    }
+
+    // A telephone, message, command or timer given another number in its grid; now and then one
+    // another row has or one the device does not know.
+    void RenumberAction(std::mt19937& Random, int Kind, std::string& What) {
+        auto& Rows = Model.Rows[Kind];
+        int Row = static_cast<int>(Random() % Rows.size());
+        for (int Try = 0; Kind == KTel && Try < 3 && Rows[static_cast<std::size_t>(Row)].Id >= 100; ++Try) {
+            Row = static_cast<int>(Random() % Rows.size()); // a short number, which the renumbering lengthens
+        }
+        const int Old = Rows[static_cast<std::size_t>(Row)].Id;
+        const int Max = Kinds[Kind].Max;
+        auto Taken = [&Rows](int Id) {
+            return std::any_of(Rows.begin(), Rows.end(), [Id](const TRowModel& R) { return R.Id == Id; });
+        };
+        int New = 0;
+        const unsigned Pick = Random() % 20;
+        if (Pick == 0) {
+            New = Max + 1 + static_cast<int>(Random() % 100);
+        } else if (Pick < 3) {
+            New = Rows[Random() % Rows.size()].Id;
+        } else {
+            // A telephone mostly takes three digits, which lengthens every list naming it.
+            const int Last = Kind == KTel ? FirstUnusedTel - 1 : Max;
+            const int First = Kind == KTel && Random() % 3 != 0 ? 100 : 1;
+            std::vector<int> Free;
+            for (int Id = First; Id <= Last; ++Id) {
+                if (!Taken(Id)) {
+                    Free.push_back(Id);
+                }
+            }
+            if (Free.empty()) {
+                return;
+            }
+            New = Free[Random() % Free.size()];
+        }
+        What = std::string("renumber ") + Kinds[Kind].What + " " + std::to_string(Old) + " to " + std::to_string(New);
+        SCOPED_TRACE(What);
+        TVerdict Verdict = TVerdict::Made;
+        std::string Why;
+        std::vector<std::pair<TList*, TList>> Changed;
+        if (New > Max || (New != Old && Taken(New))) {
+            Verdict = TVerdict::Refused;
+            Why = New > Max ? "the device knows no such number" : "another row has that number";
+        } else if (Kind == KTel) {
+            std::vector<std::pair<std::string, TList>> Lists;
+            for (const auto& [Name, List] : Model.Lists()) {
+                Changed.emplace_back(List, Renumbered(Model, *List, Old, New));
+                Lists.emplace_back(Name, Changed.back().second);
+            }
+            Verdict = VerdictFor(Lists, Why);
+        }
+        ShowPageOnce(Form->*Kinds[Kind].Page);
+        TDBGridKx* Grid = GridOf(Kind);
+        const int Shown = ScrollTo(Grid, TableOf(Kind), Row);
+        DoubleClickCell(Grid, Kinds[Kind].IdCol, Shown);
+        ASSERT_TRUE(Grid->EditorMode());
+        const TWatch Before = Watch();
+        Keys({u'A'}, false, true);
+        HeadlessBackend().TypeText(IntToStr(New));
+        Keys({VK_RETURN});
+        LeaveRow(Grid, TableOf(Kind), Kinds[Kind].IdCol + 1, Shown);
+        const bool Made = Judged(Verdict, Before, Why);
+        EscapeEdits(TableOf(Kind), Grid);
+        if (!Made) {
+            return;
+        }
+        Rows[static_cast<std::size_t>(Row)].Id = New;
+        for (auto& [List, NewList] : Changed) {
+            *List = NewList;
+        }
+    }
+
+    // A row added by the page's button, given a value (a telephone its number), posted.
+    void AddAction(std::mt19937& Random, int Kind, std::string& What) {
+        auto& Rows = Model.Rows[Kind];
+        std::vector<int> Free; // the numbers the button may hand out
+        const int Last = Kind == KTel ? FirstAddedTels : Kinds[Kind].Max;
+        for (int Id = 1; Id <= Last; ++Id) {
+            const bool Taken = std::any_of(Rows.begin(), Rows.end(), [Id](const TRowModel& R) { return R.Id == Id; });
+            bool Named = false;
+            for (const auto& [Name, List] : Model.Lists()) {
+                Named = Named ||
+                        std::any_of(List->begin(), List->end(), [Id](const String& E) { return EntryNumber(E) == Id; });
+            }
+            if (!Taken && !(Kind == KTel && Named)) {
+                Free.push_back(Id);
+            }
+        }
+        What = std::string("add a ") + Kinds[Kind].What;
+        SCOPED_TRACE(What);
+        TMemTableKx* Table = TableOf(Kind);
+        TDBGridKx* Grid = GridOf(Kind);
+        ShowPageOnce(Form->*Kinds[Kind].Page);
+        const TWatch Before = Watch();
+        Press(Form->*Kinds[Kind].Add);
+        const TVerdict Verdict = Free.empty() ? TVerdict::Refused : TVerdict::Made;
+        if (!Judged(Verdict, Before, "every number the button hands out is taken") || Table->State() != dsInsert) {
+            EscapeEdits(Table, Grid);
+            return;
+        }
+        const int Id = Table->FieldByName(Kinds[Kind].IdField)->AsInteger();
+        EXPECT_TRUE(std::find(Free.begin(), Free.end(), Id) != Free.end())
+            << "the button handed out " << Id << ", which a row has or a list names";
+        const String Value = (Kind == KTel ? u"+7922" : u"n") + IntToStr(static_cast<int>(Random() % 100000));
+        HeadlessBackend().TypeText(Value);
+        LeaveRow(Grid, Table, Kinds[Kind].IdCol, ScrollToCurrent(Grid));
+        EXPECT_EQ(Table->State(), dsBrowse) << "leaving the new row posted it";
+        EscapeEdits(Table, Grid);
+        TRowModel Row{Id, {}, {}};
+        for (const char16_t* Field : Kinds[Kind].Fields) {
+            Row.Values[Field] = u"";
+        }
+        Row.Values[Kind == KTel ? u"Number" : Kind == KTimer ? u"rem" : u"Pattern"] = Value;
+        Rows.push_back(Row);
+    }
+
+    // A row deleted by the page's button; a telephone leaves every list with it.
+    void DeleteAction(std::mt19937& Random, int Kind, std::string& What) {
+        auto& Rows = Model.Rows[Kind];
+        const int Row = static_cast<int>(Random() % Rows.size());
+        const int Id = Rows[static_cast<std::size_t>(Row)].Id;
+        What = std::string("delete ") + Kinds[Kind].What + " " + std::to_string(Id);
+        SCOPED_TRACE(What);
+        ShowPageOnce(Form->*Kinds[Kind].Page);
+        ClickCell(GridOf(Kind), Kinds[Kind].IdCol, ScrollTo(GridOf(Kind), TableOf(Kind), Row));
+        const TWatch Before = Watch();
+        Press(Form->*Kinds[Kind].Del);
+        if (!Judged(TVerdict::Made, Before, "")) {
+            return;
+        }
+        if (Kind == KTel) {
+            for (const auto& [Name, List] : Model.Lists()) {
+                *List = Without(Model, *List, Id);
+            }
+        }
+        Rows.erase(Rows.begin() + Row);
+    }
+
+    // A value typed or pasted into a cell or a box.
+    void EnterAction(std::mt19937& Random, std::string& What) {
+        const unsigned Pick = Random() % (std::size(Cells) + std::size(Boxes));
+        if (Pick >= std::size(Cells)) {
+            What = "enter into a box";
+            const TEntered Entered = EnterIntoBox(Random, Boxes[Pick - std::size(Cells)]);
+            Model.BoxTexts[Pick - std::size(Cells)] = Entered.Value;
+            return;
+        }
+        const TCell& Cell = Cells[Pick];
+        What = "enter into a cell";
+        const TEntered Entered = EnterIntoCell(Random, Cell);
+        for (int Kind = 0; Kind < KindCount; ++Kind) {
+            if (Kinds[Kind].Table == Cell.Table) {
+                Model.Rows[Kind][static_cast<std::size_t>(Entered.Row)].Values[Cell.Field] = Entered.Value;
+            }
+        }
+    }
+
+    void Act(std::mt19937& Random, std::string& What) {
+        const unsigned Pick = Random() % 100;
+        const int Kind = static_cast<int>(Random() % KindCount);
+        const std::size_t Fewest = Kind == KTel ? 4 : 1;
+        if (Pick < 55) {
+            TickAction(Random, What);
+        } else if (Pick < 70) {
+            RenumberAction(Random, Pick < 64 ? KTel : Kind, What);
+        } else if (Pick < 76) {
+            AddAction(Random, Kind, What);
+        } else if (Pick < 82 && Model.Rows[Kind].size() > Fewest) {
+            DeleteAction(Random, Kind, What);
+        } else {
+            EnterAction(Random, What);
+        }
+    }
+
+    void Run(unsigned Seed) {
+        std::mt19937 Random(Seed);
+        WriteFile(Random, Seed % 3 == 0);
+        SCOPED_TRACE(testing::Message() << "seed " << Seed);
+        {
+            SCOPED_TRACE("the generated file");
+            Load();
+            CheckTables();
+            CheckEveryChecklist();
+        }
+        if (HasFailure()) {
+            ADD_FAILURE() << "seed " << Seed << ": the generated file";
+            return;
+        }
+        constexpr int Rounds = 5, ActionsPerRound = 8;
+        for (int Step = 0; Step < Rounds * ActionsPerRound && !HasFailure(); ++Step) {
+            std::string What = "?";
+            Act(Random, What);
+            if (HasFailure()) {
+                ADD_FAILURE() << "seed " << Seed << ", step " << Step << ": " << What;
+                return;
+            }
+            CheckTables();
+            if (HasFailure()) {
+                ADD_FAILURE() << "seed " << Seed << ", step " << Step << ": " << What;
+                return;
+            }
+            if (Step % ActionsPerRound == ActionsPerRound - 1) {
+                SaveAndLoadModel();
+                if (HasFailure()) {
+                    ADD_FAILURE() << "seed " << Seed << ", the save and load after step " << Step;
+                }
+            }
+        }
+    }
+
+    TModel Model;
+};
+
+TEST_F(TableActionsSaveLoadTest, EveryActionOnTheTablesIsShownAfterASaveAndALoadOrWasRefused) {
+    const unsigned First = FirstPropertySeed();
+    for (int Run = 0; Run < PropertyRuns() && !HasFailure(); ++Run) {
+        this->Run(First + static_cast<unsigned>(Run));
+    }
 }
 
 } // namespace
