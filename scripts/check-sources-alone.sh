@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks that every source of the libraries, the editor and the fuzz targets compiles on its own,
-# as a build without batched compilation, an editor's code model or a syntax checker compiles it:
-# each header must include or declare what it uses. The unity build of ./build and ./test.sh hides
-# a missing include when a batch's earlier file brings it in.
+# Checks that every source of the libraries, the editor, the fuzz targets and the tests (their
+# shared helpers in tests/support included) compiles on its own, as a build without batched
+# compilation, an editor's code model or a syntax checker compiles it: each header and each source
+# must include or declare what it uses. The unity build of ./build and ./test.sh hides a missing
+# include when a batch's earlier file brings it in.
 #   scripts/check-sources-alone.sh        with as many jobs as cores
 #   scripts/check-sources-alone.sh 2      with two
 # Configures build-alone/ (compile commands only, nothing is built) and runs clang's syntax check
@@ -20,9 +21,12 @@ python3 - "$PWD" "$JOBS" <<'PY'
 import concurrent.futures, json, shlex, subprocess, sys
 
 root, jobs = sys.argv[1], int(sys.argv[2])
-# The tests' own sources are left out (the fuzz targets' replays come with the tests' option).
-entries = [e for e in json.load(open(f"{root}/build-alone/compile_commands.json"))
-           if e["file"].startswith(root + "/") and not e["file"].startswith((f"{root}/build-alone/", f"{root}/tests/"))]
+# A shared test helper is built into many test programs: each file is checked once.
+entries, seen = [], set()
+for e in json.load(open(f"{root}/build-alone/compile_commands.json")):
+    if e["file"].startswith(root + "/") and not e["file"].startswith(f"{root}/build-alone/") and e["file"] not in seen:
+        seen.add(e["file"])
+        entries.append(e)
 
 def check(entry):
     words, skip = [], False

@@ -26,6 +26,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Themes.h"
+#include "tests/memtable/MemTableKxTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "dbgrid/DBGridKxParams.h"
 
 #include "axisgrid/AxisGridRoutinesKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"

@@ -4,6 +4,7 @@
 #include "tests/support/NumberTextCases.h"
 
 #include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
