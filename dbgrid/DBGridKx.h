@@ -1195,7 +1195,7 @@ public:
     // The frame of a footer, filter-row, above-footer or framed data cell, in the brush colour.
     void PaintCellFixedEdges(const TRect& ARect);
     // 18 pixels per node level of the current row in a tree-view table, else 0.
-    virtual int GetCellTreeElmentsAreaWidth();
+    int GetCellTreeElmentsAreaWidth() override;
     virtual void PaintTreeElementsArea(int AreaCol, int AreaRow, bool The3DRect, const TRect& ARect,
                                        TGridDrawState AState);
     // The boxes of the current row's ancestors and its own element; OnlyConnector for the part
