@@ -84,14 +84,7 @@ void TInCellPlaceBoxKx::NotifyControlCancelMode(TCustomDBAxisGridKx* Grid) {
 
 namespace {
 
-// Fixed count, first and last visible rolling cell (local), fixed plus rolling total, contra count.
-struct TAxisSpanKx {
-    int F = 0;
-    int S = 0;
-    int V = 0; // visible rolling cells
-    int N = 0;
-    int C = 0;
-};
+using TAxisSpanKx = TCellPlaceBoxVisibleListKx::TAxisSpan;
 
 TAxisSpanKx AxisSpan(TGridAxisDataKx* Axis) {
     Axis->CheckUpdateRolCelPosArr();
@@ -134,8 +127,9 @@ void TCellPlaceBoxVisibleListKx::Destroy() {
     TObject::Destroy();
 }
 
+// Measuring rows may move the visible cells in the middle of a paint, after the buffer was built.
 void TCellPlaceBoxVisibleListKx::ValidateBuffer() {
-    if (!FBufferValid) {
+    if (!FBufferValid || !(AxisSpan(FGrid->HorzAxis()) == FBuiltHorz) || !(AxisSpan(FGrid->VertAxis()) == FBuiltVert)) {
         UpdateData();
     }
 }
@@ -180,6 +174,8 @@ void TCellPlaceBoxVisibleListKx::Reset() {
 void TCellPlaceBoxVisibleListKx::UpdateData() {
     const TAxisSpanKx H = AxisSpan(FGrid->HorzAxis());
     const TAxisSpanKx V = AxisSpan(FGrid->VertAxis());
+    FBuiltHorz = H;
+    FBuiltVert = V;
     SetColRowCount(H.F + H.V + H.C, V.F + V.V + V.C);
     // Per axis: the buffer start, the grid start and the length of the fixed, rolling and contra
     // parts; the nine regions are their pairs, columns outer and rows inner.
@@ -309,6 +305,14 @@ void TCustomDBAxisGridKx::CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) {
     }
     TCustomGridKx::CellAreaChanged(OldHorzPos, OldVertPos);
     PlaceEditButtonsBox();
+}
+
+// A box's rectangles are its cell's size.
+void TCustomDBAxisGridKx::AxisCellsChanged(TGridAxisDataKx* Axis, int Index) {
+    if (FPlaceBoxList != nullptr) {
+        FPlaceBoxList->Invalidate();
+    }
+    TCustomGridKx::AxisCellsChanged(Axis, Index);
 }
 
 void TCustomDBAxisGridKx::LayoutChanged() {

@@ -77,9 +77,24 @@ public:
     void Reset();
     void UpdateData();
 
+    // Along one axis: the fixed cells, the first visible rolling cell (local), the visible rolling
+    // cells, fixed plus rolling total, and the contra cells.
+    struct TAxisSpan {
+        int F = 0;
+        int S = 0;
+        int V = 0;
+        int N = 0;
+        int C = 0;
+        bool operator==(const TAxisSpan&) const = default;
+    };
+
 private:
     std::vector<std::vector<TOwnedPtr<TInCellPlaceBoxKx>>> FBuffer;
     bool FBufferValid = false;
+    // What the buffer was built for: a layout that shows other cells makes it stale, whether or not
+    // anything invalidated it.
+    TAxisSpan FBuiltHorz;
+    TAxisSpan FBuiltVert;
     TCustomDBAxisGridKx* FGrid = nullptr; // the owner
 };
 

@@ -268,6 +268,7 @@ public:
     // layout rebuild.
     void UpdateEditorButtonHeights();
     void CellAreaChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
+    void AxisCellsChanged(TGridAxisDataKx* Axis, int Index) override;
     void CellPointChanged(TGridCoord OldCell) override;
     void LayoutChanged() override;
     // The box that took the last mouse press in a cell, and that cell.

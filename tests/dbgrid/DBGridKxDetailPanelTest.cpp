@@ -1,6 +1,7 @@
 // The row detail panel: its limits, opening and closing with their permission, the control's
 // place and size under the current row, the sign and its hit test, the keys and clicks that open
 // it, its sizing bar driven by injected mouse messages, and the record moves that close it.
+#include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxParts.h"
@@ -680,6 +681,48 @@ TEST_F(DetailPanelFixture, TheFirstFilterCellsEditorCoversTheSignAndTheIndent) {
         ASSERT_TRUE(Grid->FilterEditMode());
         EXPECT_EQ(Grid->FilterEdit()->Left(), Cell.Left + 1);
         EXPECT_EQ(Grid->FilterEdit()->Left() + Grid->FilterEdit()->Width(), Cell.Right);
+    }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A row of the view got another height after a paint (the open panel made lower, a row measured
+// again): the in-cell boxes stayed built for the cells shown before, the next paint worked out that
+// more rows now fit and asked for boxes past the buffer, an internal check's box for every cell.
+// The boxes follow the cells shown.
+TEST_F(DetailPanelFixture, ARowThatGetsLowerAfterAPaintPaintsWithoutAnInternalCheck) {
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    const struct {
+        const char* What;
+        std::function<void()> Act;
+    } Cases[] = {
+        {"the open panel made lower", [&] { Panel()->SetHeight(20); }},
+        {"a row's height set lower", [&] { Grid->SetRowHeightAt(DataRow(1), 8); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Panel()->SetHeight(120);
+        Panel()->SetVisible(true);
+        Grid->SetRowHeightAt(DataRow(1), 60);
+        Grid->Repaint();
+        Application()->ProcessMessages();
+        const int Shown = Grid->LastFullVisibleRow();
+        Case.Act();
+        Grid->Repaint();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        EXPECT_GT(Grid->LastFullVisibleRow(), Shown) << "more rows fit";
+        const TInCellPlaceBoxKx* Box = Grid->PlaceBoxAtCell(Grid->IndicatorOffset() + 1, Grid->LastFullVisibleRow());
+        ASSERT_NE(Box, nullptr);
+        EXPECT_EQ(Box->GetChildItem(0)->CtrlClientRect().Bottom,
+                  Grid->GetRowHeightAt(Grid->LastFullVisibleRow()) - Grid->GridLineWidth())
+            << "the box has its cell's height";
+        Panel()->SetVisible(false);
     }
 }
 
