@@ -179,6 +179,11 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if (Cell.X < 0 || Cell.Y < 0) {
+        // The base hides the editor, which then shows the field again: what was typed goes there
+        // first, as when another cell is pressed.
+        if (DataLink()->Active()) {
+            DataLink()->UpdateRecord();
+        }
         TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
         return;
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -409,6 +410,98 @@ TEST_F(EnterSaveLoadTest, WhatWasEnteredIsShownAfterASaveAndALoadOrWasRefusedWit
             return; // the first round that fails shows the fault; the later ones only repeat it
         }
     }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A value entered in a grid, then a click on the empty part of the grid below its last row (the
+// tables hold a few rows in a tall grid, so a hand goes there), then Сохранить: the file holds the
+// value. The click used to hide the cell's editor and show it again filled from the field, and the
+// save wrote the old value without a word.
+TEST_F(EnterSaveLoadTest, AValueEnteredBeforeAClickBelowTheLastRowIsSaved) {
+    struct TGridEntry {
+        const char* What;
+        TTabSheet* TMainD::*Page;
+        TDBGridKx* TMainD::*Grid;
+        int Col;
+        const char16_t* Typed;                      // typed at the end of the cell; null: the cell is ticked
+        std::function<String(TMainD&)> TickSection; // the section whose list names the ticked telephone
+    };
+    const auto Notice = [](const char16_t* Header) { return [Header](TMainD&) { return String(Header); }; };
+    const TGridEntry Entries[] = {
+        {"telephones", &TMainD::tsTels, &TMainD::DBGridKx2, 2, u"ZZZ", nullptr},
+        {"power-up notice", &TMainD::tsCommon, &TMainD::dbgPowerUpTels, 0, nullptr, Notice(u"[POWERUP]")},
+        {"power-down notice", &TMainD::tsCommon, &TMainD::dbgPowerDownTels, 0, nullptr, Notice(u"[POWERDOWN]")},
+        {"low-balance notice", &TMainD::tsCommon, &TMainD::dbgLowBalanceTels, 0, nullptr, Notice(u"[LOW BALANCE]")},
+        {"messages", &TMainD::tsMessage, &TMainD::dbgMessage, 2, u"QQM", nullptr},
+        {"message recipients", &TMainD::tsMessage, &TMainD::DBGridKx5, 0, nullptr,
+         [](TMainD& F) {
+             return SmsIniNumberedHeader(u"MESSAGE", u'M', F.MessageMD->FieldByName(u"ID")->AsInteger());
+         }},
+        {"commands", &TMainD::tsControl, &TMainD::dbgCommand, 3, u"QQC", nullptr},
+        {"command senders", &TMainD::tsControl, &TMainD::DBGridKx6, 0, nullptr,
+         [](TMainD& F) {
+             return SmsIniNumberedHeader(u"COMMAND", u'C', F.CommandMD->FieldByName(u"ID")->AsInteger());
+         }},
+        {"week timers", &TMainD::tsWeekTimer, &TMainD::DBGridKx1, 12, u"QQW", nullptr},
+    };
+    Form->TelMD->First();
+    Form->TelMD->Edit();
+    Form->TelMD->FieldByName(u"rem")->SetAsString(u"Директор");
+    Form->TelMD->Post();
+    Form->eFileName->SetText(ToString(File));
+    // The lines of the file's section that starts with Header.
+    const auto Section = [](const std::vector<String>& Lines, const String& Header) {
+        auto It = std::find(Lines.begin(), Lines.end(), Header);
+        std::vector<String> Result;
+        for (It = It == Lines.end() ? It : It + 1; It != Lines.end() && (It->empty() || (*It)[0] != u'['); ++It) {
+            Result.push_back(*It);
+        }
+        return Result;
+    };
+    for (const TGridEntry& Entry : Entries) {
+        SCOPED_TRACE(Entry.What);
+        TDBGridKx* Grid = Form->*Entry.Grid;
+        ShowPage(Form->*Entry.Page);
+        String Expected;
+        String Header;
+        ClickCell(Grid, Entry.Col, 0);
+        if (Entry.Typed != nullptr) {
+            Keys({VK_F2, VK_END});
+            ASSERT_TRUE(Grid->EditorMode());
+            HeadlessBackend().TypeText(Entry.Typed);
+            Application()->ProcessMessages();
+            Expected = Grid->InplaceEditor()->Text();
+            ASSERT_EQ(Expected.substr(Expected.size() - 3), Entry.Typed);
+        } else {
+            TDataSet* Checklist = Grid->DataSource()->DataSet();
+            ASSERT_EQ(Checklist->FieldByName(u"Checked")->AsBoolean(), true) << "the click ticked";
+            Expected = u"TELIDS=" + Checklist->FieldByName(u"TelID")->AsString();
+            Header = Entry.TickSection(*Form);
+        }
+        const TRect Last = Grid->CellRect(Grid->IndicatorOffset() + Entry.Col, Grid->RowCount() - 1);
+        const TPoint Below{(Last.Left + Last.Right) / 2, Last.Bottom + 10};
+        ASSERT_LT(Below.Y, Grid->ClientHeight());
+        HeadlessBackend().ClickWindow(Grid->Handle(), Below);
+        Application()->ProcessMessages();
+        Clock.Advance(1000);
+        Press(Form->sbSave);
+        TOwnedPtr<TStringList> Saved(New<TStringList>());
+        Saved->LoadFromFile(ToString(File));
+        std::vector<String> Lines;
+        for (int I = 0; I < Saved->Count(); ++I) {
+            Lines.push_back(Saved->Strings(I));
+        }
+        if (Entry.Typed != nullptr) {
+            EXPECT_TRUE(std::any_of(Lines.begin(), Lines.end(), [&](const String& Line) {
+                return Line.find(Expected) != String::npos;
+            })) << Utf16ToUtf8(Expected);
+        } else {
+            const std::vector<String> Found = Section(Lines, Header);
+            EXPECT_NE(std::find(Found.begin(), Found.end(), Expected), Found.end())
+                << Utf16ToUtf8(Header + u" " + Expected);
+        }
+    }
+    EXPECT_TRUE(Messages.empty());
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -1230,6 +1230,123 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
     }
 }
 
+// A press where no cell is (below the last row, right of the last column, the group panel) went to
+// the base grid, which hid the cell's editor first: the typed text was kept only as the grid's
+// pending text, the editor came back filled from the field, and the next post stored the old value.
+// Every press, and the focus leaving for another control, keeps the typed value on its record; a
+// value the grid cannot write is said and stays in the editor.
+TEST_F(DBGridMouseFixture, MouseAPressWhereNoCellIsKeepsTheTypedValue) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        bool Refused;                                     // the grid's write of the value raises
+        bool Footer;                                      // the grid shows a footer row
+        std::function<TPoint(DBGridMouseFixture&)> Where; // null: the focus goes to another control
+    };
+    auto LastRowRect = [](DBGridMouseFixture& F) {
+        return F.Grid->CalcCellRect(1 + F.Grid->IndicatorOffset(), F.Grid->RowCount() - 1);
+    };
+    auto Below = [LastRowRect](DBGridMouseFixture& F) {
+        const TRect R = LastRowRect(F);
+        return TPoint{(R.Left + R.Right) / 2, R.Bottom + 20};
+    };
+    auto BelowIndicator = [LastRowRect](DBGridMouseFixture& F) {
+        return TPoint{F.Grid->CalcCellRect(0, F.Grid->RowCount() - 1).Left + 3, LastRowRect(F).Bottom + 20};
+    };
+    auto RightOf = [](DBGridMouseFixture& F) {
+        const TRect R = F.Grid->CalcCellRect(F.Grid->FullColCount() - 1, F.Grid->TopDataOffset() + 1);
+        return TPoint{R.Right + 10, (R.Top + R.Bottom) / 2};
+    };
+    auto RightOfTitle = [](DBGridMouseFixture& F) {
+        const TRect R = F.Grid->CalcCellRect(F.Grid->FullColCount() - 1, 0);
+        return TPoint{R.Right + 10, (R.Top + R.Bottom) / 2};
+    };
+    auto Footer = [](DBGridMouseFixture& F) {
+        const TRect R = F.Grid->CalcCellRect(1 + F.Grid->IndicatorOffset(), F.Grid->FullRowCount() - 1);
+        return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    };
+    auto GroupPanel = [](DBGridMouseFixture& F) {
+        return TPoint{F.Grid->ClientWidth() - 10, F.Grid->DataGrouping()->Top() + 5};
+    };
+    const TCase Cases[] = {
+        {"flat, below the last row", false, false, false, Below},
+        {"flat, below the indicator", false, false, false, BelowIndicator},
+        {"flat, right of the last column", false, false, false, RightOf},
+        {"flat, right of the last title", false, false, false, RightOfTitle},
+        {"flat, focus to another control", false, false, false, nullptr},
+        {"flat, the footer row", false, false, true, Footer},
+        {"grouped, below the last row", true, false, false, Below},
+        {"grouped, right of the last column", true, false, false, RightOf},
+        {"grouped, the group panel", true, false, false, GroupPanel},
+        {"grouped, focus to another control", true, false, false, nullptr},
+        {"flat, below the last row, the value refused", false, true, false, Below},
+        {"grouped, right of the last column, the value refused", true, true, false, RightOf},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    TTestDBGridKx* Other = NewGrid();
+    Other->SetBounds(0, 250, 50, 20);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Table->SetFilter(u"Id <= 3");
+        Table->SetFiltered(true);
+        Groups->SetActive(Case.Grouped);
+        Groups->SetGroupPanelVisible(Case.Grouped);
+        Grid->SetFooterRowCount(Case.Footer ? 1 : 0);
+        Application()->ProcessMessages();
+        Settle();
+        // Name of the record shown on the last row.
+        const TRect Last = LastRowRect(*this);
+        Click(TPoint{(Last.Left + Last.Right) / 2, (Last.Top + Last.Bottom) / 2});
+        Settle();
+        const int Id = CurrentId();
+        const String Name = Table->FieldByName(u"Name")->AsString();
+        for (const Char C : String(u"Zed")) {
+            InputChar(C);
+        }
+        Application()->ProcessMessages();
+        ASSERT_TRUE(EditorShown());
+        // The editor may have been open already: the text then ends with what was typed.
+        const String Typed = Grid->InplaceEditor()->Text();
+        ASSERT_EQ(Typed.substr(Typed.size() - 3), u"Zed");
+        if (Case.Where) {
+            const TPoint P = Case.Where(*this);
+            ASSERT_LT(P.X, Grid->ClientWidth());
+            ASSERT_LT(P.Y, Grid->ClientHeight());
+            Grid->ThrowOnUpdate = Case.Refused;
+            Click(P);
+            Grid->ThrowOnUpdate = false;
+        } else {
+            Other->SetFocus();
+            Application()->ProcessMessages();
+        }
+        Settle();
+        if (Case.Refused) {
+            // Said once, and the editor keeps the text to mend.
+            ASSERT_EQ(Errors.size(), 1u);
+            EXPECT_EQ(Errors.front(), u"write failed");
+            ASSERT_TRUE(EditorShown());
+            Errors.clear();
+        }
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        EXPECT_EQ(CurrentId(), Id);
+        if (EditorShown()) {
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), Typed) << "the editor shows the typed value";
+        }
+        Table->CheckBrowseMode();
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Typed);
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(Name);
+        Table->Post();
+        Grid->SetFocus();
+    }
+}
+
 } // namespace kx::test
 
 namespace kx::test {
