@@ -877,7 +877,11 @@ void TCustomMemTableKx::HandleViewDataEvent(TMemoryRecordKx* MemRec, int Index, 
     if (!Active()) {
         return;
     }
-    NotifyViewDataEvent(Index, Action);
+    if (FRefiltering && Action == rlnListChangedKx) {
+        FRefilterChangeHeld = true;
+    } else {
+        NotifyViewDataEvent(Index, Action);
+    }
     if (FRecordsViewUpdating > 0) {
         FRecordsViewUpdated = true;
         return;

@@ -492,6 +492,7 @@ private:
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
     void ShowFirstRowAfterRefilter();
+    void ReleaseRefilterChange();
     TMTAggregateKx* BoundAggregate(const TField* Field) const;
     // The records view's fetch callback: Count records through the driver (all for -1), then one at
     // a time until the view shows Count more rows; the number read.
@@ -590,7 +591,10 @@ private:
     TMasterDetailSideKx FMasterDetailSide = mdsOnSelfKx;
     bool FDetailMode = false;
     bool FDetailRecListActive = false;
-    bool FRefiltering = false;      // a whole-view refilter is running
+    bool FRefiltering = false; // a whole-view refilter is running
+    // The refiltered view's change, told the receivers only once the cursor stands in the new view:
+    // a grid hearing of it earlier reads rows and the cursor while the cursor's record may be gone.
+    bool FRefilterChangeHeld = false;
     bool FFilterErrorShown = false; // one failing filter handler is shown once per refilter
 };
 

@@ -428,12 +428,14 @@ void TCustomMemTableKx::RefilterView() {
             SyncCursorToActiveRecord();
             Resync({});
         }
+        ReleaseRefilterChange();
         throw;
     }
     FRefiltering = false;
     FDetailRecListActive = false;
     EndViewUpdate(false);
     ShowFirstRowAfterRefilter();
+    ReleaseRefilterChange();
 }
 
 void TCustomMemTableKx::ShowFirstRowAfterRefilter() {
@@ -444,7 +446,19 @@ void TCustomMemTableKx::ShowFirstRowAfterRefilter() {
     MoveBeforeFirst();
     GetNextRecord();
     GetNextRecords();
+    // The receivers rebuild their rows before the links show the first of them.
+    ReleaseRefilterChange();
     DataEvent(deDataSetChange, 0);
+}
+
+void TCustomMemTableKx::ReleaseRefilterChange() {
+    if (!FRefilterChangeHeld) {
+        return;
+    }
+    FRefilterChangeHeld = false;
+    if (Active()) {
+        NotifyViewDataEvent(-1, rlnListChangedKx);
+    }
 }
 
 void TCustomMemTableKx::AbortFiltering() {

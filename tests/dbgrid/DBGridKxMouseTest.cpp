@@ -4,12 +4,16 @@
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridKxRows.h"
+#include "memtable/MemoryRecordKx.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Dialogs.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -970,6 +974,257 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
                 EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
             } else if (View > 0) {
                 ExpectGroupNodeOnTheTablesRecord(Grid, At);
+            }
+        }
+    }
+}
+
+// A value typed into a cell and left in its editor survives what comes next: posted, kept in the
+// editor, or refused with a message. Tracks the values typed and reads the stored records without
+// moving the table.
+class HeldEditWalk {
+public:
+    explicit HeldEditWalk(DBGridMouseFixture& F) : F(F) {
+        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            std::array<String, 2>& Values = Expected[Rec->GetDataValue(0, dvvValueKx).AsInteger()];
+            for (size_t Slot = 0; Slot < 2; ++Slot) {
+                Values[Slot] = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
+            }
+        }
+    }
+    // Types Value over the current cell's text, its editor left open; answers whether the editor
+    // holds it (a record must be current and the column editable).
+    bool Type(const String& Value) {
+        TField* Field = F.Grid->SelectedField();
+        if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty()) {
+            return false;
+        }
+        const int Slot = SlotOf(Field);
+        if (Slot < 0) {
+            return false;
+        }
+        if (!F.EditorShown()) {
+            MouseKey(VK_F2);
+        }
+        if (!F.EditorShown()) {
+            return false;
+        }
+        F.Grid->InplaceEditor()->SelectAll();
+        for (const Char C : Value) {
+            InputChar(C);
+        }
+        Application()->ProcessMessages();
+        if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
+            return false;
+        }
+        Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+        return true;
+    }
+    // Every record holds what was typed into it last: stored, in the record being edited, or in
+    // the editor of its cell. Empty when all do, else what differs.
+    std::string Check() {
+        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
+        if (List->Count() != 20) {
+            return "the table holds " + std::to_string(List->Count()) + " records";
+        }
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            const int Id = Rec->GetDataValue(0, dvvValueKx).AsInteger();
+            for (size_t Slot = 0; Slot < 2; ++Slot) {
+                const String& Want = Expected[Id][Slot];
+                const String Stored = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
+                if (Stored != Want && !Pending(Id, Slot, Want)) {
+                    return "record " + std::to_string(Id) + " " + Utf8(FieldNames[Slot]) + ": typed '" + Utf8(Want) +
+                           "', holds '" + Utf8(Stored) + "'" + Describe();
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr const char16_t* FieldNames[] = {u"Name", u"Code"};
+    static constexpr int FieldIndexes[] = {1, 2};
+    static int SlotOf(TField* Field) {
+        for (int Slot = 0; Slot < 2; ++Slot) {
+            if (Field->FieldName() == FieldNames[Slot]) {
+                return Slot;
+            }
+        }
+        return -1;
+    }
+    bool Pending(int Id, size_t Slot, const String& Want) {
+        if (F.Table->IsEmpty() || F.CurrentId() != Id) {
+            return false;
+        }
+        TField* Field = F.Table->FieldByName(FieldNames[Slot]);
+        if (F.Table->State() == dsEdit && Field->AsString() == Want) {
+            return true;
+        }
+        return F.EditorShown() && F.Grid->SelectedField() == Field && F.Grid->InplaceEditor()->Text() == Want;
+    }
+    std::string Describe() {
+        std::string Text = "; the table ";
+        Text += F.Table->State() == dsEdit ? "edits" : "browses";
+        if (!F.Table->IsEmpty()) {
+            Text += " record " + std::to_string(F.CurrentId());
+        }
+        if (F.EditorShown()) {
+            Text += ", the editor holds '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
+        }
+        return Text;
+    }
+
+    DBGridMouseFixture& F;
+    std::map<int, std::array<String, 2>> Expected;
+};
+
+// A random walk of presses and keys, each move at random after a value typed into the current
+// cell and left in its editor: presses on cells of other rows, below the last row and right of the
+// last column, Tab, Shift+Tab, PgDn, PgUp, Up and Down, and the detail panel shown; an AfterScroll
+// handler now and then sorts the table, filters it (typed values leave some filters) or drops the
+// filter. Flat and grouped, with fixed and automatic row heights. After every step every typed value
+// is on its record, stored or still held, the table holds its twenty records, and no message came.
+TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
+    struct TSetup {
+        const char* What;
+        int GroupedBy;    // the column grouped by; -1: flat
+        bool AutoHeights; // automatic row heights over a narrow word-wrapped Name, and the detail panel
+    };
+    const TSetup Setups[] = {
+        {"flat", -1, false},
+        {"grouped", 3, false},
+        {"flat, automatic heights, detail panel", -1, true},
+        {"grouped, automatic heights, detail panel", 3, true},
+        {"grouped by the column typed into, automatic heights, detail panel", 2, true},
+    };
+    std::vector<std::string> Messages;
+    Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
+    TMessageBoxHook OldHook = SetMessageBoxHook([&](const String& Text, const String&, UINT) {
+        Messages.push_back(Utf8(Text));
+        return IDOK;
+    });
+    TScopeExit Reset([this, &OldHook] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+        SetMessageBoxHook(OldHook);
+    });
+    // The editor's grids: rows are neither appended nor inserted by the grid.
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add());
+    Groups->SetDefaultStateExpanded(true);
+    MarkTheOddIdsDone(Table);
+    std::mt19937 Rng(113);
+    auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
+    bool InHandler = false;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (InHandler || Pick(2) != 0) {
+            return;
+        }
+        InHandler = true;
+        TScopeExit Out([&] { InHandler = false; });
+        const char16_t* Orders[] = {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"};
+        const char16_t* Filters[] = {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"};
+        switch (Pick(3)) {
+        case 0:
+            Table->SetSortOrder(Orders[Pick(5)]);
+            break;
+        case 1:
+            Table->SetFilter(Filters[Pick(4)]);
+            Table->SetFiltered(true);
+            break;
+        default:
+            Table->SetFiltered(false);
+            break;
+        }
+    };
+    const String Names[] = {u"Tq", u"wrapped over lines", u"x"};
+    const int Codes[] = {0, 5, 70, 150, 9706};
+    HeldEditWalk Walk(*this);
+    for (const TSetup& Setup : Setups) {
+        SCOPED_TRACE(Setup.What);
+        Table->CheckBrowseMode();
+        Groups->SetActive(false);
+        if (Setup.GroupedBy >= 0) {
+            Level->SetColumn(Column(Setup.GroupedBy));
+        }
+        Groups->SetActive(Setup.GroupedBy >= 0);
+        Grid->SetOptionsKx(Setup.AutoHeights ? DefOptionsKx | dghAutoFitRowHeight : DefOptionsKx);
+        Column(1)->SetWordWrap(Setup.AutoHeights);
+        Column(1)->SetWidth(Setup.AutoHeights ? 48 : 64);
+        Grid->RowDetailPanel()->SetActive(Setup.AutoHeights);
+        Grid->RowDetailPanel()->SetHeight(50);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        Settle();
+        for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
+            const std::string Where = "step " + std::to_string(Step);
+            if (Pick(2) == 0 && !Table->IsEmpty()) {
+                if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {
+                    Grid->SetSelectedIndex(1 + Pick(2));
+                }
+                Walk.Type(Grid->SelectedIndex() == 1 ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+            }
+            const int Rows = Grid->RowCount() - Grid->TopDataOffset();
+            const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
+            std::string Move;
+            switch (Pick(10)) {
+            case 0:
+            case 1:
+                Move = "press on a cell";
+                Click(At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
+                         Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
+                break;
+            case 2:
+                Move = "press below the last row";
+                if (Last.Bottom < Grid->ClientHeight() - 4) {
+                    Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+                }
+                break;
+            case 3:
+                Move = "press right of the last column";
+                if (Last.Right < Grid->ClientWidth() - 4) {
+                    Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, At(1, Grid->Row()).Y});
+                }
+                break;
+            case 4:
+                Move = "Tab";
+                MouseKey(VK_TAB);
+                break;
+            case 5:
+                Move = "Shift+Tab";
+                InputKey(VK_SHIFT, true);
+                MouseKey(VK_TAB);
+                InputKey(VK_SHIFT, false);
+                break;
+            case 6:
+                Move = Pick(3) == 0 ? "PgUp" : "PgDn";
+                MouseKey(Move == "PgUp" ? VK_PRIOR : VK_NEXT);
+                break;
+            case 7:
+                Move = "Up";
+                MouseKey(VK_UP);
+                break;
+            case 8:
+                Move = "Down";
+                MouseKey(VK_DOWN);
+                break;
+            default:
+                Move = "the detail panel shown";
+                if (Grid->RowDetailPanel()->Active()) {
+                    Grid->RowDetailPanel()->SetVisible(true);
+                }
+                break;
+            }
+            Settle();
+            ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
+            const std::string Lost = Walk.Check();
+            ASSERT_TRUE(Lost.empty()) << Where << ", " << Move << ": " << Lost;
+            if (!Grid->Focused() && !EditorShown()) {
+                Grid->SetFocus();
             }
         }
     }

@@ -387,6 +387,51 @@ TEST_F(MemTableKxGridTest, RowsReadFromInsideEachRowEventAreTheRowsTheEventDescr
     }
 }
 
+// Reads the table's cursor when told the view changed, as a grid rebuilding its rows does.
+class TCursorReadingReceiver : public TComponent, public IMTEventReceiverKx {
+public:
+    void HandleMemTableEvent(int, TMTViewEventTypeKx Event, int) override {
+        if (Event != mtViewDataChangedKx) {
+            return;
+        }
+        const int Row = Intf->CurrentViewRow();
+        Seen.push_back(std::to_string(Row) + " " + Utf8(Table->FieldByName(u"TelID")->AsString()));
+    }
+    TMemTableKx* Table = nullptr;
+    IMemTableKx* Intf = nullptr;
+    std::vector<std::string> Seen;
+};
+
+// A refilter told the receivers of the new view while the cursor still stood on a record the new
+// filter had dropped: a grid measuring its rows there read that record, or the table found it
+// nowhere ("Record not found"). They now hear of the view once the cursor stands on its first row.
+TEST_F(MemTableKxGridTest, ARefilteredViewIsToldWithTheCursorOnItsFirstRow) {
+    struct Case {
+        const char* Name;
+        const char16_t* Before; // in force before; empty: unfiltered
+        const char16_t* After;
+    };
+    const Case Cases[] = {
+        {"the filter turned on", u"", u"TelID < 25"},
+        {"the filter changed while filtered", u"TelID > 15", u"TelID < 25"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Table->SetFiltered(false);
+        Table->SetFilter(C.Before);
+        Table->SetFiltered(*C.Before != 0);
+        Table->Last(); // TelID 30, which the new filter drops
+        auto* Probe = New<TCursorReadingReceiver>(nullptr);
+        Probe->Table = Table;
+        Probe->Intf = Intf();
+        Intf()->AddEventReceiver(Probe);
+        Table->SetFilter(C.After);
+        Table->SetFiltered(true);
+        EXPECT_EQ(Probe->Seen, (std::vector<std::string>{"0 10"}));
+        Probe->Free();
+    }
+}
+
 class MemTableKxAggregateTest : public ::testing::Test {
 protected:
     void SetUp() override {
