@@ -384,7 +384,7 @@ bool TAxisBarKx::CanEditCell() {
     return F != nullptr && F->FieldKind() != fkCalculated && !IsFieldReadOnlyForEdit(F);
 }
 
-void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText) {
+void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText, bool Typed) {
     TCustomDBAxisGridKx* G = Grid();
     if (G == nullptr) {
         return;
@@ -409,7 +409,7 @@ void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool U
     if (Handled) {
         return;
     }
-    WriteFieldValue(T, V, UT);
+    WriteFieldValue(T, V, UT, Typed);
     TInplaceEdit* Editor = G->InplaceEditor();
     if ((Field() != nullptr || FLookupParams->LookupActive()) && FMRUList->AutoAdd() && FMRUList->Active() &&
         Editor != nullptr && Editor->Visible() && Editor->Showing()) {
@@ -417,7 +417,7 @@ void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool U
     }
 }
 
-void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
+void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed) {
     TCustomDBAxisGridKx* G = Grid();
     TField* F = Field();
     const bool Lookup = FLookupParams->LookupActive();
@@ -433,9 +433,9 @@ void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool 
     } else if (F != nullptr) {
         if (G->DrawMemoText() && IsMemoType(F)) {
             F->SetAsString(Text);
-        } else if (dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {
-            // A typed number is read as a pasted one: the field's own conversion would store
-            // another number for "1e-400" or digits its double cannot keep. The cell keeps the text.
+        } else if (Typed && dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {
+            // The field's own conversion would store another number for "1e-400" or digits its
+            // double cannot keep.
             const TNumberReadingKx Reading = ReadCellNumberText(*F, Text);
             if (!Reading.Read()) {
                 MessageBeep(0);

@@ -116,10 +116,11 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
     const TFormatSettings& Settings = FormatSettings();
     // The settings' decimal separator alone: an imported text is in one notation.
     const TNumberKindKx Kind = NumberKindOf(&Field);
-    const TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, Settings.DecimalSeparator);
-    // A number past the field's range goes to the field, whose own refusal names the range.
-    if (!Reading.Read() && (Reading.Refusal != TNumberRefusalKx::Range || Kind == TNumberKindKx::Float)) {
-        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    const TNumberReadingKx Reading = ReadFieldNumberText(Field, Text, Settings, Settings.DecimalSeparator);
+    const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    // A whole number past the field's range goes to the field, whose own refusal names the range;
+    // a float or Currency field's double would take the range's end instead.
+    if (!Reading.Read() && (Reading.Refusal != TNumberRefusalKx::Range || !Whole)) {
         DatabaseErrorFmt(Whole ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue,
                          {Text, Field.DisplayName()});
     }
