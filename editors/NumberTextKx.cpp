@@ -339,26 +339,28 @@ bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormat
     if (!TryStrToFloat(Text, Value, Settings) || !std::isfinite(Value)) {
         return false;
     }
+    if (Kind == TNumberKindKx::Currency) {
+        // The double is given back at four decimals (the one nearest a limit as that limit): that
+        // must be the number given.
+        Currency Exact;
+        Currency Kept;
+        return TryStrToCurr(Text, Exact, Settings) && TryDoubleToCurr(Value, Kept) && Kept == Exact;
+    }
     const TSignificand Given = SignificandOf(Ascii);
     const int Digits = static_cast<int>(Given.Digits.size());
     // Every text of up to 15 digits reads back as itself but for the few digits of a subnormal.
-    const bool Held = Digits <= 17 && (SignificandOf(Value) == Given ||
-                                       (Digits > 0 && Digits <= 15 && SignificandOf(Value, Digits) == Given));
-    if (!Held || Kind != TNumberKindKx::Currency) {
-        return Held;
-    }
-    // The field gives its double back at four decimals: that must be the number given.
-    Currency Exact;
-    Currency Kept;
-    return TryStrToCurr(Text, Exact, Settings) && TryDoubleToCurr(Value, Kept) && Kept == Exact;
+    return Digits <= 17 &&
+           (SignificandOf(Value) == Given || (Digits > 0 && Digits <= 15 && SignificandOf(Value, Digits) == Given));
 }
 
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator) {
     const TNumberKindKx Kind = NumberKindOf(&Field);
     TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, AltDecimalSeparator);
-    // A float or Currency field keeps a double; the others keep their numbers as they are.
-    if (Reading.Read() && !Reading.Text.empty() && dynamic_cast<const TFloatField*>(&Field) != nullptr &&
+    // A float or Currency field keeps a double; the others keep their numbers as they are. An
+    // infinity or NaN, which a float field shows and exports, is its own value.
+    const bool Named = std::none_of(Reading.Text.begin(), Reading.Text.end(), IsDigit);
+    if (Reading.Read() && !Named && dynamic_cast<const TFloatField*>(&Field) != nullptr &&
         !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
         Reading.Refusal = TNumberRefusalKx::Inexact;
     }

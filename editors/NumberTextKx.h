@@ -51,11 +51,12 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
                                 Char AltDecimalSeparator);
 // Whether a double holds the number of Text, a reading of Kind (ReadNumberText's), so that it reads
 // back as that number: a whole number to 2^53; a float number of up to 15 significant digits, or of
-// up to 17 that are the shortest form of their double; a Currency one that is, besides, the same at
+// up to 17 that are the shortest form of their double; a Currency one that the double gives back at
 // four decimals. No infinity or NaN: a box has no text for it.
 bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings);
 // The one reading of a text from outside for Field: ReadNumberText of the field's kind, and refused
-// as Inexact when the field keeps its value in a double that cannot hold the number.
+// as Inexact when the field keeps its value in a double that cannot hold the number. A float
+// field's infinities and NaN, which it shows and exports, are taken.
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four

@@ -159,7 +159,7 @@ TEST(NumberTextKx, DoubleHoldsNumberTextOnlyWhatReadsBackAsTheSameNumber) {
         {Dot, K::Currency, u"922337203685477", true},
         {Dot, K::Currency, u"123456789012345.6789", false}, // reads as ...6719
         {Comma, K::Currency, u"9199458887007,638", false},  // reads as ...6387
-        {Dot, K::Currency, u"922337203685477.5807", false}, // reads as the double ...477.625
+        {Dot, K::Currency, u"922337203685477.5807", true},  // the double nearest the limit stands for it
         {Dot, K::Largeint, u"-9007199254740992", true},
         {Dot, K::Largeint, u"9007199254740993", false},
         {Dot, K::Integer, u"-2147483648", true},

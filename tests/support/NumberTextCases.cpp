@@ -383,9 +383,11 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
         // The field keeps a double, given back at four decimals.
         const double Value =
             std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+        // The double nearest a limit lies past it and stands for it.
+        const bool Limit =
+            Exponent == -4 && Digits == (Meaning.Negative ? "9223372036854775808" : "9223372036854775807");
         Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1)) &&
-                DoubleGivesBack(Value, Digits, Exponent) &&
-                Printed(PrintedWith("%.*f", 4, Value)) == std::pair{Digits, Exponent};
+                (Limit || Printed(PrintedWith("%.*f", 4, Value)) == std::pair{Digits, Exponent});
         break;
     }
     case TNumberKindKx::Float: {

@@ -49,8 +49,8 @@ String RandomNumberText(std::uint64_t& State);
 
 // The reference reading. Alt is the way's alternative decimal separator (the locale's own for none).
 // The Float and Currency fields keep a double: a number it does not give back as given (more than
-// 15 significant digits but for its shortest form; for Currency, besides, at four decimals) is
-// nothing they can take.
+// 15 significant digits but for its shortest form; for Currency, at four decimals) is nothing they
+// can take.
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt);
 
 // A table of the four kinds: the integer "Integer" and fields "Largeint", "Float" and "Currency",
