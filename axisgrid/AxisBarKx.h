@@ -288,8 +288,9 @@ public:
     bool CellTextEditable();
     bool CanEditCell();
     // The one value writer: OnUpdateData may take it over; else the lookup key fields or the
-    // field get the value.
-    void StoreCellValue(const String& Text, const Variant& Value, bool UseText);
+    // field get the value. A text Typed into a number cell is read as a pasted one is; one the
+    // field cannot hold beeps and aborts, the text left in the cell.
+    void StoreCellValue(const String& Text, const Variant& Value, bool UseText, bool Typed = false);
     void SetValueAsText(const String& Text);
     void SetValueAsVariant(const Variant& Value);
     // Only 1.0 means "next" on lists and lookups; numbers add Step. Refused steps do nothing.
@@ -402,7 +403,7 @@ private:
     void BindTo(TField* Value);
     int FPickListCount() const;
     int FKeyListCount() const;
-    void WriteFieldValue(const String& Text, const Variant& Value, bool UseText);
+    void WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed);
 
     TAxisBarKxValues FAssignedValues;
     TAlignment FAlignment = taLeftJustify;

@@ -25,6 +25,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/WinApi.h"
 
 #include <memory>
 
@@ -44,6 +45,12 @@ bool IsStepNumericType(TFieldType T) {
 
 bool IsCheckboxNumericType(TFieldType T) {
     return T != ftWord && IsStepNumericType(T);
+}
+
+// A cell takes "," or "." for its decimal separator, typed or pasted.
+TNumberReadingKx ReadCellNumberText(const TField& Field, const String& Text) {
+    const TFormatSettings& Settings = FormatSettings();
+    return ReadFieldNumberText(Field, Text, Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
 }
 
 // The key list compares exactly, whatever the list's own case setting.
@@ -292,9 +299,7 @@ String TAxisBarKx::GetAcceptableEditText(const String& InputEditText) {
 bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
     Text = Pasted;
     if (TField* F = Field(); dynamic_cast<TNumericField*>(F) != nullptr) {
-        const TFormatSettings& Settings = FormatSettings();
-        const TNumberReadingKx Reading =
-            ReadNumberText(Pasted, NumberKindOf(F), Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
+        const TNumberReadingKx Reading = ReadCellNumberText(*F, Pasted);
         if (!Reading.Read()) {
             return false;
         }
@@ -379,7 +384,7 @@ bool TAxisBarKx::CanEditCell() {
     return F != nullptr && F->FieldKind() != fkCalculated && !IsFieldReadOnlyForEdit(F);
 }
 
-void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText) {
+void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool UseText, bool Typed) {
     TCustomDBAxisGridKx* G = Grid();
     if (G == nullptr) {
         return;
@@ -404,7 +409,7 @@ void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool U
     if (Handled) {
         return;
     }
-    WriteFieldValue(T, V, UT);
+    WriteFieldValue(T, V, UT, Typed);
     TInplaceEdit* Editor = G->InplaceEditor();
     if ((Field() != nullptr || FLookupParams->LookupActive()) && FMRUList->AutoAdd() && FMRUList->Active() &&
         Editor != nullptr && Editor->Visible() && Editor->Showing()) {
@@ -412,7 +417,7 @@ void TAxisBarKx::StoreCellValue(const String& Text, const Variant& Value, bool U
     }
 }
 
-void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText) {
+void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed) {
     TCustomDBAxisGridKx* G = Grid();
     TField* F = Field();
     const bool Lookup = FLookupParams->LookupActive();
@@ -428,6 +433,15 @@ void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool 
     } else if (F != nullptr) {
         if (G->DrawMemoText() && IsMemoType(F)) {
             F->SetAsString(Text);
+        } else if (Typed && dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {
+            // The field's own conversion would store another number for "1e-400" or digits its
+            // double cannot keep.
+            const TNumberReadingKx Reading = ReadCellNumberText(*F, Text);
+            if (!Reading.Read()) {
+                MessageBeep(0);
+                Abort();
+            }
+            F->SetText(Reading.Text);
         } else {
             F->SetText(Text);
         }

@@ -454,13 +454,13 @@ void TCustomDBAxisGridKx::UpdateData() {
             bool Handled = false;
             Bar->OnNotInList(Bar, FEditText, Handled);
         }
-        Bar->StoreCellValue(FEditText, Variant(FEditText), true);
+        Bar->StoreCellValue(FEditText, Variant(FEditText), true, true);
         break;
     case ctKeyPickList:
         Bar->StoreCellValue(FEditText, FEditKeyValue, false);
         break;
     default:
-        Bar->StoreCellValue(FEditText, Variant(FEditText), true);
+        Bar->StoreCellValue(FEditText, Variant(FEditText), true, true);
         break;
     }
 }

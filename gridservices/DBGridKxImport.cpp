@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <typeinfo>
 
 namespace kx {
@@ -116,14 +117,27 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
     const TFormatSettings& Settings = FormatSettings();
     // The settings' decimal separator alone: an imported text is in one notation.
     const TNumberKindKx Kind = NumberKindOf(&Field);
-    const TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, Settings.DecimalSeparator);
-    // A number past the field's range goes to the field, whose own refusal names the range.
-    if (!Reading.Read() && (Reading.Refusal != TNumberRefusalKx::Range || Kind == TNumberKindKx::Float)) {
-        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
-        DatabaseErrorFmt(Whole ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue,
-                         {Text, Field.DisplayName()});
+    const TNumberReadingKx Reading = ReadFieldNumberText(Field, Text, Settings, Settings.DecimalSeparator);
+    if (Reading.Read()) {
+        return Reading.Text;
     }
-    return Reading.Text;
+    const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    const bool Range = Reading.Refusal == TNumberRefusalKx::Range;
+    // A whole number past the field's range goes to the field, whose own refusal names the range.
+    if (Range && Whole) {
+        return Reading.Text;
+    }
+    // A Currency field's double would take a number just past the range as the range's end.
+    if (Range && Kind == TNumberKindKx::Currency) {
+        double Value = 0;
+        TryStrToFloat(Reading.Text, Value, Settings);
+        DatabaseErrorFmt(dbconsts::SFieldRangeError,
+                         {Value, Field.DisplayName(),
+                          Currency::FromScaled(std::numeric_limits<Int64>::min()).ToDouble(),
+                          Currency::FromScaled(std::numeric_limits<Int64>::max()).ToDouble()});
+    }
+    DatabaseErrorFmt(Whole ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue,
+                     {Text, Field.DisplayName()});
 }
 
 const TClassRef& TDBGridKxImport::StaticClass() {

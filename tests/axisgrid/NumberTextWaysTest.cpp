@@ -1,7 +1,9 @@
-// NumberTextWaysTest.cpp: a number text pasted into a number cell's editor is the number it means,
-// or refused with a beep, in both locales and for every kind of number field; checked against the
+// NumberTextWaysTest.cpp: a number text pasted or typed into a number cell's editor is the number it
+// means, or refused with a beep, in both locales and for every kind of number field; checked against the
 // reference reading of the shared number-text tables.
 #include "memtable/MemTableKx.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 #include "tests/support/NumberTextCases.h"
@@ -25,7 +27,8 @@ protected:
     std::vector<TNumberWay> Ways() {
         // The cell reads "," or "." as its decimal separator, as typing does.
         const auto Other = [](const TFormatSettings& S) { return S.DecimalSeparator == u'.' ? u',' : u'.'; };
-        return {{"cell editor", Other, [this](const String& Text, TNumberKindKx Kind) {
+        return {{"cell editor", Other,
+                 [this](const String& Text, TNumberKindKx Kind) {
                      TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(Kind));
                      E->SelectAll();
                      Clipboard()->SetAsText(Text);
@@ -35,6 +38,23 @@ protected:
                      if (Numbers->State() != dsBrowse) {
                          Numbers->Post();
                      }
+                     Grid->HideCellEditor();
+                     return Refused;
+                 }},
+                {"cell editor typed", Other, [this](const String& Text, TNumberKindKx Kind) {
+                     // A digit starts the edit; the text then stands as it does when typing ends,
+                     // past the keys' own filter, and is posted.
+                     TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(Kind));
+                     E->SelectAll();
+                     Type(u"0");
+                     const int Beeps = HeadlessBackend().BeepCount();
+                     E->SetText(Text);
+                     try {
+                         Numbers->Post();
+                     } catch (const EAbort&) {
+                         Numbers->Cancel();
+                     }
+                     const bool Refused = HeadlessBackend().BeepCount() != Beeps;
                      Grid->HideCellEditor();
                      return Refused;
                  }}};
@@ -52,6 +72,41 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrRefused) {
 
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(300));
+}
+
+// Regression: a typed number went to the field's own conversion, which reads a double: a Currency
+// cell kept "1,23456" as 1,2346 and "922337203685477,6" as the range's end, a float cell
+// "9007199254740993" as ...992, both "1e-400" as 0, without a word. Typed and posted, each is
+// refused with a beep; the record stays in edit and the cell keeps the text for the user to mend.
+TEST_F(NumberTextWaysTest, ATypedNumberTheFieldCannotHoldBeepsAndTheCellKeepsIt) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    const struct {
+        TNumberKindKx Kind;
+        const char16_t* Typed;
+    } Cases[] = {
+        {TNumberKindKx::Currency, u"1,23456"},
+        {TNumberKindKx::Currency, u"123456789012345,6789"},
+        {TNumberKindKx::Currency, u"922337203685477,6"},
+        {TNumberKindKx::Float, u"9007199254740993"},
+        {TNumberKindKx::Float, u"1e-400"},
+        {TNumberKindKx::Currency, u"1e-400"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(NumberKindName(C.Kind)) + ": " + Utf16ToUtf8(C.Typed));
+        TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(C.Kind));
+        E->SelectAll();
+        Type(C.Typed);
+        const int Beeps = HeadlessBackend().BeepCount();
+        EXPECT_THROW(Numbers->Post(), EAbort);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(Numbers->State(), dsEdit);
+        EXPECT_EQ(Numbers->FieldByName(NumberKindFieldName(C.Kind))->AsFloat(), 5);
+        EXPECT_TRUE(E->Visible());
+        EXPECT_EQ(E->Text(), C.Typed);
+        Stroke(VK_ESCAPE);
+        Numbers->Cancel();
+        Grid->HideCellEditor();
+    }
 }
 
 } // namespace

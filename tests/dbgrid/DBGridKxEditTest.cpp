@@ -208,7 +208,7 @@ TEST_F(EditFixture, APointTypedInANumericColumnIsTheLocalesDecimalSeparator) {
 
 // A currency cell took 1E20 at Enter without a word: the field checked only its own MinValue and
 // MaxValue, and the table refused the value at the post, with the raw conversion message and the
-// row left in edit. The field refuses it at Enter with its range message; the cell stays open
+// row left in edit. It is refused at Enter with a beep, as a paste of it is; the cell stays open
 // with what was typed, and the record keeps its value.
 TEST_F(EditFixture, ACurrencyCellRefusesAValueBeyondTheCurrencyRangeAtEnter) {
     auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
@@ -222,11 +222,11 @@ TEST_F(EditFixture, ACurrencyCellRefusesAValueBeyondTheCurrencyRangeAtEnter) {
     GoTo(u"Amount");
     Type(u"1E20");
     ASSERT_EQ(Utf8(EditorText()), "1E20");
+    const int Beeps = HeadlessBackend().BeepCount();
     PostMessage(Grid->InplaceEditor()->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     Application()->ProcessMessages();
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Utf8(Errors[0]), "1E20 is not a valid value for field 'Amount'. The allowed range is "
-                               "-922337203685478 to 922337203685478.");
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(Utf8(EditorText()), "1E20") << "the cell stays open with what was typed";
     EXPECT_TRUE(Table->FieldByName(u"Amount")->IsNull());
     EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Ann");

@@ -1,12 +1,14 @@
 // NumberTextWaysTest.cpp: a number text brought into the grid by the text import (8-bit or UTF-8,
-// and UTF-16), by the grid's paste and as a text value of the interchange block is the number it
-// means or asked about, in both locales and for every kind of number field; checked against the
-// reference reading of the shared number-text tables.
+// and UTF-16), by the grid's paste, as a text value of the interchange block or typed into a cell is
+// the number it means, or asked about or refused with a beep, in both locales and for every kind of
+// number field; checked against the reference reading of the shared number-text tables.
+#include "gridbase/InplaceEditKx.h"
 #include "gridservices/DBGridKxClipboardActions.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "memtable/MemTableKx.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/support/NumberTextCases.h"
 
@@ -56,6 +58,8 @@ protected:
 
     std::vector<TNumberWay> Ways() {
         const auto Own = [](const TFormatSettings& S) { return S.DecimalSeparator; };
+        // A cell reads "," or "." as its decimal separator.
+        const auto Other = [](const TFormatSettings& S) { return S.DecimalSeparator == u'.' ? u',' : u'.'; };
         const auto Import = [this](const TClassRef& Class, const TBytes& Bytes) {
             TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Bytes));
             ImportGridFromStream(Class, NumberGrid, *Stream, false);
@@ -86,6 +90,30 @@ protected:
                  const Byte End = 0;
                  Block->WriteBuffer(&End, 1);
                  return Through(Kind, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
+             }},
+            {"data grid cell typed", Other,
+             [this](const String& Text, TNumberKindKx Kind) {
+                 // A digit starts the edit; the text then stands as it does when typing ends, past
+                 // the keys' own filter, and is posted.
+                 Numbers->First();
+                 NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+                 NumberGrid->SetFocus();
+                 NumberGrid->ShowCellEditor();
+                 Application()->ProcessMessages();
+                 TInplaceEdit* E = NumberGrid->InplaceEditor();
+                 E->SelectAll();
+                 HeadlessBackend().TypeText(u"0");
+                 Application()->ProcessMessages();
+                 const int Beeps = HeadlessBackend().BeepCount();
+                 E->SetText(Text);
+                 try {
+                     Numbers->Post();
+                 } catch (const EAbort&) {
+                     EXPECT_TRUE(E->Visible()) << "the cell was left";
+                     Numbers->Cancel();
+                 }
+                 NumberGrid->HideCellEditor();
+                 return HeadlessBackend().BeepCount() != Beeps;
              }},
         };
     }

@@ -13,6 +13,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -92,8 +93,11 @@ const std::vector<String>& NumberTableTexts() {
         // ranges, places and long digit runs
         u"2147483647", u"2147483648", u"-2147483648", u"9223372036854775807", u"9223372036854775808",
         u"-9223372036854775808", u"12345678901234567", u"12345678901234567890123", u"1.23456", u"1.23450",
-        u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3",
-        u"0.00001e5"};
+        u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3", u"0.00001e5",
+        // what a double keeps: more digits than it holds, its shortest forms, a Currency it rounds
+        u"9007199254740993", u"99999999999999999", u"0.30000000000000004", u"0,30000000000000004",
+        u"2.2250738585072014e-308", u"123456789012345.6789", u"9 199 458 887 007.638", u"9 199 458 887 007,638",
+        u"922337203685477.6", u"922337203685477,6", u"922337203685477.5808", u"0,123456789", u"1,23456"};
     return Texts;
 }
 
@@ -250,6 +254,50 @@ bool AtMost(const std::string& Digits, long long Exponent, unsigned __int128 Lim
     return Value <= Limit;
 }
 
+// The significant digits and exponent of a number printed by printf's "%e" or "%f".
+std::pair<std::string, long long> Printed(const std::string& Text) {
+    static const std::regex Form(R"(^-?(\d*)\.?(\d*)(?:e([+-]\d+))?$)");
+    std::smatch M;
+    if (!std::regex_match(Text, M, Form)) {
+        return {"?", 0};
+    }
+    std::string Digits = M[1].str() + M[2].str();
+    long long Exponent = (M[3].matched ? std::stoll(M[3].str()) : 0) - static_cast<long long>(M[2].length());
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    while (!Digits.empty() && Digits.back() == '0') {
+        Digits.pop_back();
+        ++Exponent;
+    }
+    return {Digits, Digits.empty() ? 0 : Exponent};
+}
+
+std::string PrintedWith(const char* Format, int Precision, double Value) {
+    char Buffer[512];
+    std::snprintf(Buffer, sizeof Buffer, Format, Precision, Value);
+    return Buffer;
+}
+
+// Whether the double Value gives back the number Digits x 10^Exponent: as its shortest form (the
+// fewest digits that read back as Value, found by trying each count), or as its rounding to those
+// digits when they are at most 15.
+bool DoubleGivesBack(double Value, const std::string& Digits, long long Exponent) {
+    const std::pair<std::string, long long> Given{Digits, Exponent};
+    const int Count = static_cast<int>(Digits.size());
+    if (Count > 17) {
+        return false;
+    }
+    if (Count > 0 && Count <= 15 && Printed(PrintedWith("%.*e", Count - 1, Value)) == Given) {
+        return true;
+    }
+    for (int Precision = 1; Precision <= 17; ++Precision) {
+        const std::string Text = PrintedWith("%.*e", Precision - 1, Value);
+        if (std::strtod(Text.c_str(), nullptr) == Value) {
+            return Printed(Text) == Given;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt) {
@@ -332,13 +380,21 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
         Holds = !HasExponent && Exponent >= 0 && AtMost(Digits, Exponent, Top - (Meaning.Negative ? 0 : 1));
         break;
     }
-    case TNumberKindKx::Currency:
-        Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1));
+    case TNumberKindKx::Currency: {
+        // The field keeps a double, given back at four decimals.
+        const double Value =
+            std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+        // The double nearest a limit lies past it and stands for it.
+        const bool Limit =
+            Exponent == -4 && Digits == (Meaning.Negative ? "9223372036854775808" : "9223372036854775807");
+        Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1)) &&
+                (Limit || Printed(PrintedWith("%.*f", 4, Value)) == std::pair{Digits, Exponent});
         break;
+    }
     case TNumberKindKx::Float: {
         const double Value =
             std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
-        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty());
+        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty()) && DoubleGivesBack(Value, Digits, Exponent);
         break;
     }
     }
@@ -440,6 +496,9 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
             for (const TNumberKindKx Kind : NumberKinds()) {
                 TField* Field = Table.FieldByName(NumberKindFieldName(Kind));
                 for (const String& Text : Texts) {
+                    if (Way.Takes && !Way.Takes(Text)) {
+                        continue;
+                    }
                     if (Table.State() != dsBrowse) {
                         Table.Cancel();
                     }
