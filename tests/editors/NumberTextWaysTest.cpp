@@ -51,7 +51,7 @@ protected:
         };
         // The box holds a double and shows 15 digits: a number of more it may refuse, counting a
         // whole number's zeros and a Currency's four decimals.
-        const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind) {
+        const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
             const long long Digits = static_cast<long long>(Meaning.Digits.size());
             switch (Kind) {
             case TNumberKindKx::Float:

@@ -4,6 +4,7 @@
 #include "tests/support/NumberTextCases.h"
 
 #include "memtable/MTDataStructKx.h"
+#include "memtable/MemTableDataKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -11,7 +12,9 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -91,8 +94,15 @@ const std::vector<String>& NumberTableTexts() {
         // ranges, places and long digit runs
         u"2147483647", u"2147483648", u"-2147483648", u"9223372036854775807", u"9223372036854775808",
         u"-9223372036854775808", u"12345678901234567", u"12345678901234567890123", u"1.23456", u"1.23450",
-        u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3",
-        u"0.00001e5"};
+        u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3", u"0.00001e5",
+        // what a double holds: up to 15 significant digits, or up to 17 when the text is the shortest
+        // form of its double; whole numbers to 2^53; Currency's four decimals as its double holds them
+        u"123456789012345", u"1234567890123456", u"0.30000000000000004", u"0.30000000000000003",
+        u"2.2250738585072014e-308", u"9007199254740992", u"9007199254740993", u"99999999999999999", u"1e17", u"1,23456",
+        u"0,123456789", u"123456789012,34567", u"123456789012345.6789", u"9 199 458 887 007.638", u"922337203685477.6",
+        u"922337203685477.5808", u"900719925473.9999",
+        // infinities and NaN: no number a field keeps
+        u"INF", u"-INF", u"+inf", u"(INF)", u"NAN", u"-NaN", u"INF ₽"};
     return Texts;
 }
 
@@ -108,6 +118,7 @@ String RandomNumberText(std::uint64_t& State) {
     static const char16_t* const Signs[] = {u"-", u"+", u"\u2212", u"("};
     static const char16_t* const Breaks[] = {u"\n", u"\r\n", u"\r"};
     static const char16_t* const Stray[] = {u"%", u"x", u"a", u"#", u")", u"-", u"e", u"F"};
+    static const char16_t* const NoNumbers[] = {u"INF", u"inf", u"Inf", u"NAN", u"nan", u"NaN"};
     const auto Digits = [&](std::size_t Count) {
         String Run;
         for (std::size_t I = 0; I < Count; ++I) {
@@ -138,8 +149,11 @@ String RandomNumberText(std::uint64_t& State) {
         Parenthesis = Sign == u"(";
         Text += Sign;
     }
-    // The integer part: plain (a long run now and then, leading zeros), or in groups, right or not.
-    if (Next(5) != 0) {
+    // The integer part: plain (a long run now and then, leading zeros), or in groups, right or not;
+    // now and then an infinity or NaN instead.
+    if (Next(16) == 0) {
+        Text += NoNumbers[Next(std::size(NoNumbers))];
+    } else if (Next(5) != 0) {
         const std::size_t Length = Next(6) == 0 ? 16 + Next(8) : 1 + Next(4);
         Text += (Next(6) == 0 ? u"0" : u"") + Digits(Length);
         const String Group = Separator();
@@ -179,7 +193,8 @@ namespace {
 // One token a character: digits stand for themselves; 'D' the locale's decimal separator, 'T' the
 // locale's thousand separator, 'A' the alternative decimal separator, 'Q' one character that is
 // both; the blanks that may part groups each a letter of their own (s n m h f), other blanks '_';
-// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else.
+// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else, so
+// that "INF" and "NAN" mean nothing a field keeps: a number box has no text for them.
 std::string Tokens(const String& Text, const TFormatSettings& S, Char Alt) {
     const String Currencies[] = {S.CurrencyString, u"руб.", u"руб", u"р."};
     std::string Result;
@@ -247,6 +262,66 @@ bool AtMost(const std::string& Digits, long long Exponent, unsigned __int128 Lim
         Value *= 10;
     }
     return Value <= Limit;
+}
+
+// The double the number Digits x 10^Exponent rounds to; the C library reads decimals exactly.
+double DoubleOf(const std::string& Digits, long long Exponent) {
+    return std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+}
+
+// The significant digits of Value (> 0) written with Count of them, rounded correctly; with Count 0,
+// the fewest that read back as Value, as a program writes a double it copies out.
+std::string DigitsOfDouble(double Value, int Count) {
+    for (int Tried = Count > 0 ? Count : 1; Tried <= 17; ++Tried) {
+        char Buffer[64];
+        std::snprintf(Buffer, sizeof(Buffer), "%.*e", Tried - 1, Value);
+        if (Count == 0 && std::strtod(Buffer, nullptr) != Value) {
+            continue;
+        }
+        std::string Printed;
+        for (const char* C = Buffer; *C != 0 && *C != 'e'; ++C) {
+            if (*C >= '0' && *C <= '9') {
+                Printed += *C;
+            }
+        }
+        Printed.erase(Printed.find_last_not_of('0') + 1);
+        return Printed;
+    }
+    return std::string();
+}
+
+// A double holds a number when it reads back as it: a text of up to 15 significant digits is the
+// double nearest to it written with as many (all but a subnormal's), one of 16 or 17 only when it is
+// the shortest text of its double; whole numbers included, so past 2^53 only those doubles hold.
+bool FloatHolds(const std::string& Digits, long long Exponent) {
+    const double Value = std::fabs(DoubleOf(Digits, Exponent));
+    if (!std::isfinite(Value) || (Value == 0 && !Digits.empty())) {
+        return false;
+    }
+    if (Digits.empty()) {
+        return true;
+    }
+    const int Count = static_cast<int>(Digits.size());
+    return (Count <= 15 && DigitsOfDouble(Value, Count) == Digits) ||
+           (Count <= 17 && DigitsOfDouble(Value, 0) == Digits);
+}
+
+// A Currency field keeps its value as a double: the number (at most four decimals) is held when the
+// double holds it and, written with four decimals, is the number again.
+bool CurrencyDoubleHolds(const std::string& Digits, long long Exponent) {
+    unsigned __int128 Scaled = 0;
+    for (const char C : Digits) {
+        Scaled = Scaled * 10 + static_cast<unsigned>(C - '0');
+    }
+    for (long long I = 0; I < Exponent + 4; ++I) {
+        Scaled *= 10;
+    }
+    const auto Whole = static_cast<unsigned long long>(Scaled / 10000);
+    char Expected[48];
+    std::snprintf(Expected, sizeof(Expected), "%llu.%04u", Whole, static_cast<unsigned>(Scaled % 10000));
+    char Held[400];
+    std::snprintf(Held, sizeof(Held), "%.4f", std::fabs(DoubleOf(Digits, Exponent)));
+    return std::string(Held) == Expected;
 }
 
 } // namespace
@@ -332,14 +407,12 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
         break;
     }
     case TNumberKindKx::Currency:
-        Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1));
+        Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1)) &&
+                FloatHolds(Digits, Exponent) && CurrencyDoubleHolds(Digits, Exponent);
         break;
-    case TNumberKindKx::Float: {
-        const double Value =
-            std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
-        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty());
+    case TNumberKindKx::Float:
+        Holds = FloatHolds(Digits, Exponent);
         break;
-    }
     }
     if (Holds) {
         Meaning.What = TWhat::Number;
@@ -449,8 +522,9 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
                     if (Table.State() != dsBrowse) {
                         Table.Post();
                     }
-                    const TNumberMeaning Meaning = ReferenceMeaning(Text, Kind, Locale.Settings, Alt);
-                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind);
+                    const String Read = Way.AsRead ? Way.AsRead(Text, Locale.Settings) : Text;
+                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Kind, Locale.Settings, Alt);
+                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind, Read);
                     const std::string Wrong = OutcomeMismatch(*Field, Kind, Meaning, Refused, MayRefuse);
                     EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << NumberKindName(Kind) << ": \""
                                          << Utf16ToUtf8(Text) << "\"";
