@@ -720,7 +720,7 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
         // another number.
         const TFormatSettings& Settings = FormatSettings();
         const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
-        const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), NumberKindOf(Field()), Settings, Alt);
+        const TNumberReadingKx Reading = ReadFieldNumberText(*Field(), Clipboard()->AsText(), Settings, Alt);
         if (!Reading.Read()) {
             MessageBeep(0);
             return;

@@ -94,24 +94,6 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
-namespace {
-
-// The box holds a double: a whole or Currency number beyond its exact range is refused, not rounded.
-bool DoubleHoldsExactly(const String& Text, TNumberKindKx Kind) {
-    const double Value = StrToFloat(Text);
-    if (Kind == TNumberKindKx::Currency) {
-        // Up to 2^53 units of the fourth decimal a double holds each one.
-        Currency Held;
-        return std::fabs(Value) < 900719925474.0 && TryDoubleToCurr(Value, Held) && Held == StrToCurr(Text);
-    }
-    if (Kind == TNumberKindKx::Float) {
-        return std::isfinite(Value); // "INF" names a value the box has no text for
-    }
-    return std::fabs(Value) < 9007199254740992.0 && static_cast<Int64>(Value) == StrToInt64(Text);
-}
-
-} // namespace
-
 // An integer field stores no fraction: it would cut one without a word, so the box takes none.
 bool TCustomDBNumberEditKx::IsIntegerField() const {
     return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
@@ -445,7 +427,7 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
         const TNumberKindKx Kind = NumberKindOf(Field());
         const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), AltSeparator());
-        if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsExactly(Reading.Text, Kind)) {
+        if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsNumberText(Reading.Text, Kind, FormatSettings())) {
             MessageBeep(0);
             return;
         }

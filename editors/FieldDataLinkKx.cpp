@@ -1,12 +1,17 @@
 // FieldDataLinkKx.cpp: see the header.
 #include "editors/FieldDataLinkKx.h"
 
+#include "editors/NumberTextKx.h"
+#include "gridbase/LibManagerKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 
@@ -126,9 +131,23 @@ void TFieldDataLinkKx::SetText(const String& Text) {
     }
     if (dynamic_cast<TMemoField*>(F) || dynamic_cast<TWideMemoField*>(F)) {
         F->SetAsString(Text);
-    } else {
-        F->SetText(Text);
+        return;
     }
+    if (dynamic_cast<TNumericField*>(F) == nullptr || F->OnSetText) {
+        F->SetText(Text);
+        return;
+    }
+    // A typed number is read as a pasted one is: the field's own conversion would take another
+    // number out of "1e-400" or one with more digits than its double keeps. The text stays for the
+    // user to mend.
+    const TFormatSettings& Settings = FormatSettings();
+    const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
+    const TNumberReadingKx Reading = ReadFieldNumberText(*F, Text, Settings, Alt);
+    if (!Reading.Read()) {
+        MessageBeep(0);
+        Abort();
+    }
+    F->SetText(Reading.Text);
 }
 
 void TFieldDataLinkKx::SetValue(const Variant& Value) {

@@ -6,7 +6,10 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace kx {
 
@@ -125,6 +128,59 @@ bool WholeNumberWithin(const String& Digits, UInt64 Limit, bool Negative) {
         Value = Value * 10 + static_cast<unsigned>(Digits[I] - u'0');
     }
     return Value <= static_cast<unsigned __int128>(Limit) + (Negative ? 1 : 0);
+}
+
+// A number as its significant digits (no leading or trailing zeros; none for zero) times ten to
+// Exponent, so that two notations of one number compare equal.
+struct TSignificand {
+    std::string Digits;
+    long long Exponent = 0;
+    bool operator==(const TSignificand&) const = default;
+};
+
+// Of an ASCII number: a sign, digits with one '.', and an exponent after 'e' or 'E'.
+TSignificand SignificandOf(std::string_view Text) {
+    TSignificand Result;
+    const size_t ExponentAt = std::min(Text.find_first_of("eE"), Text.size());
+    long long Places = 0;
+    bool PointMet = false;
+    for (size_t I = 0; I < ExponentAt; ++I) {
+        if (Text[I] == '.') {
+            PointMet = true;
+        } else if (Text[I] >= '0' && Text[I] <= '9') {
+            Result.Digits += Text[I];
+            Places += PointMet ? 1 : 0;
+        }
+    }
+    long long Exponent = 0;
+    for (size_t I = ExponentAt + 1; I < Text.size(); ++I) {
+        if (Text[I] >= '0' && Text[I] <= '9') {
+            Exponent = std::min(Exponent * 10 + (Text[I] - '0'), 1000000LL);
+        }
+    }
+    if (ExponentAt < Text.size() && Text.find('-', ExponentAt) != std::string_view::npos) {
+        Exponent = -Exponent;
+    }
+    Result.Digits.erase(0, std::min(Result.Digits.find_first_not_of('0'), Result.Digits.size()));
+    Result.Exponent = Exponent - Places;
+    while (!Result.Digits.empty() && Result.Digits.back() == '0') {
+        Result.Digits.pop_back();
+        ++Result.Exponent;
+    }
+    if (Result.Digits.empty()) {
+        Result.Exponent = 0;
+    }
+    return Result;
+}
+
+// Value in scientific notation: its shortest form that reads back as it, or with Digits digits.
+TSignificand SignificandOf(double Value, int Digits = 0) {
+    char Buffer[64];
+    const auto Written =
+        Digits > 0
+            ? std::to_chars(std::begin(Buffer), std::end(Buffer), Value, std::chars_format::scientific, Digits - 1)
+            : std::to_chars(std::begin(Buffer), std::end(Buffer), Value, std::chars_format::scientific);
+    return SignificandOf(std::string_view(Buffer, static_cast<size_t>(Written.ptr - Buffer)));
 }
 
 } // namespace
@@ -267,6 +323,46 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
         return Refuse(TNumberRefusalKx::Range);
     }
     return Result;
+}
+
+bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings) {
+    std::string Ascii;
+    for (const Char C : Text) {
+        Ascii += C == Settings.DecimalSeparator ? '.' : C < 0x80 ? static_cast<char>(C) : '?';
+    }
+    if (Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint) {
+        String Digits;
+        std::copy_if(Text.begin(), Text.end(), std::back_inserter(Digits), IsDigit);
+        return WholeNumberWithin(Digits, UInt64(1) << 53, false);
+    }
+    double Value = 0;
+    if (!TryStrToFloat(Text, Value, Settings) || !std::isfinite(Value)) {
+        return false;
+    }
+    const TSignificand Given = SignificandOf(Ascii);
+    const int Digits = static_cast<int>(Given.Digits.size());
+    // Every text of up to 15 digits reads back as itself but for the few digits of a subnormal.
+    const bool Held = Digits <= 17 && (SignificandOf(Value) == Given ||
+                                       (Digits > 0 && Digits <= 15 && SignificandOf(Value, Digits) == Given));
+    if (!Held || Kind != TNumberKindKx::Currency) {
+        return Held;
+    }
+    // The field gives its double back at four decimals: that must be the number given.
+    Currency Exact;
+    Currency Kept;
+    return TryStrToCurr(Text, Exact, Settings) && TryDoubleToCurr(Value, Kept) && Kept == Exact;
+}
+
+TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
+                                     Char AltDecimalSeparator) {
+    const TNumberKindKx Kind = NumberKindOf(&Field);
+    TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, AltDecimalSeparator);
+    // A float or Currency field keeps a double; the others keep their numbers as they are.
+    if (Reading.Read() && !Reading.Text.empty() && dynamic_cast<const TFloatField*>(&Field) != nullptr &&
+        !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
+        Reading.Refusal = TNumberRefusalKx::Inexact;
+    }
+    return Reading;
 }
 
 TNumberKindKx NumberKindOf(const TField* Field) {

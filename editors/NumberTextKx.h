@@ -28,6 +28,7 @@ enum class TNumberRefusalKx {
     Grouping,   // digit groups that are no grouping of three of one separator
     Fraction,   // a fraction or an exponent in a whole-number field, or past Currency's four decimals
     Range,      // beyond what the kind holds
+    Inexact,    // more digits than the double the number is kept in holds: it would be another number
 };
 
 struct TNumberReadingKx {
@@ -48,6 +49,15 @@ struct TNumberReadingKx {
 // occurs once and it parts no grouping; a caller without an alternative passes the locale's own.
 TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings,
                                 Char AltDecimalSeparator);
+// Whether a double holds the number of Text, a reading of Kind (ReadNumberText's), so that it reads
+// back as that number: a whole number to 2^53; a float number of up to 15 significant digits, or of
+// up to 17 that are the shortest form of their double; a Currency one that is, besides, the same at
+// four decimals. No infinity or NaN: a box has no text for it.
+bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings);
+// The one reading of a text from outside for Field: ReadNumberText of the field's kind, and refused
+// as Inexact when the field keeps its value in a double that cannot hold the number.
+TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
+                                     Char AltDecimalSeparator);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
 // decimals; Float for a field of no number kind.
 TNumberKindKx NumberKindOf(const TField* Field);

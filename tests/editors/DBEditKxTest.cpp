@@ -166,11 +166,14 @@ TEST_F(DBEditKxTest, ExitRunsOnExitBeforeTheWriteAndAFailedWriteKeepsTheFocus) {
     EXPECT_EQ(SeenOnExit[0], u"1"); // not yet written when OnExit ran
     EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 7);
 
+    // A number the field refuses beeps, as a refused paste does.
     Focus(Box);
     Box->SelectAll();
     Type(u"1-2");
+    const int Beeps = HeadlessBackend().BeepCount();
     Focus(Other);
-    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_TRUE(Errors.empty());
     EXPECT_EQ(GetFocus(), Box->Handle());
     EXPECT_EQ(Box->Text(), u"1-2"); // the user's text is kept to be corrected
     EXPECT_EQ(Box->SelLength(), 3);

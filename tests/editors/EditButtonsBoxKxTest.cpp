@@ -202,7 +202,8 @@ TEST_F(EditButtonsBoxKxTest, AFailedWriteBackReachesTheErrorBoxAndLeavesNoFormSh
     AddButton(Box, ebsDropDownKx);
     Press(Box, 1);
     ASSERT_TRUE(Memo()->Visible());
-    Memo()->Memo1()->SetText(u"not a number");
+    Table->FieldByName(u"ID")->OnValidate = TFieldNotifyEvent([](TField*) { throw EDatabaseError(u"ID taken"); });
+    Memo()->Memo1()->SetText(u"12");
     bool KeptDuringError = false;
     SetErrorBoxHook([&](const String&, const String& Text) {
         Errors.push_back(Text);

@@ -126,6 +126,50 @@ TEST(NumberTextKx, ReadNumberTextGivesTheNumberMeantOrTheReasonForNone) {
     }
 }
 
+// A double holds a number when it reads back as that number: 15 significant digits always, 17 when
+// they are the double's shortest form (what another program writes for it), whole numbers to 2^53,
+// and Currency numbers that come back the same at four decimals. Expected values: the IEEE 754
+// double nearest to each text.
+TEST(NumberTextKx, DoubleHoldsNumberTextOnlyWhatReadsBackAsTheSameNumber) {
+    const TFormatSettings Comma = CommaSpace();
+    const TFormatSettings Dot = PointComma();
+    using K = TNumberKindKx;
+    const struct {
+        const TFormatSettings& Settings;
+        K Kind;
+        const char16_t* Text; // a reading of ReadNumberText's
+        bool Held;
+    } Cases[] = {
+        {Dot, K::Float, u"0", true},
+        {Dot, K::Float, u"-0.1", true},
+        {Comma, K::Float, u"123456789012345", true},
+        {Comma, K::Float, u"1,23456789012345E300", true},
+        {Dot, K::Float, u"0.30000000000000004", true},     // the shortest form of 0.1 + 0.2
+        {Dot, K::Float, u"2.2250738585072014e-308", true}, // of the least normal double
+        {Dot, K::Float, u"9007199254740992", true},
+        {Dot, K::Float, u"9007199254740993", false},    // reads as ...992
+        {Dot, K::Float, u"99999999999999999", false},   // reads as 1E17
+        {Dot, K::Float, u"0.10000000000000001", false}, // 0.1, whose shortest form is 0.1
+        {Dot, K::Float, u"3.141592653589793238", false},
+        {Dot, K::Float, u"1.23456789e-320", false}, // a subnormal keeps fewer digits
+        {Dot, K::Float, u"INF", false},
+        {Dot, K::Float, u"-NAN", false},
+        {Dot, K::Currency, u"1.2345", true},
+        {Comma, K::Currency, u"-900719925473,9999", true},
+        {Dot, K::Currency, u"922337203685477", true},
+        {Dot, K::Currency, u"123456789012345.6789", false}, // reads as ...6719
+        {Comma, K::Currency, u"9199458887007,638", false},  // reads as ...6387
+        {Dot, K::Currency, u"922337203685477.5807", false}, // reads as the double ...477.625
+        {Dot, K::Largeint, u"-9007199254740992", true},
+        {Dot, K::Largeint, u"9007199254740993", false},
+        {Dot, K::Integer, u"-2147483648", true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Text));
+        EXPECT_EQ(DoubleHoldsNumberText(C.Text, C.Kind, C.Settings), C.Held);
+    }
+}
+
 TEST(NumberTextKx, TryTextToExtended) {
     long double V = 1;
     EXPECT_TRUE(TryTextToExtended(u"-", V, CommaSpace()));

@@ -1,12 +1,16 @@
-// NumberTextWaysTest.cpp: a number text pasted into the number box and into an edit box over a
-// number field is the number it means, or refused with a beep, in both locales and for every kind
-// of number field; checked against the reference reading of the shared number-text tables.
+// NumberTextWaysTest.cpp: a number text pasted into the number box, or typed or pasted into an
+// edit, masked or combo box over a number field, is the number it means, or refused with a beep, in
+// both locales and for every kind of number field; checked against the reference reading of the
+// shared number-text tables.
 #include "EditorsTestSupport.h"
 
+#include "editors/DBComboBoxKx.h"
 #include "editors/DBNumberEditKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "tests/support/NumberTextCases.h"
 
@@ -45,7 +49,7 @@ protected:
             const int Beeps = HeadlessBackend().BeepCount();
             Box->Perform(WM_PASTE, 0, 0);
             Application()->ProcessMessages();
-            Numbers->CheckBrowseMode();
+            PostOrCancel();
             Box->Free();
             return HeadlessBackend().BeepCount() != Beeps;
         };
@@ -62,6 +66,34 @@ protected:
                 return Digits + std::max(Meaning.Exponent, 0LL) > 15;
             }
         };
+        // Puts the text into the box as it stands when typing ends, past the keys' own filter, and
+        // posts; true on a beep. A refused text stays in the box, and the edit is cancelled here.
+        const auto TypeInto = [this](TCustomDBEditKx* Box, TNumberKindKx Kind, const String& Text) {
+            Box->SetDataSource(NumberSource);
+            Box->SetDataField(NumberKindFieldName(Kind));
+            Focus(Box);
+            const int Beeps = HeadlessBackend().BeepCount();
+            Box->DataLink()->Edit();
+            Box->TCustomMaskEdit::SetText(Text);
+            PostOrCancel();
+            Box->Free();
+            return HeadlessBackend().BeepCount() != Beeps;
+        };
+        // The mask takes no tab or line break, typed or pasted.
+        const auto NoControlCharacter = [](const String& Text) {
+            return std::none_of(Text.begin(), Text.end(), [](Char C) { return C < u' '; });
+        };
+        const auto PutMasked = [this] {
+            TDBEditKx* Box = PutBox(10);
+            Box->SetEditMask(String(60, u'c') + u";0; ");
+            return Box;
+        };
+        const auto PutCombo = [this] {
+            auto* Box = New<TDBComboBoxKx>(Form);
+            Box->SetParent(Form);
+            Box->SetBounds(10, 10, 200, 21);
+            return Box;
+        };
         return {
             {"number box", Alt,
              [this, PasteInto](const String& Text, TNumberKindKx Kind) {
@@ -74,7 +106,30 @@ protected:
              BeyondTheBox},
             {"edit box", Alt,
              [this, PasteInto](const String& Text, TNumberKindKx Kind) { return PasteInto(PutBox(10), Kind, Text); }},
+            {"edit box typed", Alt,
+             [this, TypeInto](const String& Text, TNumberKindKx Kind) { return TypeInto(PutBox(10), Kind, Text); }},
+            {"masked box typed", Alt,
+             [TypeInto, PutMasked](const String& Text, TNumberKindKx Kind) {
+                 return TypeInto(PutMasked(), Kind, Text);
+             },
+             nullptr, nullptr, NoControlCharacter},
+            {"masked box", Alt,
+             [PasteInto, PutMasked](const String& Text, TNumberKindKx Kind) {
+                 return PasteInto(PutMasked(), Kind, Text);
+             },
+             nullptr, nullptr, NoControlCharacter},
+            {"combo box typed", Alt,
+             [TypeInto, PutCombo](const String& Text, TNumberKindKx Kind) { return TypeInto(PutCombo(), Kind, Text); }},
         };
+    }
+
+    // A refused post leaves the table editing, the text in the box.
+    void PostOrCancel() {
+        try {
+            Numbers->CheckBrowseMode();
+        } catch (const EAbort&) {
+            Numbers->Cancel();
+        }
     }
 
     TMemTableKx* Numbers = nullptr;
@@ -91,6 +146,63 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrRefused) {
 
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(300));
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a typed number went to the field's own conversion, which reads a double: a Currency
+// field kept "1,23456" as 1,2346 and "922337203685477,6" as the range's end, a float field
+// "9007199254740993" as ...992, both "1e-400" as 0, and no one heard of it. Typed keys and left,
+// each is refused with a beep and stays in the box, which keeps the focus, for the user to mend.
+TEST_F(NumberTextWaysTest, ATypedNumberTheFieldCannotHoldBeepsAndStaysInTheBox) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    const struct {
+        const char* Box;
+        TNumberKindKx Kind;
+        const char16_t* Typed;
+    } Cases[] = {
+        {"edit", TNumberKindKx::Currency, u"1,23456"},
+        {"combo", TNumberKindKx::Currency, u"0,123456789"},
+        {"edit", TNumberKindKx::Currency, u"123456789012345,6789"},
+        {"masked", TNumberKindKx::Currency, u"9199458887007,638"},
+        {"edit", TNumberKindKx::Currency, u"922337203685477,6"},
+        {"combo", TNumberKindKx::Currency, u"922337203685477,5808"},
+        {"edit", TNumberKindKx::Float, u"9007199254740993"},
+        {"combo", TNumberKindKx::Float, u"99999999999999999"},
+        {"edit", TNumberKindKx::Float, u"1e-400"},
+        {"masked", TNumberKindKx::Float, u"1e-400"},
+        {"combo", TNumberKindKx::Float, u"1e-400"},
+        {"edit", TNumberKindKx::Currency, u"1e-400"},
+        {"masked", TNumberKindKx::Currency, u"1e-400"},
+        {"combo", TNumberKindKx::Currency, u"1e-400"},
+    };
+    TDBEditKx* Other = PutBox(100);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Box) + " box, " + NumberKindName(C.Kind) + ": " + Utf16ToUtf8(C.Typed));
+        TCustomDBEditKx* Box = nullptr;
+        if (std::string(C.Box) == "combo") {
+            Box = New<TDBComboBoxKx>(Form);
+            Box->SetParent(Form);
+            Box->SetBounds(10, 10, 200, 21);
+        } else {
+            Box = PutBox(10, String(), 200);
+            if (std::string(C.Box) == "masked") {
+                Box->SetEditMask(String(30, u'c') + u";0; ");
+            }
+        }
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(NumberKindFieldName(C.Kind));
+        Focus(Box);
+        Box->SelectAll();
+        Type(C.Typed);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Focus(Other);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(GetFocus(), Box->Handle());
+        EXPECT_EQ(TrimRight(Box->Text()), C.Typed);
+        EXPECT_EQ(Numbers->FieldByName(NumberKindFieldName(C.Kind))->AsFloat(), 5);
+        Numbers->Cancel();
+        Box->Free();
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

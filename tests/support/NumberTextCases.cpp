@@ -264,64 +264,48 @@ bool AtMost(const std::string& Digits, long long Exponent, unsigned __int128 Lim
     return Value <= Limit;
 }
 
-// The double the number Digits x 10^Exponent rounds to; the C library reads decimals exactly.
-double DoubleOf(const std::string& Digits, long long Exponent) {
-    return std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
-}
-
-// The significant digits of Value (> 0) written with Count of them, rounded correctly; with Count 0,
-// the fewest that read back as Value, as a program writes a double it copies out.
-std::string DigitsOfDouble(double Value, int Count) {
-    for (int Tried = Count > 0 ? Count : 1; Tried <= 17; ++Tried) {
-        char Buffer[64];
-        std::snprintf(Buffer, sizeof(Buffer), "%.*e", Tried - 1, Value);
-        if (Count == 0 && std::strtod(Buffer, nullptr) != Value) {
-            continue;
-        }
-        std::string Printed;
-        for (const char* C = Buffer; *C != 0 && *C != 'e'; ++C) {
-            if (*C >= '0' && *C <= '9') {
-                Printed += *C;
-            }
-        }
-        Printed.erase(Printed.find_last_not_of('0') + 1);
-        return Printed;
+// The significant digits and exponent of a number printed by printf's "%e" or "%f".
+std::pair<std::string, long long> Printed(const std::string& Text) {
+    static const std::regex Form(R"(^-?(\d*)\.?(\d*)(?:e([+-]\d+))?$)");
+    std::smatch M;
+    if (!std::regex_match(Text, M, Form)) {
+        return {"?", 0};
     }
-    return std::string();
+    std::string Digits = M[1].str() + M[2].str();
+    long long Exponent = (M[3].matched ? std::stoll(M[3].str()) : 0) - static_cast<long long>(M[2].length());
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    while (!Digits.empty() && Digits.back() == '0') {
+        Digits.pop_back();
+        ++Exponent;
+    }
+    return {Digits, Digits.empty() ? 0 : Exponent};
 }
 
-// A double holds a number when it reads back as it: a text of up to 15 significant digits is the
-// double nearest to it written with as many (all but a subnormal's), one of 16 or 17 only when it is
-// the shortest text of its double; whole numbers included, so past 2^53 only those doubles hold.
-bool FloatHolds(const std::string& Digits, long long Exponent) {
-    const double Value = std::fabs(DoubleOf(Digits, Exponent));
-    if (!std::isfinite(Value) || (Value == 0 && !Digits.empty())) {
+std::string PrintedWith(const char* Format, int Precision, double Value) {
+    char Buffer[512];
+    std::snprintf(Buffer, sizeof Buffer, Format, Precision, Value);
+    return Buffer;
+}
+
+// Whether the double Value gives back the number Digits x 10^Exponent: as its shortest form (the
+// fewest digits that read back as Value, found by trying each count), or as its rounding to those
+// digits when they are at most 15.
+bool DoubleGivesBack(double Value, const std::string& Digits, long long Exponent) {
+    const std::pair<std::string, long long> Given{Digits, Exponent};
+    const int Count = static_cast<int>(Digits.size());
+    if (Count > 17) {
         return false;
     }
-    if (Digits.empty()) {
+    if (Count > 0 && Count <= 15 && Printed(PrintedWith("%.*e", Count - 1, Value)) == Given) {
         return true;
     }
-    const int Count = static_cast<int>(Digits.size());
-    return (Count <= 15 && DigitsOfDouble(Value, Count) == Digits) ||
-           (Count <= 17 && DigitsOfDouble(Value, 0) == Digits);
-}
-
-// A Currency field keeps its value as a double: the number (at most four decimals) is held when the
-// double holds it and, written with four decimals, is the number again.
-bool CurrencyDoubleHolds(const std::string& Digits, long long Exponent) {
-    unsigned __int128 Scaled = 0;
-    for (const char C : Digits) {
-        Scaled = Scaled * 10 + static_cast<unsigned>(C - '0');
+    for (int Precision = 1; Precision <= 17; ++Precision) {
+        const std::string Text = PrintedWith("%.*e", Precision - 1, Value);
+        if (std::strtod(Text.c_str(), nullptr) == Value) {
+            return Printed(Text) == Given;
+        }
     }
-    for (long long I = 0; I < Exponent + 4; ++I) {
-        Scaled *= 10;
-    }
-    const auto Whole = static_cast<unsigned long long>(Scaled / 10000);
-    char Expected[48];
-    std::snprintf(Expected, sizeof(Expected), "%llu.%04u", Whole, static_cast<unsigned>(Scaled % 10000));
-    char Held[400];
-    std::snprintf(Held, sizeof(Held), "%.4f", std::fabs(DoubleOf(Digits, Exponent)));
-    return std::string(Held) == Expected;
+    return false;
 }
 
 } // namespace
@@ -406,13 +390,21 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
         Holds = !HasExponent && Exponent >= 0 && AtMost(Digits, Exponent, Top - (Meaning.Negative ? 0 : 1));
         break;
     }
-    case TNumberKindKx::Currency:
+    case TNumberKindKx::Currency: {
+        // The field keeps a double, given back at four decimals.
+        const double Value =
+            std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
         Holds = Exponent >= -4 && AtMost(Digits, Exponent + 4, Int64Top - (Meaning.Negative ? 0 : 1)) &&
-                FloatHolds(Digits, Exponent) && CurrencyDoubleHolds(Digits, Exponent);
+                DoubleGivesBack(Value, Digits, Exponent) &&
+                Printed(PrintedWith("%.*f", 4, Value)) == std::pair{Digits, Exponent};
         break;
-    case TNumberKindKx::Float:
-        Holds = FloatHolds(Digits, Exponent);
+    }
+    case TNumberKindKx::Float: {
+        const double Value =
+            std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty()) && DoubleGivesBack(Value, Digits, Exponent);
         break;
+    }
     }
     if (Holds) {
         Meaning.What = TWhat::Number;
@@ -512,6 +504,9 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
             for (const TNumberKindKx Kind : NumberKinds()) {
                 TField* Field = Table.FieldByName(NumberKindFieldName(Kind));
                 for (const String& Text : Texts) {
+                    if (Way.Takes && !Way.Takes(Text)) {
+                        continue;
+                    }
                     if (Table.State() != dsBrowse) {
                         Table.Cancel();
                     }

@@ -48,6 +48,9 @@ const std::vector<String>& NumberTableTexts();
 String RandomNumberText(std::uint64_t& State);
 
 // The reference reading. Alt is the way's alternative decimal separator (the locale's own for none).
+// The Float and Currency fields keep a double: a number it does not give back as given (more than
+// 15 significant digits but for its shortest form; for Currency, besides, at four decimals) is
+// nothing they can take.
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt);
 
 // A table of the four kinds: the integer "Integer" and fields "Largeint", "Float" and "Currency",
@@ -77,6 +80,8 @@ struct TNumberWay {
     // The text as the way reads it, where its keys stand for other characters (the number box's
     // "," and "." are both its decimal key); none: the text itself.
     std::function<String(const String& Text, const TFormatSettings&)> AsRead = nullptr;
+    // The texts the way can be given at all (a masked box cannot be typed a tab); null for every one.
+    std::function<bool(const String&)> Takes = nullptr;
 };
 
 // Each text through each way, in both locales and for every kind of Table (MakeNumberKindsTable),
