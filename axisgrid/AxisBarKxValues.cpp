@@ -294,7 +294,7 @@ bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
     if (TField* F = Field(); dynamic_cast<TNumericField*>(F) != nullptr) {
         const TFormatSettings& Settings = FormatSettings();
         const TNumberReadingKx Reading =
-            ReadNumberText(Pasted, NumberKindOf(F), Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
+            ReadFieldNumberText(*F, Pasted, Settings, Settings.DecimalSeparator == u'.' ? u',' : u'.');
         if (!Reading.Read()) {
             return false;
         }

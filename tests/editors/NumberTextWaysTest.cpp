@@ -149,6 +149,55 @@ TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: the number box took a typed digit while its integer part had fewer than 17 digits, so
+// a Largeint field got 100000000000000000 for "99999999999999999" and ...992 for
+// "9007199254740993"; it dropped a typed "−" (U+2212) and stored +5, and a full-width digit emptied
+// it, all without a beep. A digit the box's double cannot hold beeps and is not typed; a typeset
+// minus is a minus; any other key the box does not take beeps.
+TEST_F(NumberTextWaysTest, TheNumberBoxTakesWhatItHoldsAndBeepsAtEveryOtherKey) {
+    const struct {
+        TNumberKindKx Kind;
+        const char16_t* Typed;
+        const char16_t* Shown; // what the box holds after the keys
+        int Beeps;
+    } Cases[] = {
+        {TNumberKindKx::Largeint, u"99999999999999999", u"999999999999999", 2}, // past 2^53 at the 16th
+        {TNumberKindKx::Largeint, u"9007199254740993", u"900719925474099", 1},
+        {TNumberKindKx::Largeint, u"9007199254740992", u"9007199254740992", 0},
+        {TNumberKindKx::Integer, u"2147483648", u"214748364", 1},
+        {TNumberKindKx::Float, u"12345678901234", u"1234567890123", 1}, // 17 - 4 places
+        {TNumberKindKx::Largeint, u"\u22125", u"-5", 0},
+        {TNumberKindKx::Float, u"\u22122,5", u"-2,5", 0},
+        {TNumberKindKx::Largeint, u"\uFF11\uFF12", u"", 2},
+        {TNumberKindKx::Largeint, u"5-", u"5", 1},
+        {TNumberKindKx::Largeint, u"--5", u"-5", 1},
+    };
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    TDBEditKx* Other = PutBox(100);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(NumberKindName(C.Kind)) + ": " + Utf16ToUtf8(C.Typed));
+        auto* Box = New<TDBNumberEditKx>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 200, 21);
+        Box->SetDecimalPlaces(4);
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(NumberKindFieldName(C.Kind));
+        Focus(Box);
+        Box->SelectAll();
+        Stroke(VK_DELETE);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + C.Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(C.Shown));
+        Focus(Other);
+        const String Stored = Numbers->FieldByName(NumberKindFieldName(C.Kind))->AsString();
+        EXPECT_EQ(Utf16ToUtf8(Stored), Utf16ToUtf8(String(C.Shown).empty() ? String() : String(C.Shown)));
+        Numbers->Cancel();
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // Regression: a typed number went to the field's own conversion, which reads a double: a Currency
 // field kept "1,23456" as 1,2346 and "922337203685477,6" as the range's end, a float field
 // "9007199254740993" as ...992, both "1e-400" as 0, and no one heard of it. Typed keys and left,
