@@ -279,8 +279,8 @@ public:
     String GetAcceptableEditText(const String& InputEditText);
     // A pasted text as the cell takes it, into Text; false when the field would have to drop a
     // character that counts, so that a paste never becomes another value without a word. A number
-    // field takes the number the text means (ReadNumberText), in the locale's notation, and reads
-    // either "," or "." as its decimal separator, as typing does.
+    // field takes the number the text means (ReadFieldNumberText: none its double cannot hold), in
+    // the locale's notation, and reads either "," or "." as its decimal separator, as typing does.
     bool GetPastedEditText(const String& Pasted, String& Text);
     // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
     // outside a grid answers without the grid's veto.

@@ -15,6 +15,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 
 #include <memory>
 
@@ -50,8 +51,14 @@ void TAxisBarKx::PasteValueFromClipboard() {
         }
         return;
     }
+    // Read as a paste into the cell is: a text the field would store as another value is refused.
+    String Text;
+    if (!GetPastedEditText(Clipboard()->AsText(), Text)) {
+        MessageBeep(0);
+        return;
+    }
     F->DataSet()->Edit();
-    F->SetAsString(Clipboard()->AsText());
+    F->SetAsString(Text);
 }
 
 void TAxisBarKx::ClearValue() {

@@ -332,7 +332,20 @@ bool TCustomDBNumberEditKx::AcceptsChar(Char Key) const {
     auto* Self = const_cast<TCustomDBNumberEditKx*>(this);
     const int Start = Self->HandleAllocated() ? Self->SelStart() : static_cast<int>(EditText().size());
     const int Length = Self->HandleAllocated() ? Self->SelLength() : 0;
-    return NumberTextAcceptsChar(EditText(), Start, Length, Key, Limits(), FormatSettings(), AltSeparator());
+    const TFormatSettings& S = FormatSettings();
+    if (!NumberTextAcceptsChar(EditText(), Start, Length, Key, Limits(), S, AltSeparator())) {
+        return false;
+    }
+    if (Key < u'0' || Key > u'9') {
+        return true;
+    }
+    // A digit that makes a number the box's double cannot hold, or one past the field's range,
+    // would be stored as another number.
+    const String Candidate =
+        TextToNumberText(EditText().substr(0, Start) + Key + EditText().substr(Start + Length), S, AltSeparator());
+    const TNumberKindKx Kind = NumberKindOf(Field());
+    const TNumberReadingKx Reading = ReadNumberText(Candidate, Kind, S, S.DecimalSeparator);
+    return Reading.Read() && DoubleHoldsNumberText(Reading.Text, Kind, S);
 }
 
 // ---- keys, wheel and clipboard
@@ -353,6 +366,10 @@ void TCustomDBNumberEditKx::KeyPress(Char& Key) {
     // The typed separator is checked as the one it becomes, so no places refuse '.' as well as ','.
     if (Key == u',' || Key == u'.') {
         Key = FormatSettings().DecimalSeparator;
+    }
+    // A typeset minus is a minus, as the reading of a pasted text takes it.
+    if (IsMinusChar(Key)) {
+        Key = u'-';
     }
     if (Key >= 0x20 && !AcceptsChar(Key)) {
         MessageBeep(0);

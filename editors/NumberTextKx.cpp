@@ -43,11 +43,6 @@ bool IsCurrencySign(Char C) {
            C == u'\uFF04' || C == u'\uFFE0' || C == u'\uFFE1' || C == u'\uFFE5' || C == u'\uFFE6';
 }
 
-// The minus signs of typed and typeset text.
-bool IsMinus(Char C) {
-    return C == u'-' || C == u'\u2212' || C == u'\uFE63' || C == u'\uFF0D';
-}
-
 // The length of a currency string standing at [Start, End) from its start (AtEnd false) or its end:
 // the locale's, a ruble unit or a currency sign; 0 for none.
 size_t CurrencyLength(const String& Text, size_t Start, size_t End, bool AtEnd, const TFormatSettings& Settings) {
@@ -185,6 +180,10 @@ TSignificand SignificandOf(double Value, int Digits = 0) {
 
 } // namespace
 
+bool IsMinusChar(Char C) {
+    return C == u'-' || C == u'\u2212' || C == u'\uFE63' || C == u'\uFF0D';
+}
+
 TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings,
                                 Char AltDecimalSeparator) {
     TNumberReadingKx Result;
@@ -213,7 +212,7 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
         Negative = true;
         ++Start;
         --End;
-    } else if (Text[Start] == u'+' || IsMinus(Text[Start])) {
+    } else if (Text[Start] == u'+' || IsMinusChar(Text[Start])) {
         Negative = Text[Start] != u'+';
         ++Start;
     }
@@ -544,6 +543,12 @@ bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char
     String Candidate = Text;
     Candidate.replace(From, Count, String(1, Key));
     Candidate = TextToNumberText(Candidate, Settings, AltDecimalSeparator);
+    // A key the number text would drop (a second sign, a blank, a letter, a digit of another
+    // script) would vanish without a word.
+    const String Without = TextToNumberText(String(Text).erase(From, Count), Settings, AltDecimalSeparator);
+    if (Candidate.size() <= Without.size()) {
+        return false;
+    }
     const size_t DecAt = Candidate.find(Dec);
     if (DecAt != String::npos) {
         size_t Decimals = 0;

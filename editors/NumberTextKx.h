@@ -40,6 +40,8 @@ struct TNumberReadingKx {
     bool Read() const { return Refusal == TNumberRefusalKx::None; }
 };
 
+// "-" and the minus signs of typeset text, all of which a reading takes as "-".
+bool IsMinusChar(Char C);
 // The one reading of a number text from outside (typed, pasted, imported): the number it means, or
 // a refusal. Dropped is only what changes no number: line breaks at the end, blanks and one currency
 // string around the number (the locale's, a currency sign, a ruble unit), the separators of whole
@@ -87,7 +89,8 @@ String DefaultCurrencyEditFormat(const TFormatSettings& Settings);
 
 // Whether typing Key over the selection [SelStart, SelStart + SelLength) of Text keeps a number
 // within the decimal places and, for a non-negative range, not negative. A digit typed into the
-// integer part is refused once that part holds 17 - DecimalPlaces digits.
+// integer part is refused once that part holds 17 - DecimalPlaces digits; a key the number text
+// would drop (TextToNumberText) is refused.
 bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char Key, const TNumberLimitsKx& Limits,
                            const TFormatSettings& Settings, Char AltDecimalSeparator);
 

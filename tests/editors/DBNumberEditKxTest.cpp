@@ -423,7 +423,9 @@ TEST_F(DBNumberEditKxTest, DigitCapAndIntegerFields) {
         const char16_t* Shown;
         int Beeps;
     } Cases[] = {
-        {u"", u"999999999999999.99", u"999999999999999,99", 0},
+        // The 17th significant digit would make a number the box's double does not hold (its double is
+        // 999999999999999.875): it beeps.
+        {u"", u"999999999999999.99", u"999999999999999,9", 1},
         {u"", u"9999999999999999", u"999999999999999", 1},
         {u"ID", u"5,5", u"55", 1},
         {u"ID", u"5.5", u"55", 1},

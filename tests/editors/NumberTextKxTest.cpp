@@ -170,6 +170,29 @@ TEST(NumberTextKx, DoubleHoldsNumberTextOnlyWhatReadsBackAsTheSameNumber) {
     }
 }
 
+// Regression: a key the number text drops was taken and then vanished from the box without a beep
+// ("5-" showed 5, a second "-" nothing, a full-width digit emptied the box).
+TEST(NumberTextKx, AKeyTheNumberTextWouldDropIsRefused) {
+    const TFormatSettings S = CommaSpace();
+    const TNumberLimitsKx Two{0, 0, 2};
+    const struct {
+        const char16_t* Text;
+        int SelStart, SelLength;
+        Char Key;
+        bool Accepted;
+    } Cases[] = {
+        {u"5", 1, 0, u'-', false}, {u"-", 1, 0, u'-', false},      {u"5", 1, 0, u'+', false},
+        {u"5", 1, 0, u' ', false}, {u"5", 1, 0, u'\u00A0', false}, {u"", 0, 0, u'\uFF15', false},
+        {u"5", 1, 0, u'x', false}, {u"1E", 2, 0, u'e', false},     {u"", 0, 0, u'-', true},
+        {u"5", 0, 0, u'-', true},  {u"1E", 2, 0, u'5', true},      {u"-", 0, 1, u'+', true},
+        {u"12", 0, 2, u'7', true}, {u"1,5", 1, 2, u'9', true},     {u"5", 1, 0, u',', true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Text) + " + " + Utf16ToUtf8(String(1, C.Key)));
+        EXPECT_EQ(NumberTextAcceptsChar(C.Text, C.SelStart, C.SelLength, C.Key, Two, S, u'.'), C.Accepted);
+    }
+}
+
 TEST(NumberTextKx, TryTextToExtended) {
     long double V = 1;
     EXPECT_TRUE(TryTextToExtended(u"-", V, CommaSpace()));

@@ -55,7 +55,7 @@ protected:
         };
         // The box holds a double and shows 15 digits: a number of more it may refuse, counting a
         // whole number's zeros and a Currency's four decimals.
-        const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind) {
+        const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
             const long long Digits = static_cast<long long>(Meaning.Digits.size());
             switch (Kind) {
             case TNumberKindKx::Float:
@@ -112,12 +112,12 @@ protected:
              [TypeInto, PutMasked](const String& Text, TNumberKindKx Kind) {
                  return TypeInto(PutMasked(), Kind, Text);
              },
-             nullptr, NoControlCharacter},
+             nullptr, nullptr, NoControlCharacter},
             {"masked box", Alt,
              [PasteInto, PutMasked](const String& Text, TNumberKindKx Kind) {
                  return PasteInto(PutMasked(), Kind, Text);
              },
-             nullptr, NoControlCharacter},
+             nullptr, nullptr, NoControlCharacter},
             {"combo box typed", Alt,
              [TypeInto, PutCombo](const String& Text, TNumberKindKx Kind) { return TypeInto(PutCombo(), Kind, Text); }},
         };
@@ -146,6 +146,55 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrRefused) {
 
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(300));
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the number box took a typed digit while its integer part had fewer than 17 digits, so
+// a Largeint field got 100000000000000000 for "99999999999999999" and ...992 for
+// "9007199254740993"; it dropped a typed "−" (U+2212) and stored +5, and a full-width digit emptied
+// it, all without a beep. A digit the box's double cannot hold beeps and is not typed; a typeset
+// minus is a minus; any other key the box does not take beeps.
+TEST_F(NumberTextWaysTest, TheNumberBoxTakesWhatItHoldsAndBeepsAtEveryOtherKey) {
+    const struct {
+        TNumberKindKx Kind;
+        const char16_t* Typed;
+        const char16_t* Shown; // what the box holds after the keys
+        int Beeps;
+    } Cases[] = {
+        {TNumberKindKx::Largeint, u"99999999999999999", u"999999999999999", 2}, // past 2^53 at the 16th
+        {TNumberKindKx::Largeint, u"9007199254740993", u"900719925474099", 1},
+        {TNumberKindKx::Largeint, u"9007199254740992", u"9007199254740992", 0},
+        {TNumberKindKx::Integer, u"2147483648", u"214748364", 1},
+        {TNumberKindKx::Float, u"12345678901234", u"1234567890123", 1}, // 17 - 4 places
+        {TNumberKindKx::Largeint, u"\u22125", u"-5", 0},
+        {TNumberKindKx::Float, u"\u22122,5", u"-2,5", 0},
+        {TNumberKindKx::Largeint, u"\uFF11\uFF12", u"", 2},
+        {TNumberKindKx::Largeint, u"5-", u"5", 1},
+        {TNumberKindKx::Largeint, u"--5", u"-5", 1},
+    };
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    TDBEditKx* Other = PutBox(100);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(NumberKindName(C.Kind)) + ": " + Utf16ToUtf8(C.Typed));
+        auto* Box = New<TDBNumberEditKx>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 200, 21);
+        Box->SetDecimalPlaces(4);
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(NumberKindFieldName(C.Kind));
+        Focus(Box);
+        Box->SelectAll();
+        Stroke(VK_DELETE);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + C.Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(C.Shown));
+        Focus(Other);
+        const String Stored = Numbers->FieldByName(NumberKindFieldName(C.Kind))->AsString();
+        EXPECT_EQ(Utf16ToUtf8(Stored), Utf16ToUtf8(String(C.Shown).empty() ? String() : String(C.Shown)));
+        Numbers->Cancel();
+        Box->Free();
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +95,15 @@ const std::vector<String>& NumberTableTexts() {
         u"2147483647", u"2147483648", u"-2147483648", u"9223372036854775807", u"9223372036854775808",
         u"-9223372036854775808", u"12345678901234567", u"12345678901234567890123", u"1.23456", u"1.23450",
         u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3", u"0.00001e5",
-        // what a double keeps: more digits than it holds, its shortest forms, a Currency it rounds
-        u"9007199254740993", u"99999999999999999", u"0.30000000000000004", u"0,30000000000000004",
-        u"2.2250738585072014e-308", u"123456789012345.6789", u"9 199 458 887 007.638", u"9 199 458 887 007,638",
-        u"922337203685477.6", u"922337203685477,6", u"922337203685477.5808", u"0,123456789", u"1,23456"};
+        // what a double holds: up to 15 significant digits, or up to 17 when the text is the shortest
+        // form of its double; whole numbers to 2^53; Currency's four decimals as its double holds them
+        u"123456789012345", u"1234567890123456", u"0.30000000000000004", u"0,30000000000000004",
+        u"0.30000000000000003", u"2.2250738585072014e-308", u"9007199254740992", u"9007199254740993",
+        u"99999999999999999", u"1e17", u"1,23456", u"0,123456789", u"123456789012,34567", u"123456789012345.6789",
+        u"9 199 458 887 007.638", u"9 199 458 887 007,638", u"922337203685477.6", u"922337203685477,6",
+        u"922337203685477.5808", u"900719925473.9999",
+        // infinities and NaN: no number a field keeps
+        u"INF", u"-INF", u"+inf", u"(INF)", u"NAN", u"-NaN", u"INF ₽"};
     return Texts;
 }
 
@@ -113,6 +119,7 @@ String RandomNumberText(std::uint64_t& State) {
     static const char16_t* const Signs[] = {u"-", u"+", u"\u2212", u"("};
     static const char16_t* const Breaks[] = {u"\n", u"\r\n", u"\r"};
     static const char16_t* const Stray[] = {u"%", u"x", u"a", u"#", u")", u"-", u"e", u"F"};
+    static const char16_t* const NoNumbers[] = {u"INF", u"inf", u"Inf", u"NAN", u"nan", u"NaN"};
     const auto Digits = [&](std::size_t Count) {
         String Run;
         for (std::size_t I = 0; I < Count; ++I) {
@@ -143,8 +150,11 @@ String RandomNumberText(std::uint64_t& State) {
         Parenthesis = Sign == u"(";
         Text += Sign;
     }
-    // The integer part: plain (a long run now and then, leading zeros), or in groups, right or not.
-    if (Next(5) != 0) {
+    // The integer part: plain (a long run now and then, leading zeros), or in groups, right or not;
+    // now and then an infinity or NaN instead.
+    if (Next(16) == 0) {
+        Text += NoNumbers[Next(std::size(NoNumbers))];
+    } else if (Next(5) != 0) {
         const std::size_t Length = Next(6) == 0 ? 16 + Next(8) : 1 + Next(4);
         Text += (Next(6) == 0 ? u"0" : u"") + Digits(Length);
         const String Group = Separator();
@@ -184,7 +194,8 @@ namespace {
 // One token a character: digits stand for themselves; 'D' the locale's decimal separator, 'T' the
 // locale's thousand separator, 'A' the alternative decimal separator, 'Q' one character that is
 // both; the blanks that may part groups each a letter of their own (s n m h f), other blanks '_';
-// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else.
+// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else, so
+// that "INF" and "NAN" mean nothing a field keeps: a number box has no text for them.
 std::string Tokens(const String& Text, const TFormatSettings& S, Char Alt) {
     const String Currencies[] = {S.CurrencyString, u"руб.", u"руб", u"р."};
     std::string Result;
@@ -509,8 +520,9 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
                     if (Table.State() != dsBrowse) {
                         Table.Post();
                     }
-                    const TNumberMeaning Meaning = ReferenceMeaning(Text, Kind, Locale.Settings, Alt);
-                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind);
+                    const String Read = Way.AsRead ? Way.AsRead(Text, Locale.Settings) : Text;
+                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Kind, Locale.Settings, Alt);
+                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind, Read);
                     const std::string Wrong = OutcomeMismatch(*Field, Kind, Meaning, Refused, MayRefuse);
                     EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << NumberKindName(Kind) << ": \""
                                          << Utf16ToUtf8(Text) << "\"";

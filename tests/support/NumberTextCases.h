@@ -74,8 +74,12 @@ struct TNumberWay {
     // Stores Text through the way into the field of the kind, which holds 5, and posts; true when
     // the way refused (a beep, a question answered Yes).
     std::function<bool(const String& Text, TNumberKindKx Kind)> Store;
-    // A number the way may refuse though the field holds it (a box that holds a double).
-    std::function<bool(const TNumberMeaning&, TNumberKindKx)> MayRefuse = nullptr;
+    // A number the way may refuse though the field holds it (a box that holds a double), given the
+    // text as the way reads it.
+    std::function<bool(const TNumberMeaning&, TNumberKindKx, const String& Text)> MayRefuse = nullptr;
+    // The text as the way reads it, where its keys stand for other characters (the number box's
+    // "," and "." are both its decimal key); none: the text itself.
+    std::function<String(const String& Text, const TFormatSettings&)> AsRead = nullptr;
     // The texts the way can be given at all (a masked box cannot be typed a tab); null for every one.
     std::function<bool(const String&)> Takes = nullptr;
 };
