@@ -453,8 +453,8 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         const int SelLen = SelLength();
         // A mask bounds the text by its places and asks the field whether it holds the result.
         if (HasText && (IsMasked() ? !TakesPaste(P)
-                                   : !PasteFits(static_cast<int>(Current.size()), SelLen,
-                                                static_cast<int>(P.size()), MaxLength()))) {
+                                   : !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()),
+                                                MaxLength()))) {
             MessageBeep(0);
             return;
         }
