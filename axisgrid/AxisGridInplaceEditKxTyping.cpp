@@ -451,9 +451,10 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         }
         const String Current = Text();
         const int SelLen = SelLength();
-        // A mask bounds the text by its places and asks the field as each character goes in.
-        if (HasText && !IsMasked() &&
-            !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()), MaxLength())) {
+        // A mask bounds the text by its places and asks the field whether it holds the result.
+        if (HasText && (IsMasked() ? !TakesPaste(P)
+                                   : !PasteFits(static_cast<int>(Current.size()), SelLen, static_cast<int>(P.size()),
+                                                MaxLength()))) {
             MessageBeep(0);
             return;
         }

@@ -588,43 +588,47 @@ void TCustomMaskEdit::BlankSelection() {
     }
 }
 
-// The pasted characters go in as if typed, stepping over literals they match; when one is
-// refused nothing is pasted. Those left over at the mask's end, or once the value is full, are
-// not taken, and the user hears it.
-void TCustomMaskEdit::PasteText(const String& Value) {
+// The pasted characters go in as if typed, stepping over literals they match. A paste is taken
+// whole or not at all: a character a place refuses, one left over at the mask's end, or a value
+// the box cannot hold refuses it.
+bool TCustomMaskEdit::PastedEdit(const String& Value, std::u32string& NewEdit, int& Caret) {
     int From = 0;
     int To = 0;
     GetSel(From, To);
     const TMaskLayout& L = *FLayout;
-    TMaskChars Edit = L.Blanked(L.Normalised(EditText()), From, To);
+    NewEdit = L.Blanked(L.Normalised(EditText()), From, To);
     int P = From;
-    bool LeftOver = false;
     for (const char32_t Ch : ToMaskChars(Value)) {
         if (P < L.Size() && !L.Editable(P) && Ch == L.Cells[P].Literal) {
             ++P;
             continue;
         }
         P = L.NextEditable(P);
-        if (P >= L.Size()) {
-            LeftOver = true;
-            break;
+        if (P >= L.Size() || !L.Accepts(P, Ch)) {
+            return false;
         }
-        if (!L.Accepts(P, Ch)) {
-            MessageBeep(0);
-            return;
-        }
-        const char32_t Before = std::exchange(Edit[P], L.Stored(P, Ch));
-        if (!HoldsValue(L.ToText(Edit))) {
-            Edit[P] = Before;
-            LeftOver = true;
-            break;
-        }
+        NewEdit[P] = L.Stored(P, Ch);
         ++P;
     }
-    CommitEdit(Edit, std::min(P, L.Size()));
-    if (LeftOver) {
+    Caret = std::min(P, L.Size());
+    return HoldsValue(L.ToText(NewEdit));
+}
+
+bool TCustomMaskEdit::TakesPaste(const String& Value) {
+    std::u32string NewEdit;
+    int Caret = 0;
+    return PastedEdit(Value, NewEdit, Caret);
+}
+
+bool TCustomMaskEdit::PasteText(const String& Value) {
+    std::u32string NewEdit;
+    int Caret = 0;
+    if (!PastedEdit(Value, NewEdit, Caret)) {
         MessageBeep(0);
+        return false;
     }
+    CommitEdit(NewEdit, Caret);
+    return true;
 }
 
 void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {

@@ -25,6 +25,7 @@
 #include "platform/ui/StdEdit.h"
 
 #include <memory>
+#include <string>
 
 namespace kx {
 
@@ -79,10 +80,12 @@ protected:
     // the low half waiting in the queue with it, one character and one beep; a high half a place
     // keeps waits for its low half.
     void DropLowHalfOfRefused(Char Typed, Char Key);
-    // Puts Value in as if typed over the selection, stepping over literals it matches. A character
-    // a place refuses refuses the whole paste; what is left over at the mask's end, or once the
-    // value is full (HoldsValue), is not taken, with a beep.
-    void PasteText(const String& Value);
+    // Puts Value in as if typed over the selection, stepping over literals it matches, and answers
+    // true. A paste is taken whole or not at all: a character a place refuses, one left over at the
+    // mask's end, or a value HoldsValue refuses beeps and changes nothing (false).
+    bool PasteText(const String& Value);
+    // Whether PasteText would take Value over the current selection.
+    bool TakesPaste(const String& Value);
     // Whether Value (an edit text) satisfies the mask; Pos receives the first bad place (0-based).
     virtual bool Validate(const String& Value, int& Pos) const;
 
@@ -101,6 +104,9 @@ private:
     void TypeChar(char32_t Ch);
     void DeleteKey(bool Backward);
     void BlankSelection();
+    // The edit text and caret place Value pasted over the selection gives; false when the paste is
+    // refused (NewEdit then means nothing).
+    bool PastedEdit(const String& Value, std::u32string& NewEdit, int& Caret);
     // Writes NewEdit (a character a place) into the window as one replacement of the changed span,
     // then puts the caret before place Caret.
     void CommitEdit(const std::u32string& NewEdit, int Caret);

@@ -311,13 +311,23 @@ struct TMaskedCase {
 
 // The masked places hold one character more than the short fields. The halves of a typed pair
 // join in one place (the cells dropped both, without a beep); the field's size and code page stop
-// typing with a beep, and a paste keeps what fits before it.
+// typing with a beep. A paste goes in whole or, with a beep, not at all (it kept what fitted).
 constexpr TMaskedCase MaskedCases[] = {
-    {u"Short", u"abcd😀", false, u"abcd😀", 0},    {u"Short", u"abcde😀", false, u"abcde", 1},
-    {u"Short", u"abcdefg", false, u"abcdef", 1}, {u"Short", u"abcdefg", true, u"abcdef", 1},
-    {u"Short", u"😀😀😀😀", true, u"😀😀😀", 1},        {u"Wide", u"ab😀cd", false, u"ab😀cd", 0},
-    {u"Ansi", u"abcd😀", false, u"abcd", 1},      {u"Ansi", u"abcdefg", false, u"abcdef", 1},
+    {u"Short", u"abcd😀", false, u"abcd😀", 0},
+    {u"Short", u"abcde😀", false, u"abcde", 1},
+    {u"Short", u"abcdefg", false, u"abcdef", 1},
+    {u"Short", u"abcdefg", true, Old, 1},
+    {u"Short", u"abcdef", true, u"abcdef", 0},
+    {u"Short", u"😀😀😀😀", true, Old, 1},
+    {u"Short", u"abcde😀", true, Old, 1},
+    {u"Short", u"ab😀", true, u"ab😀", 0},
+    {u"Wide", u"ab😀cd", false, u"ab😀cd", 0},
+    {u"Wide", u"abcdefgh", true, Old, 1},
+    {u"Ansi", u"abcd😀", false, u"abcd", 1},
+    {u"Ansi", u"abcd😀", true, Old, 1},
+    {u"Ansi", u"abcdefg", false, u"abcdef", 1},
     {u"Memo", u"a中b", false, u"ab", 1},
+    {u"Memo", u"a中b", true, Old, 1},
 };
 
 TEST_F(FieldTextFixture, AMaskedBoxOrCellTakesWholeCharactersAndStopsWithABeepWhereTheFieldIsFull) {
@@ -337,7 +347,13 @@ TEST_F(FieldTextFixture, AMaskedBoxOrCellTakesWholeCharactersAndStopsWithABeepWh
             Application()->ProcessMessages();
             EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
             EXPECT_EQ(Utf8(W.Shown()), Utf8(Case.Shown));
-            Table->Post();
+            // A cell refuses a paste before it starts the edit, as an unmasked cell does.
+            if (Case.Paste && Case.Beeps > 0 && Kind != TWayKind::MaskedBox) {
+                EXPECT_EQ(Table->State(), dsBrowse);
+            }
+            if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
             EXPECT_EQ(Utf8(Table->FieldByName(Case.Field)->AsString()), Utf8(Case.Shown));
             W.Close();
         }

@@ -344,7 +344,7 @@ protected:
 
     // Types, pastes, deletes or backspaces at a random place of a masked box. Every character of
     // the pool fits an any-character place; typing past the last place, or what its field cannot
-    // hold, is refused, a paste stops there.
+    // hold, is refused, and a paste that does not fit whole is refused whole.
     void EditMasked(std::mt19937& Random, bool Paste) {
         TBox& Box = *FocusedBox();
         auto* Edit = static_cast<TCustomDBEditKx*>(Box.Control);
@@ -379,14 +379,18 @@ protected:
         } else {
             Clipboard()->SetAsText(Text);
             Stroke('V', false, true);
+            std::vector<String> Tried = Places;
+            bool Fits = true;
             for (const String& C : WholeChars(Text)) {
                 Caret = NextPlace(Caret);
-                std::vector<String> Tried = Places;
-                if (Caret >= MaskPlaces || !Holds(Box.Kind, (Tried[Caret] = C, Tried))) {
+                if (Caret >= MaskPlaces) {
+                    Fits = false;
                     break;
                 }
+                Tried[Caret++] = C;
+            }
+            if (Fits && Holds(Box.Kind, Tried)) {
                 Places = Tried;
-                ++Caret;
             }
         }
         const String Result = Joined(Places);

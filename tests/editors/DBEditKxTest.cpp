@@ -596,7 +596,8 @@ TEST_F(DBEditKxTest, AMaskedBoxOnAWideFieldStoresWholeCharacters) {
 // A masked box sized its text by its places, whole characters each, not by its field: "cc-cc" on a
 // wide field of six units let four characters outside the plane in, and the field cut the text
 // inside the third one. A character that makes the value longer than the field is refused with a
-// beep, as a plain box refuses one at its size; blank places at the end may fall to the cut.
+// beep, as a plain box refuses one at its size, and a paste that would is refused whole (it kept
+// what fitted); blank places at the end may fall to the cut.
 TEST_F(DBEditKxTest, AMaskedBoxOnAShortWideFieldBeepsAtACharacterThatNoLongerFits) {
     const String S = u"\U0001F600";
     const struct {
@@ -609,10 +610,12 @@ TEST_F(DBEditKxTest, AMaskedBoxOnAShortWideFieldBeepsAtACharacterThatNoLongerFit
         int Beeps;
     } Cases[] = {
         {u"cc-cc;1;_", 6, false, S + S + S + S, S + S + u"-__", S + S + u"- ", 2},
-        {u"cc-cc;1;_", 6, true, S + S + S + S, S + S + u"-__", S + S + u"- ", 1},
+        {u"cc-cc;1;_", 6, true, S + S + S + S, u"__-__", u"", 1},
+        {u"cc-cc;1;_", 6, true, S + S + u"a", S + S + u"-a_", S + S + u"-a", 0},
         {u"cc-cc;1;_", 6, false, u"a" + S + u"b" + S, u"a" + S + u"-b_", u"a" + S + u"-b ", 1},
         {u"cccccccc;1;_", 10, false, S + S + S + S + S + S + S + S, S + S + S + S + S + u"___", S + S + S + S + S, 3},
-        {u"cccccccc;1;_", 10, true, S + S + S + S + S + S + S + S, S + S + S + S + S + u"___", S + S + S + S + S, 1},
+        {u"cccccccc;1;_", 10, true, S + S + S + S + S + S + S + S, u"________", u"", 1},
+        {u"cccccccc;1;_", 10, true, S + S + S + S + S, S + S + S + S + S + u"___", S + S + S + S + S, 0},
         {u"cccc;1;_", 3, false, u"abcd", u"abc_", u"abc", 1},
         {u"cc-cc;0;_", 4, false, u"ab" + S + u"c", u"ab-" + S + u"_", u"ab" + S, 1},
     };

@@ -263,12 +263,12 @@ TEST_F(UiMaskEditTest, KeysAndPastesGiveEditTextTextAndCaret) {
          u"",
          0,
          {Paste(u"555123456789")},
-         u"(555)123-4567",
-         u"5551234567",
-         13,
+         u"(___)___-____",
+         u"",
+         0,
+         0,
          1,
-         1,
-         "a paste stops at the end of the mask"},
+         "a paste longer than the mask changes nothing"},
         {PhoneMask,
          u"",
          0,
@@ -406,12 +406,22 @@ TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
          u"",
          0,
          {Paste(u"\U0001F600\U0001F601\U0001F602")},
+         u"__",
+         u"  ",
+         0,
+         0,
+         1,
+         "three pairs into two places change nothing"},
+        {u"cc;1;_",
+         u"",
+         0,
+         {Paste(u"\U0001F600\U0001F601")},
          u"\U0001F600\U0001F601",
          u"\U0001F600\U0001F601",
          4,
          1,
-         1,
-         "a paste stopped at the end of the mask stops between pairs"},
+         0,
+         "two pairs into two places"},
         {u"cc;1;_", u"ab", 0, {Paste(u"x\xD83D")}, u"ab", u"ab", 0, 0, 1, "a paste with a lone half is refused"},
         {u"Lc;1;_", u"", 0, {Paste(u"\U0001F600")}, u"__", u"  ", 0, 0, 1, "a paste refused by a letter place"},
         {u"cc-cc;0;_",
@@ -430,20 +440,35 @@ TEST_F(UiMaskEditTest, ACharacterOutsideThePlaneTakesOnePlaceWhole) {
     }
 }
 
-// A paste longer than the places left lost its tail without a word. What fits goes in; a
-// character left over beeps once, and a paste that fits exactly, literals included, beeps not.
-TEST_F(UiMaskEditTest, APasteLongerThanThePlacesLeftBeeps) {
+// A paste longer than the places left kept what fitted and lost its tail. A paste is taken whole
+// or not at all: one that does not fit beeps once and leaves text, caret and selection as they
+// were; one that fits exactly, literals matched or stepped over, goes in without a beep.
+TEST_F(UiMaskEditTest, APasteLongerThanThePlacesLeftBeepsAndChangesNothing) {
     const MaskKeyCase Cases[] = {
-        {u"cccc;1;_", u"", 0, {Paste(u"abcdef")}, u"abcd", u"abcd", 4, 1, 1, "letters past the last place"},
+        {u"cccc;1;_", u"", 0, {Paste(u"abcdef")}, u"____", u"    ", 0, 0, 1, "letters past the last place"},
         {u"cccc;1;_", u"", 0, {Paste(u"abcd")}, u"abcd", u"abcd", 4, 1, 0, "an exact fit"},
-        {u"cccc;1;_", u"wxyz", 2, {Paste(u"abc")}, u"wxab", u"wxab", 4, 1, 1, "from the middle"},
+        {u"cccc;1;_", u"wxyz", 2, {Paste(u"abc")}, u"wxyz", u"wxyz", 2, 0, 1, "from the middle"},
+        {u"cccc;1;_", u"wxyz", 2, {Paste(u"ab")}, u"wxab", u"wxab", 4, 1, 0, "from the middle, an exact fit"},
         {u"cc-cc;1;_", u"", 0, {Paste(u"ab-cd")}, u"ab-cd", u"ab-cd", 5, 1, 0, "a literal matched"},
-        {u"cc-cc;1;_", u"", 0, {Paste(u"ab-cd-")}, u"ab-cd", u"ab-cd", 5, 1, 1, "a literal left over"},
-        {u"cc-cc;1;_", u"", 0, {Paste(u"😀😀😀😀😀")}, u"😀😀-😀😀", u"😀😀-😀😀", 9, 1, 1, "five pairs into four places"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"abcd")}, u"ab-cd", u"ab-cd", 5, 1, 0, "a literal stepped over"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"ab-cd-")}, u"__-__", u"  -  ", 0, 0, 1, "a literal left over"},
+        {u"cc-cc;1;_", u"", 0, {Paste(u"😀😀😀😀😀")}, u"__-__", u"  -  ", 0, 0, 1, "five pairs into four places"},
+        {u"cc-cc;1;_", u"ab-cd", 3, {Paste(u"xyz")}, u"ab-cd", u"ab-cd", 3, 0, 1, "over the last two places"},
     };
     for (const MaskKeyCase& Case : Cases) {
         Check(Case);
     }
+    // A selection stays as it was.
+    Edit->SetEditMask(u"cccc;1;_");
+    Edit->SetText(u"wxyz");
+    Edit->SetSelStart(1);
+    Edit->SetSelLength(2);
+    const int Beeps = HeadlessBackend().BeepCount();
+    Play({Paste(u"abcd")});
+    EXPECT_EQ(MaskU8(Edit->EditText()), "wxyz");
+    EXPECT_EQ(Edit->SelStart(), 1);
+    EXPECT_EQ(Edit->SelLength(), 2);
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
 }
 
 // Validation counted places as units, so the caret went to the wrong place behind a pair.
