@@ -41,7 +41,8 @@ protected:
                      Grid->HideCellEditor();
                      return Refused;
                  }},
-                {"cell editor typed", Other, [this](const String& Text, TNumberKindKx Kind) {
+                {"cell editor typed", Other,
+                 [this](const String& Text, TNumberKindKx Kind) {
                      // A digit starts the edit; the text then stands as it does when typing ends,
                      // past the keys' own filter, and is posted.
                      TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(Kind));

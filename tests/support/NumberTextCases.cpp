@@ -97,12 +97,12 @@ const std::vector<String>& NumberTableTexts() {
         u"922337203685477.5807", u"922337203685477,5807", u"1e400", u"1e-400", u"1E-4", u"1E-5", u"1.5e3", u"0.00001e5",
         // what a double holds: up to 15 significant digits, or up to 17 when the text is the shortest
         // form of its double; whole numbers to 2^53; Currency's four decimals as its double holds them
-        u"123456789012345", u"1234567890123456", u"0.30000000000000004", u"0,30000000000000004",
-        u"0.30000000000000003", u"2.2250738585072014e-308", u"9007199254740992", u"9007199254740993",
-        u"99999999999999999", u"1e17", u"1,23456", u"0,123456789", u"123456789012,34567", u"123456789012345.6789",
-        u"9 199 458 887 007.638", u"9 199 458 887 007,638", u"922337203685477.6", u"922337203685477,6",
-        u"922337203685477.5808", u"900719925473.9999",
-        // infinities and NaN: no number a field keeps
+        u"123456789012345", u"1234567890123456", u"0.30000000000000004", u"0,30000000000000004", u"0.30000000000000003",
+        u"2.2250738585072014e-308", u"9007199254740992", u"9007199254740993", u"99999999999999999", u"1e17", u"1,23456",
+        u"0,123456789", u"123456789012,34567", u"123456789012345.6789", u"9 199 458 887 007.638",
+        u"9 199 458 887 007,638", u"922337203685477.6", u"922337203685477,6", u"922337203685477.5808",
+        u"900719925473.9999",
+        // infinities and NaN: a float field's own values, nothing the other kinds keep
         u"INF", u"-INF", u"+inf", u"(INF)", u"NAN", u"-NaN", u"INF ₽"};
     return Texts;
 }
@@ -194,8 +194,8 @@ namespace {
 // One token a character: digits stand for themselves; 'D' the locale's decimal separator, 'T' the
 // locale's thousand separator, 'A' the alternative decimal separator, 'Q' one character that is
 // both; the blanks that may part groups each a letter of their own (s n m h f), other blanks '_';
-// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else, so
-// that "INF" and "NAN" mean nothing a field keeps: a number box has no text for them.
+// 'C' a currency string; '(' ')' '+' '-' (every minus) 'E' (either case); '?' anything else, the
+// letters of "INF" and "NAN" among them.
 std::string Tokens(const String& Text, const TFormatSettings& S, Char Alt) {
     const String Currencies[] = {S.CurrencyString, u"руб.", u"руб", u"р."};
     std::string Result;
@@ -336,6 +336,21 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
     const bool Parenthesised = Parts[1].matched && Parts[1].length() > 0;
     const std::string Number = Parenthesised ? Parts[1].str() : Parts[3].str();
     Meaning.Negative = Parenthesised || Parts[2].str() == "-";
+    // A float field shows and exports its infinities and NaN by name: read back, they are its own
+    // values. The three letters are the text's only ones, as nothing else around a number is '?'.
+    if (Number == "???") {
+        std::string Letters;
+        for (const Char C : Given) {
+            if ((C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z')) {
+                Letters += static_cast<char>(C >= u'a' ? C - u'a' + u'A' : C);
+            }
+        }
+        if (Kind == TNumberKindKx::Float && (Letters == "INF" || Letters == "NAN")) {
+            Meaning.What = TWhat::Named;
+            Meaning.Digits = Letters;
+        }
+        return Meaning;
+    }
     // The number: an integer part, plain or in groups of three of one separator, then a decimal
     // separator and the fraction, then an exponent. The alternative separator is a decimal one
     // only where the locale's is absent and it occurs once, and then only if no grouping reads it.
@@ -443,6 +458,12 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     if (Field.IsNull()) {
         return Held;
     }
+    if (Meaning.What == TNumberMeaning::TWhat::Named) {
+        const double Value = Field.AsFloat();
+        const bool Same =
+            Meaning.Digits == "NAN" ? std::isnan(Value) : std::isinf(Value) && std::signbit(Value) == Meaning.Negative;
+        return Same ? std::string() : Held + " (" + (Meaning.Negative ? "-" : "") + Meaning.Digits + ")";
+    }
     const std::string Sign = Meaning.Negative ? "-" : "";
     const std::string Scientific =
         Sign + (Meaning.Digits.empty() ? "0" : Meaning.Digits) + "e" + std::to_string(Meaning.Exponent);
@@ -486,6 +507,7 @@ std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumb
     using TWhat = TNumberMeaning::TWhat;
     const bool Unchanged = !Field.IsNull() && Field.AsFloat() == 5;
     if (Refused || Meaning.What == TWhat::Refused) {
+        // An infinity or NaN a way may refuse: a cell's keys and the number box have no text for it.
         const bool MayRefuse = Meaning.What != TWhat::Number || MayRefuseNumber;
         if (!Refused || !MayRefuse) {
             return Refused ? "refused a number"

@@ -21,9 +21,10 @@ class TMemTableKx;
 namespace kx::test {
 
 // What a text means for a field kind: a number (-1)^Negative x Digits x 10^Exponent, no value (a
-// blank text), or nothing the field can take (the text is refused or asked about).
+// blank text), an infinity or NaN (Digits "INF" or "NAN"), or nothing the field can take (the text
+// is refused or asked about).
 struct TNumberMeaning {
-    enum class TWhat { Refused, Blank, Number };
+    enum class TWhat { Refused, Blank, Number, Named };
     TWhat What = TWhat::Refused;
     bool Negative = false;
     std::string Digits; // without leading or trailing zeros; empty for zero
