@@ -121,6 +121,11 @@ private:
         }
     }
     void Run(const std::filesystem::path& Fifo, std::chrono::milliseconds After) {
+        // Anything else opens for writing at once: a slow reader of a link to a device is no waiter.
+        std::error_code Error;
+        if (!std::filesystem::is_fifo(Fifo, Error)) {
+            return;
+        }
         const auto Start = std::chrono::steady_clock::now();
         while (!FStop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
