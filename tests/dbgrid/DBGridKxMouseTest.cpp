@@ -1063,7 +1063,11 @@ private:
         if (F.Table->State() == dsEdit && Field->AsString() == Want) {
             return true;
         }
-        return F.EditorShown() && F.Grid->SelectedField() == Field && F.Grid->InplaceEditor()->Text() == Want;
+        // An editor whose row was scrolled out of view is hidden but still bound to its cell.
+        const TGridCoord Cell = F.Grid->InplaceCell();
+        const bool Bound = F.EditorShown() || (Cell.X == F.Grid->Col() && Cell.Y == F.Grid->Row());
+        return Bound && F.Grid->InplaceEditor() != nullptr && F.Grid->SelectedField() == Field &&
+               F.Grid->InplaceEditor()->Text() == Want;
     }
     std::string Describe() {
         std::string Text = "; the table ";
@@ -1081,32 +1085,30 @@ private:
     std::map<int, std::array<String, 2>> Expected;
 };
 
+struct THeldEditSetup {
+    const char* What;
+    int GroupedBy;    // the column grouped by; -1: flat
+    bool AutoHeights; // automatic row heights over a narrow word-wrapped Name, and the detail panel
+};
+
 // A random walk of presses and keys, each move at random after a value typed into the current
 // cell and left in its editor: presses on cells of other rows, below the last row and right of the
 // last column, Tab, Shift+Tab, PgDn, PgUp, Up and Down, and the detail panel shown; an AfterScroll
-// handler now and then sorts the table, filters it (typed values leave some filters) or drops the
-// filter. Flat and grouped, with fixed and automatic row heights. After every step every typed value
-// is on its record, stored or still held, the table holds its twenty records, and no message came.
-TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
-    struct TSetup {
-        const char* What;
-        int GroupedBy;    // the column grouped by; -1: flat
-        bool AutoHeights; // automatic row heights over a narrow word-wrapped Name, and the detail panel
-    };
-    const TSetup Setups[] = {
-        {"flat", -1, false},
-        {"grouped", 3, false},
-        {"flat, automatic heights, detail panel", -1, true},
-        {"grouped, automatic heights, detail panel", 3, true},
-        {"grouped by the column typed into, automatic heights, detail panel", 2, true},
-    };
+// handler now and then sorts the table by one of Orders, filters it by one of Filters (typed values
+// leave some filters) or drops the filter. After every step every typed value is on its record,
+// stored or still held, the table holds its twenty records, and no message came.
+void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSetup>& Setups,
+                           const std::vector<String>& Orders, const std::vector<String>& Filters, unsigned Seed,
+                           int Steps) {
+    TTestDBGridKx* Grid = F.Grid;
+    TMemTableKx* Table = F.Table;
     std::vector<std::string> Messages;
     Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
     TMessageBoxHook OldHook = SetMessageBoxHook([&](const String& Text, const String&, UINT) {
         Messages.push_back(Utf8(Text));
         return IDOK;
     });
-    TScopeExit Reset([this, &OldHook] {
+    TScopeExit Reset([Table, &OldHook] {
         Application()->OnException = nullptr;
         Table->AfterScroll = nullptr;
         SetMessageBoxHook(OldHook);
@@ -1117,7 +1119,7 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
     auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add());
     Groups->SetDefaultStateExpanded(true);
     MarkTheOddIdsDone(Table);
-    std::mt19937 Rng(113);
+    std::mt19937 Rng(Seed);
     auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
     bool InHandler = false;
     Table->AfterScroll = [&](TDataSet*) {
@@ -1126,14 +1128,12 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
         }
         InHandler = true;
         TScopeExit Out([&] { InHandler = false; });
-        const char16_t* Orders[] = {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"};
-        const char16_t* Filters[] = {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"};
         switch (Pick(3)) {
         case 0:
-            Table->SetSortOrder(Orders[Pick(5)]);
+            Table->SetSortOrder(Orders[static_cast<size_t>(Pick(static_cast<int>(Orders.size())))]);
             break;
         case 1:
-            Table->SetFilter(Filters[Pick(4)]);
+            Table->SetFilter(Filters[static_cast<size_t>(Pick(static_cast<int>(Filters.size())))]);
             Table->SetFiltered(true);
             break;
         default:
@@ -1143,24 +1143,24 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
     };
     const String Names[] = {u"Tq", u"wrapped over lines", u"x"};
     const int Codes[] = {0, 5, 70, 150, 9706};
-    HeldEditWalk Walk(*this);
-    for (const TSetup& Setup : Setups) {
+    HeldEditWalk Walk(F);
+    for (const THeldEditSetup& Setup : Setups) {
         SCOPED_TRACE(Setup.What);
         Table->CheckBrowseMode();
         Groups->SetActive(false);
         if (Setup.GroupedBy >= 0) {
-            Level->SetColumn(Column(Setup.GroupedBy));
+            Level->SetColumn(F.Column(Setup.GroupedBy));
         }
         Groups->SetActive(Setup.GroupedBy >= 0);
         Grid->SetOptionsKx(Setup.AutoHeights ? DefOptionsKx | dghAutoFitRowHeight : DefOptionsKx);
-        Column(1)->SetWordWrap(Setup.AutoHeights);
-        Column(1)->SetWidth(Setup.AutoHeights ? 48 : 64);
+        F.Column(1)->SetWordWrap(Setup.AutoHeights);
+        F.Column(1)->SetWidth(Setup.AutoHeights ? 48 : 64);
         Grid->RowDetailPanel()->SetActive(Setup.AutoHeights);
         Grid->RowDetailPanel()->SetHeight(50);
         Grid->SetFocus();
         Application()->ProcessMessages();
-        Settle();
-        for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
+        F.Settle();
+        for (int Step = 0; Step < Steps && !::testing::Test::HasFailure(); ++Step) {
             const std::string Where = "step " + std::to_string(Step);
             if (Pick(2) == 0 && !Table->IsEmpty()) {
                 if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {
@@ -1175,19 +1175,19 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
             case 0:
             case 1:
                 Move = "press on a cell";
-                Click(At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
-                         Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
+                F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
+                             Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
                 break;
             case 2:
                 Move = "press below the last row";
                 if (Last.Bottom < Grid->ClientHeight() - 4) {
-                    Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+                    F.Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
                 }
                 break;
             case 3:
                 Move = "press right of the last column";
                 if (Last.Right < Grid->ClientWidth() - 4) {
-                    Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, At(1, Grid->Row()).Y});
+                    F.Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y});
                 }
                 break;
             case 4:
@@ -1219,13 +1219,156 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                 }
                 break;
             }
-            Settle();
+            F.Settle();
             ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
             const std::string Lost = Walk.Check();
             ASSERT_TRUE(Lost.empty()) << Where << ", " << Move << ": " << Lost;
-            if (!Grid->Focused() && !EditorShown()) {
+            if (!Grid->Focused() && !F.EditorShown()) {
                 Grid->SetFocus();
             }
+        }
+    }
+}
+
+// Flat and grouped, with fixed and automatic row heights.
+TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
+    WalkFromHeldCellEdits(*this,
+                          {
+                              {"flat", -1, false},
+                              {"grouped", 3, false},
+                              {"flat, automatic heights, detail panel", -1, true},
+                              {"grouped, automatic heights, detail panel", 3, true},
+                              {"grouped by the column typed into, automatic heights, detail panel", 2, true},
+                          },
+                          {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
+                          {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
+}
+
+// Twenty rows grouped by a float F of five values, a text Txt in another order, and Code 0 on every
+// fourth record.
+class DBGridFloatGroupsFixture : public DBGridMouseFixture {
+public:
+    void AddFields() override {
+        DBGridMouseFixture::AddFields();
+        AddInteger(Table, u"F")->SetNumericDataType(fdtFloatKx);
+        AddString(Table, u"Txt", 10, true);
+    }
+    void SetUp() override {
+        DBGridMouseFixture::SetUp();
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            const int Id = CurrentId();
+            Table->Edit();
+            Table->FieldByName(u"F")->SetAsFloat(0.5 * (Id % 5));
+            Table->FieldByName(u"Txt")->SetAsString(String(1, static_cast<Char>(u'a' + (Id * 7) % 20)));
+            if (Id % 4 == 1) {
+                Table->FieldByName(u"Code")->SetAsInteger(0);
+            }
+            Table->Post();
+        }
+        Table->First();
+    }
+    void GroupByF() {
+        auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Grid->DataGrouping()->GroupLevels()->Add());
+        Level->SetColumn(Column(4));
+        Grid->DataGrouping()->SetDefaultStateExpanded(true);
+        Grid->DataGrouping()->SetActive(true);
+        Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
+        Grid->SetOptionsKx(DefOptionsKx | dghAutoFitRowHeight);
+        Column(1)->SetWordWrap(true);
+        Column(1)->SetWidth(48);
+        Grid->RowDetailPanel()->SetActive(true);
+        Grid->RowDetailPanel()->SetHeight(50);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        Settle();
+    }
+    void Goto(int Id) {
+        Table->Locate(u"Id", Id, {});
+        Application()->ProcessMessages();
+        Grid->SetSelectedIndex(2);
+        Settle();
+    }
+};
+
+// Grouped by a float column whose groups hold several records, with sorts on F and on a text column
+// and a filter a typed Code leaves; two seeds, as the moves that lose a value need a rare order.
+TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
+    for (const unsigned Seed : {113u, 7u}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        WalkFromHeldCellEdits(*this,
+                              {
+                                  {"grouped by F, automatic heights, detail panel", 4, true},
+                                  {"grouped by F", 4, false},
+                              },
+                              {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
+    }
+}
+
+// A key move from a value typed into Code, grouped by F with automatic heights and the detail panel:
+// PgDn whose AfterScroll handler sorts by F descending, and Down in the view of `Code <= 0` sorted
+// by Txt with a value leaving the filter. The value is posted to its record or still held, and the
+// table gains no record.
+TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
+    struct TCase {
+        const char* What;
+        Word Key;
+        const char16_t* Filter; // empty: none
+        const char16_t* Sort;
+        bool HandlerSorts; // the AfterScroll handler sorts by F descending, Id
+        bool PanelShown;
+    };
+    const TCase Cases[] = {
+        {"PgDn, the handler sorts", VK_NEXT, u"", u"", true, false},
+        {"PgDn, the handler sorts, the panel shown", VK_NEXT, u"", u"", true, true},
+        {"Down, filtered and sorted by Txt", VK_DOWN, u"Code <= 0", u"Txt, Id", false, false},
+        {"Down, filtered and sorted by Txt, the panel shown", VK_DOWN, u"Code <= 0", u"Txt, Id", false, true},
+        {"Up, filtered and sorted by Txt", VK_UP, u"Code <= 0", u"Txt, Id", false, false},
+    };
+    std::vector<std::string> Messages;
+    Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
+    TScopeExit Reset([this] {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+    });
+    GroupByF();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (int Id = 1; Id <= 20; ++Id) {
+            Table->AfterScroll = nullptr;
+            Table->CheckBrowseMode();
+            Table->SetFilter(Case.Filter);
+            Table->SetFiltered(Case.Filter[0] != 0);
+            Table->SetSortOrder(Case.Sort);
+            Settle();
+            if (!Table->Locate(u"Id", Id, {})) {
+                continue;
+            }
+            SCOPED_TRACE("record " + std::to_string(Id));
+            Goto(Id);
+            Grid->RowDetailPanel()->SetVisible(Case.PanelShown);
+            Settle();
+            HeldEditWalk Walk(*this);
+            ASSERT_TRUE(Walk.Type(u"9706"));
+            bool Sorts = Case.HandlerSorts;
+            Table->AfterScroll = [&](TDataSet*) {
+                if (Sorts) {
+                    Sorts = false;
+                    Table->SetSortOrder(u"F DESC, Id");
+                }
+            };
+            MouseKey(Case.Key);
+            Settle();
+            Table->AfterScroll = nullptr;
+            ASSERT_TRUE(Messages.empty()) << Messages.front();
+            const std::string Lost = Walk.Check();
+            ASSERT_TRUE(Lost.empty()) << Lost;
+            Table->CheckBrowseMode();
+            Table->SetFiltered(false);
+            ASSERT_TRUE(Table->Locate(u"Id", Id, {}));
+            EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 9706);
+            Table->Edit();
+            Table->FieldByName(u"Code")->SetAsInteger(Id % 4 == 1 ? 0 : 10 * Id);
+            Table->Post();
         }
     }
 }

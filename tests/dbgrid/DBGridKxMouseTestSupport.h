@@ -21,7 +21,7 @@ public:
     using DBGridFixture::Table;
     void SetUp() override {
         DBGridFixture::SetUp();
-        AddBoolean(Table, u"Done");
+        AddFields();
         OpenWithRows();
         for (int I = 4; I <= 20; ++I) {
             Table->Append();
@@ -35,6 +35,8 @@ public:
         Bind();
         Application()->ProcessMessages();
     }
+    // The fields after Id, Name and Code.
+    virtual void AddFields() { AddBoolean(Table, u"Done"); }
     TPoint At(int ACol, int ARow) {
         const TRect R = Grid->CalcCellRect(ACol, ARow);
         return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
