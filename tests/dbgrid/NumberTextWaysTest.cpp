@@ -323,19 +323,6 @@ protected:
         const Char Other = FormatSettings().DecimalSeparator == u'.' ? u',' : u'.';
         return MayRefuseKeysTheFieldRefuses(Meaning, Kind, Text) || (!Whole && Text.find(Other) != String::npos);
     }
-    // The number box holds a double and shows 15 digits: a number of more it may refuse, counting a
-    // whole number's zeros and a Currency's four decimals.
-    static bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
-        const long long Digits = static_cast<long long>(Meaning.Digits.size());
-        switch (Kind) {
-        case TNumberKindKx::Float:
-            return Digits > 15;
-        case TNumberKindKx::Currency:
-            return Digits + Meaning.Exponent + 4 > 15;
-        default:
-            return Digits + std::max(Meaning.Exponent, 0LL) > 15;
-        }
-    }
     // Typed, the number box also keeps its text a number at every key within its places (four
     // decimals, 17 - 4 whole digits, none after the separator of a whole-number field): a text that
     // is not one on the way ("7e1", ".5"), or that holds what the box does not type (blanks,

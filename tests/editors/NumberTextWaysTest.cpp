@@ -53,19 +53,6 @@ protected:
             Box->Free();
             return HeadlessBackend().BeepCount() != Beeps;
         };
-        // The box holds a double and shows 15 digits: a number of more it may refuse, counting a
-        // whole number's zeros and a Currency's four decimals.
-        const auto BeyondTheBox = [](const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
-            const long long Digits = static_cast<long long>(Meaning.Digits.size());
-            switch (Kind) {
-            case TNumberKindKx::Float:
-                return Digits > 15;
-            case TNumberKindKx::Currency:
-                return Digits + Meaning.Exponent + 4 > 15;
-            default:
-                return Digits + std::max(Meaning.Exponent, 0LL) > 15;
-            }
-        };
         // Puts the text into the box as it stands when typing ends, past the keys' own filter, and
         // posts; true on a beep. A refused text stays in the box, and the edit is cancelled here.
         const auto TypeInto = [this](TCustomDBEditKx* Box, TNumberKindKx Kind, const String& Text) {
@@ -103,7 +90,7 @@ protected:
                  Box->SetDecimalPlaces(38); // no rounding
                  return PasteInto(Box, Kind, Text);
              },
-             BeyondTheBox},
+             BeyondTheNumberBox},
             {"edit box", Alt,
              [this, PasteInto](const String& Text, TNumberKindKx Kind) { return PasteInto(PutBox(10), Kind, Text); }},
             {"edit box typed", Alt,

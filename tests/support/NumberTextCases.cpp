@@ -563,4 +563,16 @@ std::vector<String> RandomNumberTexts(std::size_t Count) {
     return Texts;
 }
 
+bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
+    const long long Digits = static_cast<long long>(Meaning.Digits.size());
+    switch (Kind) {
+    case TNumberKindKx::Float:
+        return Digits > 15;
+    case TNumberKindKx::Currency:
+        return Digits + Meaning.Exponent + 4 > 15;
+    default:
+        return Digits + std::max(Meaning.Exponent, 0LL) > 15;
+    }
+}
+
 } // namespace kx::test

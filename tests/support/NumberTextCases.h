@@ -67,6 +67,10 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
 std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
                             bool MayRefuseNumber = false);
 
+// The number box holds a double and shows 15 digits: a number of more it may refuse, counting a
+// whole number's zeros and a Currency's four decimals.
+bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String& Text);
+
 // One way a text becomes a number, for the tables below.
 struct TNumberWay {
     const char* Name;
