@@ -23,12 +23,12 @@
 namespace kx::test {
 namespace {
 
-// A typed line break is the Enter key, which posts what came before it: a text with one inside is
-// two entries, not one number typed.
+// A typed line break is the Enter key, which posts what came before it, and a typed tab the Tab key,
+// which leaves the box or cell: a text with one inside is two entries, not one number typed.
 std::vector<String> Typeable(const std::vector<String>& Texts) {
     std::vector<String> Result;
     for (const String& Text : Texts) {
-        if (Text.find_first_of(u"\r\n") == String::npos) {
+        if (Text.find_first_of(u"\r\n\t") == String::npos) {
             Result.push_back(Text);
         }
     }
