@@ -16,7 +16,6 @@
 
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
-#include "gridbase/LibManagerKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 
@@ -707,9 +706,7 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
         // A number field takes the number the text means, or nothing: the field would read another
         // number out of "1\n234" or "0x10". Nor is it cut to the box's length: part of a number is
         // another number.
-        const TFormatSettings& Settings = FormatSettings();
-        const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
-        const TNumberReadingKx Reading = ReadFieldNumberText(*Field(), Clipboard()->AsText(), Settings, Alt);
+        const TNumberReadingKx Reading = ReadBoxNumberText(*Field(), Clipboard()->AsText());
         if (!Reading.Read()) {
             MessageBeep(0);
             return;

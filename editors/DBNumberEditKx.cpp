@@ -4,7 +4,6 @@
 #include "editors/CalculatorKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "gridbase/EditButtonsKx.h"
-#include "gridbase/LibManagerKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/TreeElementKx.h"
 #include "platform/db/Field.h"
@@ -22,10 +21,6 @@
 namespace kx {
 
 namespace {
-
-Char AltSeparator() {
-    return GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
-}
 
 bool IsNumberVariant(const Variant& V) {
     return VarIsType(V, {varSmallint, varInteger, varSingle, varDouble, varCurrency});
@@ -282,7 +277,7 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
         ApplyVariantValue(Null());
         return;
     }
-    ApplyVariantValue(Variant(StrToFloat(TextToNumberText(Text, FormatSettings(), AltSeparator()))));
+    ApplyVariantValue(Variant(StrToFloat(TextToNumberText(Text, FormatSettings(), LibraryAltDecimalSeparator()))));
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
@@ -293,7 +288,7 @@ void TCustomDBNumberEditKx::ReformatNumberText(const String& Text) {
     const TFormatSettings& S = FormatSettings();
     String NewText = Text;
     if (!NewText.empty() && NewText != u"-") {
-        NewText = TextToNumberText(NewText, S, AltSeparator());
+        NewText = TextToNumberText(NewText, S, LibraryAltDecimalSeparator());
     }
     NewText = InsertThousandSeparators(NewText, FEditFormat.find(u',') != String::npos, S);
     const String Old = EditText();
@@ -309,7 +304,7 @@ void TCustomDBNumberEditKx::ReformatNumberText(const String& Text) {
 }
 
 void TCustomDBNumberEditKx::ValueFromText() {
-    const String Text = TextToNumberText(EditText(), FormatSettings(), AltSeparator());
+    const String Text = TextToNumberText(EditText(), FormatSettings(), LibraryAltDecimalSeparator());
     if (Text.empty()) {
         FValue = Null();
         SetTextInternally(String());
@@ -333,7 +328,7 @@ bool TCustomDBNumberEditKx::AcceptsChar(Char Key) const {
     const int Start = Self->HandleAllocated() ? Self->SelStart() : static_cast<int>(EditText().size());
     const int Length = Self->HandleAllocated() ? Self->SelLength() : 0;
     const TFormatSettings& S = FormatSettings();
-    if (!NumberTextAcceptsChar(EditText(), Start, Length, Key, Limits(), S, AltSeparator())) {
+    if (!NumberTextAcceptsChar(EditText(), Start, Length, Key, Limits(), S, LibraryAltDecimalSeparator())) {
         return false;
     }
     if (Key < u'0' || Key > u'9') {
@@ -341,8 +336,8 @@ bool TCustomDBNumberEditKx::AcceptsChar(Char Key) const {
     }
     // A digit that makes a number the box's double cannot hold, or one past the field's range,
     // would be stored as another number.
-    const String Candidate =
-        TextToNumberText(EditText().substr(0, Start) + Key + EditText().substr(Start + Length), S, AltSeparator());
+    const String Candidate = TextToNumberText(EditText().substr(0, Start) + Key + EditText().substr(Start + Length), S,
+                                              LibraryAltDecimalSeparator());
     const TNumberKindKx Kind = NumberKindOf(Field());
     const TNumberReadingKx Reading = ReadNumberText(Candidate, Kind, S, S.DecimalSeparator);
     return Reading.Read() && DoubleHoldsNumberText(Reading.Text, Kind, S);
@@ -443,7 +438,8 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         // A text that is no number of the field's kind is refused: reading a number out of it
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
         const TNumberKindKx Kind = NumberKindOf(Field());
-        const TNumberReadingKx Reading = ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), AltSeparator());
+        const TNumberReadingKx Reading =
+            ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), LibraryAltDecimalSeparator());
         if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsNumberText(Reading.Text, Kind, FormatSettings())) {
             MessageBeep(0);
             return;

@@ -140,9 +140,7 @@ void TFieldDataLinkKx::SetText(const String& Text) {
     // A typed number is read as a pasted one is: the field's own conversion would take another
     // number out of "1e-400" or one with more digits than its double keeps. The text stays for the
     // user to mend.
-    const TFormatSettings& Settings = FormatSettings();
-    const Char Alt = GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
-    const TNumberReadingKx Reading = ReadFieldNumberText(*F, Text, Settings, Alt);
+    const TNumberReadingKx Reading = ReadBoxNumberText(*F, Text);
     if (!Reading.Read()) {
         MessageBeep(0);
         Abort();
@@ -279,6 +277,14 @@ void TFieldDataLinkKx::FocusControl(TField*& F) {
     }
     F = nullptr;
     Control->SetFocus();
+}
+
+Char LibraryAltDecimalSeparator() {
+    return GlobalKxLibManager() ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
+}
+
+TNumberReadingKx ReadBoxNumberText(const TField& Field, const String& Text) {
+    return ReadFieldNumberText(Field, Text, FormatSettings(), LibraryAltDecimalSeparator());
 }
 
 } // namespace kx

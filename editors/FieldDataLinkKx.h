@@ -14,6 +14,7 @@
 #pragma once
 
 #include "editors/Forward.h"
+#include "editors/NumberTextKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/db/DataLink.h"
 #include "platform/rtl/Variant.h"
@@ -87,5 +88,11 @@ private:
     bool FEditing = false;
     bool FModified = false;
 };
+
+// The library's alternative decimal separator, "." without a library manager.
+Char LibraryAltDecimalSeparator();
+// A box's reading of a number text for Field, typed or pasted: the process's format settings and
+// the library's alternative decimal separator, refusing a number the field cannot hold exactly.
+TNumberReadingKx ReadBoxNumberText(const TField& Field, const String& Text);
 
 } // namespace kx
