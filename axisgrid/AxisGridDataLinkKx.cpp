@@ -2,6 +2,7 @@
 
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeExit.h"
@@ -79,6 +80,8 @@ bool TAxisGridDataLinkKx::DefaultFields() const {
 
 void TAxisGridDataLinkKx::Reset() {
     if (FModified) {
+        FGrid->FDropTypedText = true;
+        const TScopeExit Restore([this] { FGrid->FDropTypedText = false; });
         RecordChanged(nullptr);
     } else {
         FGrid->CancelEditing();
@@ -107,8 +110,11 @@ void TAxisGridDataLinkKx::CheckBrowseMode() {
 }
 
 void TAxisGridDataLinkKx::DataSetChanged() {
+    // A program's change of the view while a record is edited (a resync, controls enabled again)
+    // leaves a text typed into its cell to be written with the record.
+    const bool KeepsTyped = FGrid->EditorHoldsTypedText();
     FGrid->HandleDataSetChanged();
-    FModified = false;
+    FModified = KeepsTyped && FGrid->EditorHoldsTypedText();
     RememberBookmark();
 }
 
@@ -120,6 +126,10 @@ void TAxisGridDataLinkKx::DataSetScrolled(int Distance) {
 void TAxisGridDataLinkKx::EditingChanged() {
     if (DataSet() != nullptr && DataSet()->State() == dsBrowse) {
         FModified = false;
+        // The record's edit ended: the editor's text was typed for it, not for the next.
+        if (TInplaceEdit* Editor = FGrid->InplaceEditor()) {
+            Editor->SetModified(false);
+        }
     }
     FGrid->RefreshBarsAfterEdit();
 }
@@ -146,8 +156,11 @@ void TAxisGridDataLinkKx::LayoutChanged() {
 }
 
 void TAxisGridDataLinkKx::RecordChanged(TField* Field) {
+    // A text typed into the cell outlives a write to another field and a notice of the record as a
+    // whole; a write to its own field replaces it.
+    const bool KeepsTyped = FGrid->EditorHoldsTypedText();
     FGrid->FieldDataChanged(Field);
-    FModified = false;
+    FModified = KeepsTyped && FGrid->EditorHoldsTypedText();
 }
 
 void TAxisGridDataLinkKx::UpdateData() {

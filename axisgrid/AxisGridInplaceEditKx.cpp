@@ -226,6 +226,13 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
         TInplaceEdit::LoadCellContents();
         return;
     }
+    // The cell loaded again for the record still being edited (a relayout, a resync, a program's
+    // change of the view) keeps what was typed into it.
+    TField* Field = Bar->Field();
+    const bool KeepTyped = Field != nullptr && Field->FieldName() == FLoadedFieldName && !Bar->HasKeyList() &&
+                           !Bar->LookupParams()->LookupActive() && G->EditorHoldsTypedText();
+    const String Typed = Text();
+    FLoadedFieldName = Field != nullptr ? Field->FieldName() : String();
     SetEditButtonStyle(ResolveButtonStyle(Bar));
     Font()->Assign(Bar->Font());
     // The handlers' answer is the editor's read-only state, so that the editor and the grid's
@@ -252,6 +259,10 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     SetText(u"");
     SetEditMask(Bar->EffectiveEditMask());
     SetText(P->Text);
+    if (KeepTyped) {
+        SetText(Typed);
+        SetModified(true);
+    }
     SetMaxLength(G->CellEditMaxLength());
     CloseMRUList(false);
     FMRUList = Bar->MRUList();

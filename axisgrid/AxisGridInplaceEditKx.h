@@ -108,6 +108,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
+    // The field of the cell the editor loaded last.
+    const String& LoadedFieldName() const { return FLoadedFieldName; }
     void Destroy() override;
 
     TCustomDBAxisGridKx* InplaceEditGridOf() const;
@@ -263,6 +265,7 @@ private:
     bool FListVisible = false;
     bool FListColumnMoved = false; // the operator moved a column of the open data list
     bool FReadOnlyStored = false;
+    String FLoadedFieldName;                  // the field of the cell loaded last
     TMRUListKx* FMRUList = nullptr;           // the column's
     TMRUListboxKx* FMRUListControl = nullptr; // the editor's component; made on first use
     Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows

@@ -1,4 +1,5 @@
 #include "axisgrid/DBAxisGridKx.h"
+#include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBLookupDataKx.h"
@@ -18,6 +19,7 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/WinApi.h"
@@ -246,6 +248,10 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
         Text = S->Text();
     }
     if (Text != FEditText) {
+        // A program's write to the field itself replaces what was typed into its cell.
+        const bool Was = FDropTypedText;
+        FDropTypedText = Was || Field != nullptr;
+        const TScopeExit Restore([this, Was] { FDropTypedText = Was; });
         ResetInplaceEditor();
         if (InplaceEditor() != nullptr) {
             InplaceEditor()->Deselect();
@@ -415,6 +421,17 @@ bool TCustomDBAxisGridKx::CanEditCurrentCell() {
         FDataLink->Modified();
     }
     return Result;
+}
+
+bool TCustomDBAxisGridKx::EditorHoldsTypedText() {
+    auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+    TField* Field = SelectedField();
+    if (FDropTypedText || Editor == nullptr || Field == nullptr || Field->FieldName() != Editor->LoadedFieldName() ||
+        !FDataLink->Active() || !FDataLink->IsModified()) {
+        return false;
+    }
+    const TDataSetState State = FDataLink->DataSet()->State();
+    return (State == dsEdit || State == dsInsert) && Editor->Modified();
 }
 
 int TCustomDBAxisGridKx::CellEditMaxLength() {

@@ -198,6 +198,9 @@ public:
     virtual String BarsPropertyName();
     virtual bool BarCellEditable(int Index) { return false; }
     virtual bool CanEditCurrentCell();
+    // The cell editor holds a text typed for the record still being edited, not yet in its field:
+    // loading the cell again keeps it, unless Escape or the program's write to the field drops it.
+    bool EditorHoldsTypedText();
     virtual bool EditorAutoShowAllowed() { return false; }
     virtual TGridAxisBarsKx* NewAxisBars();
     virtual TAxisBarDefValuesKx* NewAxisBarDefValues();
@@ -487,6 +490,7 @@ private:
     bool FDrawGraphicData = false;
     bool FDrawMemoText = false;
     Variant FEditKeyValue = Null();
+    bool FDropTypedText = false; // a reset gives the editor the field's value: Escape, a write to the field
     String FEditText;
     int FInterlinear = 4;
     IMemTableKx* FIntMemTable = nullptr; // not owned; the data grid keeps it

@@ -90,6 +90,44 @@ TEST_F(InplaceEditFixture, TypedTextIsPostedWhenTheRowChanges) {
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Дора");
 }
 
+// Text typed into a cell outlives what a program does while the record is edited: a write to another
+// field, controls disabled and enabled again. Before, the link forgot the text was typed and the
+// post stored the field's old value. A write to the field itself still replaces it.
+TEST_F(InplaceEditFixture, TypedTextOutlivesAProgramsWorkOnTheEditedRecord) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Do;
+        const char16_t* Stored;
+    };
+    const TCase Cases[] = {
+        {"another field written", [](TMemTableKx* T) { T->FieldByName(u"City")->SetAsString(u"Rome"); }, u"Дора"},
+        {"controls disabled and enabled",
+         [](TMemTableKx* T) {
+             T->DisableControls();
+             T->EnableControls();
+         },
+         u"Дора"},
+        {"the field itself written", [](TMemTableKx* T) { T->FieldByName(u"Name")->SetAsString(u"Eve"); }, u"Eve"},
+    };
+    MakeBars({u"Name", u"City"});
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->First();
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        E->SelectAll();
+        Type(u"Дора");
+        ASSERT_EQ(Table->State(), dsEdit);
+        Case.Do(Table);
+        Application()->ProcessMessages();
+        Table->Next();
+        Table->First();
+        EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(Case.Stored));
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(u"Ann");
+        Table->Post();
+    }
+}
+
 TEST_F(InplaceEditFixture, ReadOnlyCellRefusesTyping) {
     MakeBars({u"Name"});
     Bar(0)->SetReadOnly(true);

@@ -1092,8 +1092,10 @@ struct THeldEditSetup {
 };
 
 // A random walk of presses and keys, each move at random after a value typed into the current
-// cell and left in its editor: presses on cells of other rows, below the last row and right of the
-// last column, Tab, Shift+Tab, PgDn, PgUp, Up and Down, and the detail panel shown; an AfterScroll
+// cell and left in its editor, and now and then controls disabled and enabled by the program, a
+// write to another field or a column's new width while it is held: presses on cells of other
+// rows, below the last row and right of the last column, Tab, Shift+Tab, PgDn, PgUp, Up and Down,
+// and the detail panel shown; an AfterScroll
 // handler now and then sorts the table by one of Orders, filters it by one of Filters (typed values
 // leave some filters) or drops the filter. After every step every typed value is on its record,
 // stored or still held, the table holds its twenty records, and no message came.
@@ -1166,7 +1168,24 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {
                     Grid->SetSelectedIndex(1 + Pick(2));
                 }
-                Walk.Type(Grid->SelectedIndex() == 1 ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                const bool Held = Walk.Type(Grid->SelectedIndex() == 1 ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                // The program's own work while the value is held.
+                switch (Held ? Pick(6) : -1) {
+                case 0:
+                    Table->DisableControls();
+                    Table->EnableControls();
+                    break;
+                case 1: {
+                    TField* Done = Table->FieldByName(u"Done");
+                    Done->SetAsBoolean(Done->IsNull() || !Done->AsBoolean());
+                    break;
+                }
+                case 2:
+                    F.Column(0)->SetWidth(F.Column(0)->Width() == 40 ? 44 : 40);
+                    break;
+                default:
+                    break;
+                }
             }
             const int Rows = Grid->RowCount() - Grid->TopDataOffset();
             const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
@@ -1373,6 +1392,76 @@ TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
     }
 }
 
+// A value typed into a cell and held in its editor outlives what a program does to the table or the
+// grid while the record is still being edited: a resync, controls disabled and enabled again, a write
+// to another field, a column made wider, the grid resized or made read-only and back. Before, each
+// of the first four loaded the cell's field value into the editor and the post stored the old value.
+// Escape and a program's write to the field itself still replace what was typed. Grouped (first, as
+// the grid then starts with grouping), flat, and flat with a masked cell.
+TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsRecordIsEdited) {
+    struct TCase {
+        const char* What;
+        std::function<void(DBGridFloatGroupsFixture&)> Do;
+        const char16_t* Stored; // what the record holds after the post
+    };
+    const TCase Cases[] = {
+        {"a resync", [](auto& F) { F.Table->Resync({}); }, u"9706"},
+        {"controls disabled and enabled",
+         [](auto& F) {
+             F.Table->DisableControls();
+             F.Table->EnableControls();
+         },
+         u"9706"},
+        {"another field written", [](auto& F) { F.Table->FieldByName(u"Txt")->SetAsString(u"q"); }, u"9706"},
+        {"another field written, controls disabled",
+         [](auto& F) {
+             F.Table->DisableControls();
+             F.Table->FieldByName(u"Txt")->SetAsString(u"q");
+             F.Table->EnableControls();
+         },
+         u"9706"},
+        {"a column made wider", [](auto& F) { F.Column(1)->SetWidth(F.Column(1)->Width() + 7); }, u"9706"},
+        {"the grid resized", [](auto& F) { F.Grid->SetBounds(0, 0, 380, 250); }, u"9706"},
+        {"the grid read-only and back",
+         [](auto& F) {
+             F.Grid->SetReadOnly(true);
+             F.Grid->SetReadOnly(false);
+         },
+         u"9706"},
+        {"Escape", [](auto&) { MouseKey(VK_ESCAPE); }, u"70"},
+        {"the program writes the field", [](auto& F) { F.Table->FieldByName(u"Code")->SetAsInteger(5); }, u"5"},
+    };
+    std::vector<std::string> Messages;
+    Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
+    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    for (const auto& [Grouped, Masked] : {std::pair{true, false}, {false, false}, {false, true}}) {
+        Column(2)->SetEditMask(Masked ? u"cccc;0;_" : u"");
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.What) + (Grouped ? ", grouped" : ", flat") + (Masked ? ", masked" : ""));
+            Table->CheckBrowseMode();
+            Grid->SetBounds(0, 0, 360, 240);
+            if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+                GroupByF();
+            }
+            Grid->DataGrouping()->SetActive(Grouped);
+            Grid->SetFocus();
+            Settle();
+            Goto(7);
+            HeldEditWalk Walk(*this);
+            ASSERT_TRUE(Walk.Type(u"9706"));
+            Case.Do(*this);
+            Settle();
+            Table->CheckBrowseMode();
+            EXPECT_TRUE(Messages.empty()) << Messages.front();
+            Messages.clear();
+            ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+            EXPECT_EQ(Utf8(Table->FieldByName(u"Code")->AsString()), Utf8(Case.Stored));
+            Table->Edit();
+            Table->FieldByName(u"Code")->SetAsInteger(70);
+            Table->Post();
+        }
+    }
+}
 // A press where no cell is (below the last row, right of the last column, the group panel) went to
 // the base grid, which hid the cell's editor first: the typed text was kept only as the grid's
 // pending text, the editor came back filled from the field, and the next post stored the old value.
