@@ -1413,5 +1413,92 @@ TEST_F(EnterSaveLoadTest, AValueEnteredBeforeAClickBelowTheLastRowIsSaved) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// A value typed at the end of a cell of each of the grids one types into, then each click or key
+// that leaves the cell, then Сохранить: the file holds the value, and no box came.
+TEST_F(EnterSaveLoadTest, AValueTypedInAGridIsSavedAfterEveryClickOrKeyThatLeavesItsCell) {
+    struct TGridEntry {
+        const char* What;
+        TTabSheet* TMainD::*Page;
+        TDBGridKx* TMainD::*Grid;
+        int Col;
+    };
+    const TGridEntry Entries[] = {
+        {"telephones", &TMainD::tsTels, &TMainD::DBGridKx2, 2},
+        {"messages", &TMainD::tsMessage, &TMainD::dbgMessage, 2},
+        {"commands", &TMainD::tsControl, &TMainD::dbgCommand, 3},
+        {"week timers", &TMainD::tsWeekTimer, &TMainD::DBGridKx1, 12},
+    };
+    auto ClickAt = [](TDBGridKx* Grid, const TPoint& At) {
+        HeadlessBackend().ClickWindow(Grid->Handle(), At);
+        Application()->ProcessMessages();
+    };
+    struct TMove {
+        const char* What;
+        std::function<void(TDBGridKx*, int)> Do;
+    };
+    const TMove Moves[] = {
+        {"a click below the last row",
+         [&](TDBGridKx* Grid, int Col) {
+             const TRect Last = Grid->CellRect(Grid->IndicatorOffset() + Col, Grid->RowCount() - 1);
+             ClickAt(Grid, {(Last.Left + Last.Right) / 2, Last.Bottom + 10});
+         }},
+        {"a click on the title",
+         [&](TDBGridKx* Grid, int Col) {
+             const TRect Title = Grid->CellRect(Grid->IndicatorOffset() + Col, 0);
+             ClickAt(Grid, {(Title.Left + Title.Right) / 2, (Title.Top + Title.Bottom) / 2});
+         }},
+        {"a click on the indicator",
+         [&](TDBGridKx* Grid, int) {
+             const TRect Cell = Grid->CellRect(0, Grid->TopDataOffset());
+             ClickAt(Grid, {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+         }},
+        {"a click on another cell of the row",
+         [this](TDBGridKx* Grid, int Col) { ClickCell(Grid, Col == 0 ? 1 : 0, 0); }},
+        {"a click on the file name box", [this](TDBGridKx*, int) { Press(Form->eFileName); }},
+        {"Tab", [](TDBGridKx*, int) { Keys({VK_TAB}); }},
+        {"Shift+Tab", [](TDBGridKx*, int) { Keys({VK_TAB}, true); }},
+        {"Enter", [](TDBGridKx*, int) { Keys({VK_RETURN}); }},
+        {"Up", [](TDBGridKx*, int) { Keys({VK_UP}); }},
+        {"Down", [](TDBGridKx*, int) { Keys({VK_DOWN}); }},
+        {"Page Down", [](TDBGridKx*, int) { Keys({VK_NEXT}); }},
+        {"Page Up", [](TDBGridKx*, int) { Keys({VK_PRIOR}); }},
+        {"Ctrl+End", [](TDBGridKx*, int) { Keys({VK_END}, false, true); }},
+        {"nothing: the save itself", [](TDBGridKx*, int) {}},
+    };
+    Form->eFileName->SetText(ToString(File));
+    int Mark = 0;
+    for (const TGridEntry& Entry : Entries) {
+        for (const TMove& Move : Moves) {
+            SCOPED_TRACE(std::string(Entry.What) + ", " + Move.What);
+            TDBGridKx* Grid = Form->*Entry.Grid;
+            ShowPage(Form->*Entry.Page);
+            ClickCell(Grid, Entry.Col, 0);
+            Keys({VK_F2, VK_END});
+            ASSERT_TRUE(Grid->EditorMode());
+            const String Typed =
+                String(u"Q") + static_cast<Char>(u'A' + Mark / 26) + static_cast<Char>(u'A' + Mark % 26);
+            ++Mark;
+            HeadlessBackend().TypeText(Typed);
+            Application()->ProcessMessages();
+            const String Expected = Grid->InplaceEditor()->Text();
+            ASSERT_EQ(Expected.substr(Expected.size() - Typed.size()), Typed);
+            Move.Do(Grid, Entry.Col);
+            Clock.Advance(1000);
+            Press(Form->sbSave);
+            TOwnedPtr<TStringList> Saved(New<TStringList>());
+            Saved->LoadFromFile(ToString(File));
+            bool Found = false;
+            for (int I = 0; I < Saved->Count() && !Found; ++I) {
+                Found = Saved->Strings(I).find(Expected) != String::npos;
+            }
+            EXPECT_TRUE(Found) << Utf16ToUtf8(Expected);
+            EXPECT_TRUE(Messages.empty()) << Utf16ToUtf8(Messages.empty() ? String() : Messages.front());
+            EXPECT_TRUE(Errors.empty());
+            Messages.clear();
+            Errors.clear();
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test
