@@ -287,6 +287,9 @@ void TCustomMemTableKx::SetFilterText(const String& Value) {
     if (Value == Filter()) {
         return;
     }
+    // A row being inserted or edited has no place in the rebuilt rows: its grid row would stand
+    // where the old view put it, past the end of a view that shrank.
+    CheckBrowseMode();
     CompileFilter(Value);
     TDataSet::SetFilterText(Value);
     RefilterView();
