@@ -287,8 +287,7 @@ void TCustomMemTableKx::SetFilterText(const String& Value) {
     if (Value == Filter()) {
         return;
     }
-    // A row being inserted or edited has no place in the rebuilt rows: its grid row would stand
-    // where the old view put it, past the end of a view that shrank.
+    // Posted before the text is compiled, so a refused post leaves the filter as it was.
     CheckBrowseMode();
     CompileFilter(Value);
     TDataSet::SetFilterText(Value);
@@ -413,6 +412,11 @@ bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
 // --- Rebuilding the view ---
 
 void TCustomMemTableKx::RefilterView() {
+    // The rebuilt rows have no place for a pending row: a grid would read the new row where the old
+    // view put it, past the end of a view that shrank. Posted first, or dropped when left empty.
+    if (State() == dsEdit || State() == dsInsert) {
+        CheckBrowseMode();
+    }
     FDetailRecListActive = false;
     if (FDetailMode && FMasterDetailSide != mdsOnProviderKx) {
         FillDetailRecList();
