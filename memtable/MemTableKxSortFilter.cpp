@@ -287,6 +287,8 @@ void TCustomMemTableKx::SetFilterText(const String& Value) {
     if (Value == Filter()) {
         return;
     }
+    // Posted before the text is compiled, so a refused post leaves the filter as it was.
+    CheckBrowseMode();
     CompileFilter(Value);
     TDataSet::SetFilterText(Value);
     RefilterView();
@@ -410,6 +412,11 @@ bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
 // --- Rebuilding the view ---
 
 void TCustomMemTableKx::RefilterView() {
+    // The rebuilt rows have no place for a pending row: a grid would read the new row where the old
+    // view put it, past the end of a view that shrank. Posted first, or dropped when left empty.
+    if (State() == dsEdit || State() == dsInsert) {
+        CheckBrowseMode();
+    }
     FDetailRecListActive = false;
     if (FDetailMode && FMasterDetailSide != mdsOnProviderKx) {
         FillDetailRecList();

@@ -988,7 +988,11 @@ public:
         TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
         for (int I = 0; I < List->Count(); ++I) {
             TMemoryRecordKx* Rec = List->GetRec(I);
-            std::array<String, 2>& Values = Expected[Rec->GetDataValue(0, dvvValueKx).AsInteger()];
+            const Variant Id = Rec->GetDataValue(0, dvvValueKx);
+            if (Id.IsNull()) {
+                continue;
+            }
+            std::array<String, 2>& Values = Expected[Id.AsInteger()];
             for (size_t Slot = 0; Slot < 2; ++Slot) {
                 Values[Slot] = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
             }
@@ -998,7 +1002,9 @@ public:
     // holds it (a record must be current and the column editable).
     bool Type(const String& Value) {
         TField* Field = F.Grid->SelectedField();
-        if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty()) {
+        // The values of a row the grid appended are not tracked.
+        if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty() ||
+            F.Table->FieldByName(u"Id")->IsNull()) {
             return false;
         }
         const int Slot = SlotOf(Field);
@@ -1026,12 +1032,16 @@ public:
     // the editor of its cell. Empty when all do, else what differs.
     std::string Check() {
         TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
-        if (List->Count() != 20) {
-            return "the table holds " + std::to_string(List->Count()) + " records";
-        }
+        size_t Known = 0;
         for (int I = 0; I < List->Count(); ++I) {
             TMemoryRecordKx* Rec = List->GetRec(I);
-            const int Id = Rec->GetDataValue(0, dvvValueKx).AsInteger();
+            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
+            // A record the grid appended is none of the tracked ones.
+            if (IdValue.IsNull() || Expected.count(IdValue.AsInteger()) == 0) {
+                continue;
+            }
+            ++Known;
+            const int Id = IdValue.AsInteger();
             for (size_t Slot = 0; Slot < 2; ++Slot) {
                 const String& Want = Expected[Id][Slot];
                 const String Stored = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
@@ -1040,6 +1050,10 @@ public:
                            "', holds '" + Utf8(Stored) + "'" + Describe();
                 }
             }
+        }
+        if (Known != Expected.size()) {
+            return "the table holds " + std::to_string(Known) + " of its " + std::to_string(Expected.size()) +
+                   " records";
         }
         return {};
     }
@@ -1087,8 +1101,9 @@ private:
 
 struct THeldEditSetup {
     const char* What;
-    int GroupedBy;    // the column grouped by; -1: flat
-    bool AutoHeights; // automatic row heights over a narrow word-wrapped Name, and the detail panel
+    int GroupedBy;        // the column grouped by; -1: flat
+    bool AutoHeights;     // automatic row heights over a narrow word-wrapped Name, and the detail panel
+    bool Appends = false; // Tab and Down from the last row append a record, as the grid's default allows
 };
 
 // A random walk of presses and keys, each move at random after a value typed into the current
@@ -1098,7 +1113,7 @@ struct THeldEditSetup {
 // and the detail panel shown; an AfterScroll
 // handler now and then sorts the table by one of Orders, filters it by one of Filters (typed values
 // leave some filters) or drops the filter. After every step every typed value is on its record,
-// stored or still held, the table holds its twenty records, and no message came.
+// stored or still held, the table holds its twenty records (and any the grid appended), and no message came.
 void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSetup>& Setups,
                            const std::vector<String>& Orders, const std::vector<String>& Filters, unsigned Seed,
                            int Steps) {
@@ -1115,8 +1130,6 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
         Table->AfterScroll = nullptr;
         SetMessageBoxHook(OldHook);
     });
-    // The editor's grids: rows are neither appended nor inserted by the grid.
-    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopUpdateKx});
     TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
     auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add());
     Groups->SetDefaultStateExpanded(true);
@@ -1149,6 +1162,10 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
     for (const THeldEditSetup& Setup : Setups) {
         SCOPED_TRACE(Setup.What);
         Table->CheckBrowseMode();
+        // Unless the setup appends, rows are neither appended nor inserted, as in the editor's grids.
+        Grid->SetAllowedOperations(
+            Setup.Appends ? TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx}
+                          : TDBGridKxAllowedOperations{alopUpdateKx});
         Groups->SetActive(false);
         if (Setup.GroupedBy >= 0) {
             Level->SetColumn(F.Column(Setup.GroupedBy));
@@ -1307,6 +1324,17 @@ public:
         Grid->SetSelectedIndex(2);
         Settle();
     }
+    // Collects in Messages what reaches the application's error handler, until the test ends.
+    void CatchErrors() {
+        Application()->OnException = [this](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
+    }
+    void TearDown() override {
+        Application()->OnException = nullptr;
+        Table->AfterScroll = nullptr;
+        DBGridMouseFixture::TearDown();
+    }
+
+    std::vector<std::string> Messages;
 };
 
 // Grouped by a float column whose groups hold several records, with sorts on F and on a text column
@@ -1318,6 +1346,22 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                               {
                                   {"grouped by F, automatic heights, detail panel", 4, true},
                                   {"grouped by F", 4, false},
+                              },
+                              {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
+    }
+}
+
+// The same with Tab and Down appending records at the last row, as the grid's default allows: the
+// handler then changes the filter under the new row too. Seeds where Down appends and the handler
+// changes the filter.
+TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepTheTypedValue) {
+    for (const unsigned Seed : {2051u, 2047u}) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        WalkFromHeldCellEdits(*this,
+                              {
+                                  {"grouped by F, automatic heights, detail panel, appending", 4, true, true},
+                                  {"grouped by F, appending", 4, false, true},
+                                  {"flat, appending", -1, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
@@ -1343,12 +1387,7 @@ TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
         {"Down, filtered and sorted by Txt, the panel shown", VK_DOWN, u"Code <= 0", u"Txt, Id", false, true},
         {"Up, filtered and sorted by Txt", VK_UP, u"Code <= 0", u"Txt, Id", false, false},
     };
-    std::vector<std::string> Messages;
-    Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
-    TScopeExit Reset([this] {
-        Application()->OnException = nullptr;
-        Table->AfterScroll = nullptr;
-    });
+    CatchErrors();
     GroupByF();
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
@@ -1431,9 +1470,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
         {"Escape", [](auto&) { MouseKey(VK_ESCAPE); }, u"70"},
         {"the program writes the field", [](auto& F) { F.Table->FieldByName(u"Code")->SetAsInteger(5); }, u"5"},
     };
-    std::vector<std::string> Messages;
-    Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
-    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    CatchErrors();
     for (const auto& [Grouped, Masked] : {std::pair{true, false}, {false, false}, {false, true}}) {
         Column(2)->SetEditMask(Masked ? u"cccc;0;_" : u"");
         for (const TCase& Case : Cases) {
@@ -1462,6 +1499,97 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
         }
     }
 }
+
+// Tab or Down from the last cell appends a record, and an AfterScroll handler changes the filter
+// of the filtered table while the new row is being inserted: the view was rebuilt under the insert,
+// the new row kept the grid row the old view gave it, past the end of the shrunken view, and the
+// grid measuring its rows read a row outside the view (an internal error box). Now the insert ends
+// as a filter change ends it (a new row given values is posted, one left empty is dropped), the
+// value typed into the last record is stored, and the grid's rows are the view's.
+TEST_F(DBGridFloatGroupsFixture, AnAppendWhoseScrollHandlerChangesTheFilterEndsTheInsert) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        Word Key;
+        bool NewValues;         // the handler gives the new record its Id before the filter
+        const char16_t* Filter; // set by the handler over the filter `Id < 18`
+        bool Shown;             // the new record is in the view afterwards
+    };
+    const TCase Cases[] = {
+        {"flat, Tab, an empty new row", false, VK_TAB, false, u"Id < 15", false},
+        {"flat, Down, an empty new row", false, VK_DOWN, false, u"Id < 15", false},
+        {"flat, Tab, the filter keeps the new row", false, VK_TAB, true, u"Id < 15 OR Id > 25", true},
+        {"flat, Down, the filter leaves out the new row", false, VK_DOWN, true, u"Id < 15", false},
+        {"grouped, Tab, an empty new row", true, VK_TAB, false, u"Code <= 0", false},
+        {"grouped, Down, an empty new row", true, VK_DOWN, false, u"Id < 15", false},
+        {"grouped, Tab, the filter leaves out the new row", true, VK_TAB, true, u"Id < 15", false},
+        {"grouped, Down, the filter keeps the new row", true, VK_DOWN, true, u"Id < 15 OR Id > 25", true},
+    };
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    // Code last, so Tab from the value typed into it leaves the last cell.
+    const int Last = Grid->Columns()->Count() - 1;
+    Column(2)->SetIndex(Last);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->AfterScroll = nullptr;
+        Table->CheckBrowseMode();
+        TRecordsListKx* List = Table->MemTableData()->RecordsList();
+        for (int I = List->Count() - 1; I >= 0; --I) {
+            if (List->GetRec(I)->GetDataValue(0, dvvValueKx).AsInteger() > 20) {
+                Table->SetFiltered(false);
+                ASSERT_TRUE(Table->Locate(u"Id", List->GetRec(I)->GetDataValue(0, dvvValueKx), {}));
+                Table->Delete();
+            }
+        }
+        Table->SetFilter(u"Id < 18");
+        Table->SetFiltered(true);
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        Grid->SetFocus();
+        Settle();
+        MouseKey(VK_END);
+        for (int Page = 0; Page < 10 && Grid->Row() < Grid->RowCount() - 1; ++Page) {
+            MouseKey(VK_NEXT);
+        }
+        Grid->SetSelectedIndex(Last);
+        Settle();
+        ASSERT_EQ(Grid->Row(), Grid->RowCount() - 1);
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(u"9706"));
+        bool Changes = true;
+        Table->AfterScroll = [&](TDataSet*) {
+            if (Changes && Table->State() == dsInsert) {
+                Changes = false;
+                if (Case.NewValues) {
+                    Table->FieldByName(u"Id")->SetAsInteger(30);
+                }
+                Table->SetFilter(Case.Filter);
+                Table->SetFiltered(true);
+            }
+        };
+        MouseKey(Case.Key);
+        Settle();
+        Table->AfterScroll = nullptr;
+        ASSERT_TRUE(Messages.empty()) << Messages.front();
+        EXPECT_FALSE(Changes) << "the move appended a record";
+        EXPECT_EQ(Table->State(), dsBrowse);
+        const std::string Lost = Walk.Check();
+        EXPECT_TRUE(Lost.empty()) << Lost;
+        EXPECT_EQ(List->Count(), Case.NewValues ? 21 : 20);
+        EXPECT_EQ(Table->Locate(u"Id", 30, {}), Case.Shown);
+        Settle();
+        if (Case.Grouped) {
+            EXPECT_EQ(Grid->RowCount(),
+                      Grid->TopDataOffset() + Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount());
+            ExpectGroupNodeOnTheTablesRecord(Grid);
+        } else {
+            EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Table->RecordCount());
+            EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1);
+        }
+    }
+}
+
 // A press where no cell is (below the last row, right of the last column, the group panel) went to
 // the base grid, which hid the cell's editor first: the typed text was kept only as the grid's
 // pending text, the editor came back filled from the field, and the next post stored the old value.

@@ -92,6 +92,43 @@ TEST_F(SearchFilterFixture, OwnTableReappliesItsOneFilterAndAddsItAnewWhenLost) 
     EXPECT_EQ(Ids(Table), (std::vector<int>{3, 13}));
 }
 
+// A search typed while a new record was pending in the grid rebuilt the table's view under the
+// insert: the new row kept the place the old view gave it, past the end of the fewer rows, and the
+// grid read a row outside the view. The new record is now posted first and the search then shows
+// it or leaves it out, the grid's rows being the view's.
+TEST_F(SearchFilterFixture, ASearchUnderAPendingNewRecordPostsItFirst) {
+    struct Case {
+        const char* Name;
+        const char16_t* NewName;
+        std::vector<int> Shown;
+    };
+    const Case Cases[] = {
+        {"the search keeps the new record", u"N2x", {2, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 99}},
+        {"the search leaves it out", u"M", {2, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
+    };
+    Fill(30, true);
+    ASSERT_TRUE(Grid->UsesMemTable());
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Grid->RemoveSearchPanelFilter();
+        Table->Last();
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(99);
+        Table->FieldByName(u"Name")->SetAsString(C.NewName);
+        Application()->ProcessMessages();
+        Search(Grid, u"N2");
+        Application()->ProcessMessages();
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Ids(Table), C.Shown);
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Table->RecordCount());
+        EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1);
+        Grid->RemoveSearchPanelFilter();
+        ASSERT_TRUE(Table->Locate(u"Id", 99, {}));
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), C.NewName);
+        Table->Delete();
+    }
+}
+
 // A column selection limits the filter to its columns.
 TEST_F(SearchFilterFixture, ColumnSelectionLimitsTheSearchedColumns) {
     Fill(12, true);

@@ -432,6 +432,70 @@ TEST_F(MemTableKxGridTest, ARefilteredViewIsToldWithTheCursorOnItsFirstRow) {
     }
 }
 
+// A filter changed while a row was being inserted rebuilt the view under the insert: the new row
+// kept the place the old view gave it, past the end of a view that shrank, and a grid reading its
+// rows read a row outside the view. The pending row is now ended first, as a change of Filtered
+// ends it (given values it is posted, left empty it is dropped), and the receivers hear of the new
+// view with the cursor on its first row. The filter text and an extra filter (a grid's search) alike.
+TEST_F(MemTableKxGridTest, AFilterChangedUnderAPendingRowEndsItFirst) {
+    struct Case {
+        const char* Name;
+        bool Insert; // else the last row is edited
+        int TelID;   // given to the pending row; 0: none
+        bool Extra;  // the filter is added as an extra filter; else the filter text changes
+        const char16_t* Filter;
+        std::vector<std::string> View;
+        int Stored;
+    };
+    const Case Cases[] = {
+        {"an empty new row", true, 0, false, u"TelID < 25", {"10", "20"}, 3},
+        {"a new row the filter keeps", true, 40, false, u"TelID < 25 OR TelID > 35", {"10", "20", "40"}, 4},
+        {"a new row the filter leaves out", true, 40, false, u"TelID < 25", {"10", "20"}, 4},
+        {"an edited row the filter keeps", false, 5, false, u"TelID < 25", {"10", "20", "5"}, 3},
+        {"an empty new row, an extra filter", true, 0, true, u"TelID < 25", {"20"}, 3},
+        {"a new row an extra filter keeps", true, 40, true, u"TelID < 25 OR TelID > 35", {"20", "40"}, 4},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Table->SetFiltered(false);
+        while (Table->RecordCount() > 3) {
+            Table->Last();
+            Table->Delete();
+        }
+        SetTelID(2, 30);
+        Table->SetFilter(u"TelID > 15");
+        Table->SetFiltered(true);
+        if (C.Insert) {
+            Table->Append();
+        } else {
+            Table->Last();
+            Table->Edit();
+        }
+        if (C.TelID != 0) {
+            Table->FieldByName(u"TelID")->SetAsInteger(C.TelID);
+        }
+        auto* Probe = New<TCursorReadingReceiver>(nullptr);
+        Probe->Table = Table;
+        Probe->Intf = Intf();
+        Intf()->AddEventReceiver(Probe);
+        TMemTableFilterItemKx* Item = nullptr;
+        if (C.Extra) {
+            Item = Intf()->AddExtraFilter(C.Filter, nullptr);
+        } else {
+            Table->SetFilter(C.Filter);
+        }
+        EXPECT_EQ(Probe->Seen, (std::vector<std::string>{"0 " + C.View.front()}));
+        Probe->Free();
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Intf()->InstantReadRowCount(), Table->RecordCount());
+        EXPECT_EQ(Column(u"TelID"), C.View);
+        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), C.Stored);
+        if (Item != nullptr) {
+            Intf()->RemoveExtraFilter(Item);
+        }
+    }
+}
+
 class MemTableKxAggregateTest : public ::testing::Test {
 protected:
     void SetUp() override {
