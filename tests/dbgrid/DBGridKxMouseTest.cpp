@@ -1500,7 +1500,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
     }
 }
 
-// Tab or Down from the last cell appends a record, and an AfterScroll handler changes the filter
+// Tab or Down from the last cell appends a record (Insert inserts one), and an AfterScroll handler changes the filter
 // of the filtered table while the new row is being inserted: the view was rebuilt under the insert,
 // the new row kept the grid row the old view gave it, past the end of the shrunken view, and the
 // grid measuring its rows read a row outside the view (an internal error box). Now the insert ends
@@ -1524,6 +1524,8 @@ TEST_F(DBGridFloatGroupsFixture, AnAppendWhoseScrollHandlerChangesTheFilterEndsT
         {"grouped, Down, an empty new row", true, VK_DOWN, false, u"Id < 15", false},
         {"grouped, Tab, the filter leaves out the new row", true, VK_TAB, true, u"Id < 15", false},
         {"grouped, Down, the filter keeps the new row", true, VK_DOWN, true, u"Id < 15 OR Id > 25", true},
+        {"flat, Insert, an empty new row", false, VK_INSERT, false, u"Id < 15", false},
+        {"grouped, Insert, the filter keeps the new row", true, VK_INSERT, true, u"Id < 15 OR Id > 25", true},
     };
     CatchErrors();
     GroupByF();
