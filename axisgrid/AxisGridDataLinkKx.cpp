@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Forms.h"
 
 #include <algorithm>
 
@@ -146,6 +147,15 @@ void TAxisGridDataLinkKx::FocusControl(TField*& Field) {
 }
 
 void TAxisGridDataLinkKx::LayoutChanged() {
+    // Text typed into a cell goes to its field before the columns move under the editor; a field
+    // that refuses it says so, and the columns move all the same.
+    if (FGrid->EditorHoldsTypedText()) {
+        try {
+            UpdateData();
+        } catch (...) {
+            Application()->HandleException(FGrid);
+        }
+    }
     const bool Was = FGrid->FLayoutFromDataset;
     FGrid->FLayoutFromDataset = true;
     {

@@ -1442,6 +1442,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
         const char* What;
         std::function<void(DBGridFloatGroupsFixture&)> Do;
         const char16_t* Stored; // what the record holds after the post
+        const char* Said = "";  // the message shown
     };
     const TCase Cases[] = {
         {"a resync", [](auto& F) { F.Table->Resync({}); }, u"9706"},
@@ -1469,6 +1470,15 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
          u"9706"},
         {"Escape", [](auto&) { MouseKey(VK_ESCAPE); }, u"70"},
         {"the program writes the field", [](auto& F) { F.Table->FieldByName(u"Code")->SetAsInteger(5); }, u"5"},
+        {"the column before it moved to the end",
+         [](auto& F) { F.Column(1)->SetIndex(F.Grid->Columns()->Count() - 1); }, u"9706"},
+        {"the column before it moved, the field refusing the value",
+         [](auto& F) {
+             F.Table->FieldByName(u"Code")->OnValidate = [](TField*) { throw Exception(u"Code refused"); };
+             F.Column(1)->SetIndex(F.Grid->Columns()->Count() - 1);
+             F.Table->FieldByName(u"Code")->OnValidate = nullptr;
+         },
+         u"70", "Code refused"},
     };
     CatchErrors();
     for (const auto& [Grouped, Masked] : {std::pair{true, false}, {false, false}, {false, true}}) {
@@ -1476,6 +1486,11 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
         for (const TCase& Case : Cases) {
             SCOPED_TRACE(std::string(Case.What) + (Grouped ? ", grouped" : ", flat") + (Masked ? ", masked" : ""));
             Table->CheckBrowseMode();
+            for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+                if (Column(I)->FieldName() == u"Name") {
+                    Column(I)->SetIndex(1);
+                }
+            }
             Grid->SetBounds(0, 0, 360, 240);
             if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
                 GroupByF();
@@ -1489,7 +1504,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
             Case.Do(*this);
             Settle();
             Table->CheckBrowseMode();
-            EXPECT_TRUE(Messages.empty()) << Messages.front();
+            EXPECT_EQ(Messages, *Case.Said ? std::vector<std::string>{Case.Said} : std::vector<std::string>{});
             Messages.clear();
             ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
             EXPECT_EQ(Utf8(Table->FieldByName(u"Code")->AsString()), Utf8(Case.Stored));
