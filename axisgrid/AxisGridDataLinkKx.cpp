@@ -9,6 +9,7 @@
 #include "platform/ui/Forms.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kx {
 
@@ -81,8 +82,8 @@ bool TAxisGridDataLinkKx::DefaultFields() const {
 
 void TAxisGridDataLinkKx::Reset() {
     if (FModified) {
-        FGrid->FDropTypedText = true;
-        const TScopeExit Restore([this] { FGrid->FDropTypedText = false; });
+        const bool Was = std::exchange(FGrid->FDropTypedText, true);
+        const TScopeExit Restore([this, Was] { FGrid->FDropTypedText = Was; });
         RecordChanged(nullptr);
     } else {
         FGrid->CancelEditing();

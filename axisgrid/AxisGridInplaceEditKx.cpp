@@ -228,11 +228,9 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     }
     // The cell loaded again for the record still being edited (a relayout, a resync, a program's
     // change of the view) keeps what was typed into it.
-    TField* Field = Bar->Field();
-    const bool KeepTyped = Field != nullptr && Field->FieldName() == FLoadedFieldName && !Bar->HasKeyList() &&
-                           !Bar->LookupParams()->LookupActive() && G->EditorHoldsTypedText();
+    const bool KeepTyped = !Bar->HasKeyList() && !Bar->LookupParams()->LookupActive() && G->EditorHoldsTypedText();
     const String Typed = Text();
-    FLoadedFieldName = Field != nullptr ? Field->FieldName() : String();
+    FLoadedFieldName = Bar->Field() != nullptr ? Bar->Field()->FieldName() : String();
     SetEditButtonStyle(ResolveButtonStyle(Bar));
     Font()->Assign(Bar->Font());
     // The handlers' answer is the editor's read-only state, so that the editor and the grid's

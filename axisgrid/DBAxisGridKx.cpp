@@ -24,6 +24,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/WinApi.h"
 
+#include <utility>
+
 namespace kx {
 
 namespace {
@@ -249,8 +251,7 @@ void TCustomDBAxisGridKx::FieldDataChanged(TField* Field) {
     }
     if (Text != FEditText) {
         // A program's write to the field itself replaces what was typed into its cell.
-        const bool Was = FDropTypedText;
-        FDropTypedText = Was || Field != nullptr;
+        const bool Was = std::exchange(FDropTypedText, FDropTypedText || Field != nullptr);
         const TScopeExit Restore([this, Was] { FDropTypedText = Was; });
         ResetInplaceEditor();
         if (InplaceEditor() != nullptr) {
@@ -423,15 +424,18 @@ bool TCustomDBAxisGridKx::CanEditCurrentCell() {
     return Result;
 }
 
+// Runs on every field write of the record: the cheap checks come first.
 bool TCustomDBAxisGridKx::EditorHoldsTypedText() {
-    auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
-    TField* Field = SelectedField();
-    if (FDropTypedText || Editor == nullptr || Field == nullptr || Field->FieldName() != Editor->LoadedFieldName() ||
-        !FDataLink->Active() || !FDataLink->IsModified()) {
+    if (FDropTypedText || !FDataLink->Active() || !FDataLink->IsModified()) {
         return false;
     }
     const TDataSetState State = FDataLink->DataSet()->State();
-    return (State == dsEdit || State == dsInsert) && Editor->Modified();
+    auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+    if ((State != dsEdit && State != dsInsert) || Editor == nullptr || !Editor->Modified()) {
+        return false;
+    }
+    TField* Field = SelectedField();
+    return Field != nullptr && Field->FieldName() == Editor->LoadedFieldName();
 }
 
 int TCustomDBAxisGridKx::CellEditMaxLength() {
