@@ -115,6 +115,17 @@ void TMTRecBuf::CopyFrom(const TMTRecBuf& Source) {
     UseMemRec = Source.UseMemRec;
 }
 
+void TMTRecBuf::Reorder(const std::vector<int>& From) {
+    if (FValues.size() != From.size()) {
+        return;
+    }
+    std::vector<Variant> Moved(FValues.size());
+    for (std::size_t I = 0; I < From.size(); ++I) {
+        Moved[I] = std::move(FValues[static_cast<std::size_t>(From[I])]);
+    }
+    FValues = std::move(Moved);
+}
+
 // --- Construction and destruction ---
 
 const TClassRef& TCustomMemTableKx::StaticClass() {
@@ -362,6 +373,7 @@ void TCustomMemTableKx::OpenRecordStore() {
         BindFields(false);
         DatabaseError(dbconsts::SNoFieldsDefined);
     }
+    FBufferFieldOrder = Fields().Items();
     FRecBufSize = -1;
     MoveBeforeFirst();
     RecomputeDetailMode(false);
@@ -628,6 +640,27 @@ void TCustomMemTableKx::FetchFromDriver(bool All) {
 }
 
 // --- Record-buffer pool ---
+
+void TCustomMemTableKx::FollowFieldMoves() {
+    const std::vector<TField*>& Items = Fields().Items();
+    if (Items == FBufferFieldOrder) {
+        return;
+    }
+    // Fields added or taken away: the buffers are laid out again when next taken or cleared.
+    std::vector<int> From(Items.size(), -1);
+    bool Moved = Items.size() == FBufferFieldOrder.size();
+    for (std::size_t I = 0; Moved && I < Items.size(); ++I) {
+        const auto Old = std::find(FBufferFieldOrder.begin(), FBufferFieldOrder.end(), Items[I]);
+        Moved = Old != FBufferFieldOrder.end();
+        From[I] = Moved ? static_cast<int>(Old - FBufferFieldOrder.begin()) : -1;
+    }
+    if (Moved) {
+        for (const std::unique_ptr<TMTRecBuf>& Buf : FRecordCache) {
+            Buf->Reorder(From);
+        }
+    }
+    FBufferFieldOrder = Items;
+}
 
 TMTRecBuf* TCustomMemTableKx::RecBuf(TRecordBuffer Buffer) const {
     Assert(Buffer > 0 && Buffer <= static_cast<TRecordBuffer>(FRecordCache.size()), "not a buffer of this table");
