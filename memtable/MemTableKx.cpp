@@ -34,6 +34,7 @@ constexpr const Char* SMemTableDataName = u"MemTableData";
 constexpr const Char* SNoData = u"MemTable doesn't have data.";
 constexpr const Char* SExternalWithDriver = u"Assigning to ExternalMemData is not allowed if DataDriver is assigned";
 constexpr const Char* SDriverWithExternal = u"Assigning to DataDriver is not allowed if ExternalMemData is assigned";
+constexpr const Char* SCachedChangesLeft = u"Cached updates stay on: some logged changes could not be applied.";
 
 bool IsDataField(const TField* Field) {
     return Field->FieldNo() > 0;
@@ -216,8 +217,22 @@ bool TCustomMemTableKx::CachedUpdates() const {
     return MemTableData()->RecordsList()->CachedUpdates();
 }
 
+// Without cached updates nothing is logged, and a Cancel or an immediate change takes back or hands
+// on whatever the log holds: changes logged until now are applied first, and caching stays on while
+// any of them is left.
 void TCustomMemTableKx::SetCachedUpdates(bool Value) {
-    MemTableData()->RecordsList()->SetCachedUpdates(Value);
+    TRecordsListKx* List = MemTableData()->RecordsList();
+    if (!Value && List->CachedUpdates() && List->HasCachedChanges()) {
+        if (Active()) {
+            ApplyUpdates(-1);
+        } else {
+            ResolveChanges(MemTableData(), -1);
+        }
+        if (List->HasCachedChanges()) {
+            throw Exception(SCachedChangesLeft);
+        }
+    }
+    List->SetCachedUpdates(Value);
 }
 
 void TCustomMemTableKx::SetReadOnly(bool Value) {

@@ -140,6 +140,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     bool CachedUpdates() const;
+    // Switching off applies the logged changes first (as ApplyUpdates); should any stay logged,
+    // caching stays on and the error says so.
     void SetCachedUpdates(bool Value);
 
     // --- Data driver: fills the store on open and refresh, takes the changes on apply ---

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,101 @@ TEST(MemTableKxFieldMoveTest, AFieldMovedWhileItsRowIsEditedOrInsertedKeepsItsVa
             EXPECT_EQ(Table->RecordCount(), Op == TOpKx::Edit ? 3 : 4);
             Table->Free();
         }
+    }
+}
+
+// Fault: cached updates switched off while changes were logged left them in the log, and the next
+// Cancel of a new or edited row took back every one of them without a word; with the changes kept,
+// a later immediate change applied them too. Switching off now applies the logged changes first, so
+// a Cancel takes back only its own row and nothing logged before is lost.
+TEST(MemTableKxCachedUpdatesTest, SwitchingCachedUpdatesOffAppliesTheLoggedChangesFirst) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Then;
+        std::vector<std::string> Rows;
+    };
+    const auto EditCode = [](TMemTableKx* Table, int Id, int Code) {
+        ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), {}));
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(Code);
+    };
+    const TCase Cases[] = {
+        {"append, cancel",
+         [](TMemTableKx* Table) {
+             Table->Append();
+             Table->FieldByName(u"Id")->SetAsInteger(5);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"insert, cancel",
+         [](TMemTableKx* Table) {
+             Table->First();
+             Table->Insert();
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit of a logged row, cancel",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 1, 12);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit of another row, cancel",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 2, 22);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit, post",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 2, 22);
+             Table->Post();
+         },
+         {"1:11", "2:22", "4:40"}},
+        {"delete",
+         [](TMemTableKx* Table) {
+             ASSERT_TRUE(Table->Locate(u"Id", Variant(4), {}));
+             Table->Delete();
+         },
+         {"1:11", "2:20"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Table = MakeTable(u"C");
+        AddInteger(Table, u"Id");
+        AddInteger(Table, u"Code");
+        Table->Open();
+        for (int Id = 1; Id <= 3; ++Id) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(Id);
+            Table->FieldByName(u"Code")->SetAsInteger(Id * 10);
+            Table->Post();
+        }
+        Table->SetCachedUpdates(true);
+        EditCode(Table, 1, 11);
+        Table->Post();
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(4);
+        Table->FieldByName(u"Code")->SetAsInteger(40);
+        Table->Post();
+        ASSERT_TRUE(Table->Locate(u"Id", Variant(3), {}));
+        Table->Delete();
+        Table->SetCachedUpdates(false);
+        EXPECT_FALSE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+        Case.Then(Table);
+        const auto Rows = [&] {
+            std::vector<std::string> Result;
+            for (Table->First(); !Table->Eof(); Table->Next()) {
+                Result.push_back(
+                    Utf8(Table->FieldByName(u"Id")->AsString() + u":" + Table->FieldByName(u"Code")->AsString()));
+            }
+            return Result;
+        };
+        EXPECT_EQ(Rows(), Case.Rows);
+        // Nothing is left to take back: the changes were applied.
+        Table->CancelUpdates();
+        EXPECT_EQ(Rows(), Case.Rows);
+        Table->Free();
     }
 }
 
