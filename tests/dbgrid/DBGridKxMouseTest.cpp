@@ -1318,6 +1318,16 @@ public:
         Application()->ProcessMessages();
         Settle();
     }
+    // The grid at its first size, grouped by F or flat, focused.
+    void ShowGrouped(bool Grouped) {
+        Grid->SetBounds(0, 0, 360, 240);
+        if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Grouped);
+        Grid->SetFocus();
+        Settle();
+    }
     void Goto(int Id) {
         Table->Locate(u"Id", Id, {});
         Application()->ProcessMessages();
@@ -1491,13 +1501,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
                     Column(I)->SetIndex(1);
                 }
             }
-            Grid->SetBounds(0, 0, 360, 240);
-            if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
-                GroupByF();
-            }
-            Grid->DataGrouping()->SetActive(Grouped);
-            Grid->SetFocus();
-            Settle();
+            ShowGrouped(Grouped);
             Goto(7);
             HeldEditWalk Walk(*this);
             ASSERT_TRUE(Walk.Type(u"9706"));
@@ -1536,13 +1540,7 @@ TEST_F(DBGridFloatGroupsFixture, ATitleDraggedWhileItsRecordIsEditedLeavesEveryV
                 for (int I = 0; I < 6; ++I) {
                     Table->FieldByName(Order[I])->SetIndex(I);
                 }
-                Grid->SetBounds(0, 0, 360, 240);
-                if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
-                    GroupByF();
-                }
-                Grid->DataGrouping()->SetActive(Grouped);
-                Grid->SetFocus();
-                Settle();
+                ShowGrouped(Grouped);
                 Goto(5);
                 const int Id = Inserted ? 99 : 5;
                 const std::string Done = Inserted ? "" : Utf8(Table->FieldByName(u"Done")->AsString());
