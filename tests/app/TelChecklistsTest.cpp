@@ -509,6 +509,46 @@ TEST_F(TelChecklistsTest, ANumberOnlyListsNameIsGivenToATelephoneOnlyOnAYesToAQu
     EXPECT_TRUE(Errors.empty());
 }
 
+// The load's notice says numbers its lists name without a telephone are given to no new telephone:
+// one typed over a telephone's and saved at once (the save posts it) is given only on a Yes, and the
+// file says so; after No the file keeps the telephone's number and every list as loaded.
+TEST_F(TelChecklistsTest, ANumberTheLoadNamedAsMissingIsSavedForATelephoneOnlyOnAYes) {
+    const std::filesystem::path File = Folder / "SMS.INI";
+    for (const int Reply : {IDYES, IDNO}) {
+        SCOPED_TRACE(Reply == IDYES ? "Yes" : "No");
+        std::ofstream(File, std::ios::binary | std::ios::trunc)
+            << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79161234567\r\n[TEL 2]\r\nNUMBER=+79031112233\r\n[TEL 5]\r\n"
+               "NUMBER=+79267654321\r\n[POWERUP]\r\nPATTERN=Up\r\nTELIDS=2,2,01,77\r\n[COMMAND C02]\r\nPATTERN=Open\r\n"
+               "TELIDS=1,2,77\r\n";
+        Form->eFileName->SetText(test::ToString(File));
+        ShowPage(Form->tsCommon);
+        Boxes.clear();
+        Answer = Reply;
+        Form->LoadIniFile();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_NE(Boxes[0].find(u"77: [POWERUP], [COMMAND C02]"), String::npos) << Utf16ToUtf8(Boxes[0]);
+        ShowPage(Form->tsTels);
+        DoubleClickCell(Form->DBGridKx2, 0, 2); // telephone 5
+        HeadlessBackend().KeyStroke(u'A', false, true);
+        HeadlessBackend().TypeText(u"77");
+        HeadlessBackend().KeyStroke(VK_RETURN);
+        Application()->ProcessMessages();
+        Press(Form->sbSave);
+        ASSERT_EQ(Boxes.size(), 2u);
+        EXPECT_EQ(Boxes[1],
+                  u"Списки TELIDS разделов [POWERUP], [COMMAND C02] называют номер 77, а телефона с этим "
+                  u"номером нет. Телефон +79267654321 с этим номером войдёт в эти списки. Дать ему номер 77?");
+        const std::vector<String> Lines = SavedLines();
+        const bool Yes = Reply == IDYES;
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"[TEL 77]"), Yes ? 1 : 0);
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"[TEL 5]"), Yes ? 0 : 1);
+        EXPECT_EQ(SavedLists().at(u"[COMMAND C02]"), u"1,2,77");
+        EXPECT_EQ(SavedLists().at(u"[POWERUP]"), u"2,2,01,77");
+        EXPECT_EQ(Boxes.size(), 2u) << "nothing else was asked";
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // A number no list names, or one the lists name only beside the telephone's own, is given without a
 // question; so is a file's telephone that its lists name.
 TEST_F(TelChecklistsTest, ANumberThatMakesNoListNameTheTelephoneAnewIsGivenWithoutAQuestion) {
