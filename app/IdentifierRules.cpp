@@ -3,6 +3,7 @@
 // within the range the device knows, and telephone numbers in international format. The add buttons
 // leave the operator in the new row's first cell still to fill; the telephone page's button hands out
 // no number that a TELIDS list names, and a renumbered telephone takes its place in the lists along.
+// A number the operator gives that lists name while no telephone has it is given only on a Yes.
 // Uniqueness and the next free number are decided from the rows the table holds at that moment,
 // never from the window's identifier lists: those lists only record what was posted (an entry per
 // post, one removed per delete), so an edited or re-posted identifier would leave stale entries
@@ -158,6 +159,7 @@ void TMainD::TelMDBeforePost(TDataSet* DataSet) {
     CheckIdInRange(DataSet, TelIdField, MaxTelId);
     CheckUniqueId(DataSet, TelIdField, u"Such ID already exists!");
     NoteRenumbering(DataSet);
+    ConfirmTelIdJoiningLists(DataSet);
 }
 
 // The lists name a telephone by its identifier: once a changed one is posted, they must name the new
@@ -174,6 +176,33 @@ void TMainD::NoteRenumbering(TDataSet* DataSet) {
     CheckTelIdReplacement(From, Id->AsString());
     FRenumberedFrom = From;
     FRenumberedTo = Id->AsString();
+}
+
+// A number that lists name while no telephone has it (a loaded file's, which the add button never
+// hands out) would give the telephone those lists' messages, notices and command rights. No keeps the
+// number the telephone had, or for a new row the one the add button hands out, and the post goes on:
+// the operator declined the number, not the row's other values. (A file going in means what it says.)
+void TMainD::ConfirmTelIdJoiningLists(TDataSet* DataSet) {
+    TField* Id = DataSet->FieldByName(TelIdField);
+    const bool Edited = DataSet->State() == dsEdit;
+    if (FLoading || (Edited && Id->OldValue() == Id->AsVariant())) {
+        return;
+    }
+    const String Former = Edited ? VarToStr(Id->OldValue()) : String();
+    if (ConfirmJoiningLists(Former, Id->AsString(), DataSet->FieldByName(u"Number")->AsString())) {
+        return;
+    }
+    FRenumberedFrom.clear();
+    FRenumberedTo.clear();
+    if (Edited) {
+        Id->SetValue(Id->OldValue());
+        return;
+    }
+    const int Free = FreeId(TelMD, TelIdField, MaxTels, TelIdsNamedInLists().get());
+    if (Free == 0) {
+        Abort();
+    }
+    Id->SetAsInteger(Free);
 }
 
 // The writer keeps only the message, command and timer numbers the device knows, so a row numbered
@@ -251,16 +280,21 @@ void TMainD::WeektimerMDBeforeDelete(TDataSet* DataSet) {
     ForgetId(DataSet, WTSL.get(), IdField);
 }
 
+// The stored rows are read: a new row pending stands after them, where the add buttons append it.
+int TMainD::FreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const TStringList* AlsoTaken) {
+    TOwnedPtr<TStringList> Taken = IdsInTable(Table, IdFieldName);
+    if (AlsoTaken) {
+        Taken->AddStrings(*AlsoTaken);
+    }
+    return FirstFreeId(Taken.get(), Max);
+}
+
 // Posts what is pending (its rules may refuse), then appends a row with the first free number.
 // The new row stays unposted for the operator to fill in.
 int TMainD::AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full,
                              const TStringList* AlsoTaken) {
     PostIfEditing(Table);
-    TOwnedPtr<TStringList> Taken = IdsInTable(Table, IdFieldName);
-    if (AlsoTaken) {
-        Taken->AddStrings(*AlsoTaken);
-    }
-    const int Id = FirstFreeId(Taken.get(), Max);
+    const int Id = FreeId(Table, IdFieldName, Max, AlsoTaken);
     if (Id == 0) {
         throw EDatabaseError(Full);
     }

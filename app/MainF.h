@@ -276,7 +276,9 @@ private:
     // AlsoTaken: numbers handed out to no new row besides those of the table's rows.
     int AppendWithFreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const String& Full,
                          const TStringList* AlsoTaken = nullptr);
+    int FreeId(TMemTableKx* Table, const String& IdFieldName, int Max, const TStringList* AlsoTaken);
     void NoteRenumbering(TDataSet* DataSet);
+    void ConfirmTelIdJoiningLists(TDataSet* DataSet);
     void DeleteCurrentRow(TMemTableKx* Table);
     // TelChecklists.cpp.
     void RecheckCurrentList(TMemTableKx* Table);
@@ -291,6 +293,9 @@ private:
     // Refuses with a beep, a box and Abort() a renumbering, or with NewId empty a delete, that a list
     // could not take.
     void CheckTelIdReplacement(const String& Id, const String& NewId) const;
+    // Asks whether the telephone of number Number, identified by Id (empty for a new one), may take
+    // NewId when lists name NewId and not Id; true when none does or on Yes.
+    bool ConfirmJoiningLists(const String& Id, const String& NewId, const String& Number) const;
     // A TELIDS list and the header of the section it belongs to ("[POWERUP]", "[MESSAGE M07]").
     struct TTelIdList {
         String Name;

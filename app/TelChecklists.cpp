@@ -515,6 +515,41 @@ void TMainD::CheckTelIdReplacement(const String& Id, const String& NewId) const 
     }
 }
 
+// The lists name NewId while no telephone has it (the uniqueness rule has held by now): those of them
+// that do not already name the telephone by Id would name it once it takes NewId.
+bool TMainD::ConfirmJoiningLists(const String& Id, const String& NewId, const String& Number) const {
+    Int64 To = 0;
+    if (!TrySmsIniNumber(NewId, To)) {
+        return true;
+    }
+    Int64 From = 0;
+    const bool HadId = TrySmsIniNumber(Id, From);
+    std::vector<String> Joined;
+    for (const TTelIdList& List : TelIdLists()) {
+        const std::vector<TListEntry> Entries = ReadEntries(List.List);
+        const auto Names = [&Entries](Int64 TelId) {
+            return std::any_of(Entries.begin(), Entries.end(), [TelId](const auto& E) { return EntryNames(E, TelId); });
+        };
+        if (Names(To) && !(HadId && Names(From)) &&
+            std::find(Joined.begin(), Joined.end(), List.Name) == Joined.end()) {
+            Joined.push_back(List.Name);
+        }
+    }
+    if (Joined.empty()) {
+        return true;
+    }
+    String Names;
+    for (const String& Name : Joined) {
+        Names += (Names.empty() ? u"" : u", ") + Name;
+    }
+    const bool One = Joined.size() == 1;
+    const String Question = String(One ? u"Список TELIDS раздела " : u"Списки TELIDS разделов ") + Names +
+                            (One ? u" называет" : u" называют") + u" номер " + NewId +
+                            u", а телефона с этим номером нет. Телефон " + Number + u" с этим номером войдёт в " +
+                            (One ? u"этот список" : u"эти списки") + u". Дать ему номер " + NewId + u"?";
+    return MessageBox(Question, u"Внимание", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
 // Every list that names Id names NewId instead, in the same place (the lists follow the telephone
 // table's order, where a renumbered telephone keeps its row); an empty NewId drops Id.
 void TMainD::ReplaceTelIdInLists(const String& Id, const String& NewId) {

@@ -158,7 +158,7 @@ protected:
         MainTablesFixture::SetUp();
         OldBoxHook = SetMessageBoxHook([this](const String& Text, const String&, UINT) {
             Messages.push_back(Text);
-            return IDYES;
+            return Answer;
         });
         File = Folder / "SMS.INI";
         AddTels(2);
@@ -420,6 +420,7 @@ protected:
 
     TMessageBoxHook OldBoxHook;
     std::vector<String> Messages;
+    int Answer = IDYES; // to every box
     std::filesystem::path File;
 };
 
@@ -447,27 +448,36 @@ TEST_F(EnterSaveLoadTest, WhatWasEnteredIsShownAfterASaveAndALoadOrWasRefusedWit
 // checklist, renumbered telephones, messages, commands and timers, added and deleted rows, over files
 // with many telephones of one, two and three digits. The model is the test's own: a TELIDS list is
 // its entries as the file or the ticks gave them, an entry names the telephone its number names
-// (read as a section's number is read, so "01" names telephone 1), and entries naming no telephone
-// keep their place. A list keeps at most what the file keeps of a value; a change that would make
-// one longer is refused with a beep or a box when it is made, and leaves every list and tick as it
-// was.
+// (read as a section's number is read, so "01", "+1" and " 1" name telephone 1), and entries naming
+// no telephone keep their place. A list keeps at most what the file keeps of a value; a change that
+// would make one longer is refused with a beep or a box when it is made, and leaves every list and
+// tick as it was. A telephone renumbered or added with a number lists name while no telephone has it
+// joins those lists only on a Yes to a question naming them; after No every list is as it was.
 
 constexpr int ListLimit = 255;     // what the file keeps of a value
 constexpr int FirstAddedTels = 20; // the telephone page's add button hands out 1 to 20
-// Numbers no telephone of a generated file has and no renumbering gives: the entries of a list that
-// name no telephone.
+// Numbers no telephone of a generated file has: the entries of a list that name no telephone. A
+// telephone renumbered or added takes one only on a Yes to the question that names the lists naming it.
 constexpr int FirstUnusedTel = 230;
 
 using TList = std::vector<String>;
 
-// The number an entry names, read as a section's number is read (leading zeros allowed); -1 for an
-// entry that is no number.
+// The number an entry names, read as a section's number is read (blanks around it, a plus sign and
+// leading zeros allowed); -1 for an entry that is no number or names no telephone.
 int EntryNumber(const String& Entry) {
-    if (Entry.empty() || Entry.size() > 6) {
+    const std::size_t First = Entry.find_first_not_of(u' ');
+    if (First == String::npos) {
+        return -1;
+    }
+    String Bare = Entry.substr(First, Entry.find_last_not_of(u' ') + 1 - First);
+    if (Bare[0] == u'+') {
+        Bare.erase(0, 1);
+    }
+    if (Bare.empty() || Bare.size() > 6) {
         return -1;
     }
     int Value = 0;
-    for (const char16_t C : Entry) {
+    for (const char16_t C : Bare) {
         if (C < u'0' || C > u'9') {
             return -1;
         }
@@ -476,26 +486,68 @@ int EntryNumber(const String& Entry) {
     return Value;
 }
 
-// A list's entries as its text holds them, split at the commas.
+// A list's entries as its text holds them, by the comma-list rules: commas and blanks separate,
+// double quotes group (a doubled one inside stands for one).
 TList ListEntries(const String& Text) {
     TList Entries;
-    if (Text.empty()) {
-        return Entries;
+    std::size_t I = 0;
+    const auto SkipBlanks = [&Text, &I] {
+        while (I < Text.size() && Text[I] <= u' ') {
+            ++I;
+        }
+    };
+    SkipBlanks();
+    while (I < Text.size()) {
+        String Entry;
+        if (Text[I] == u'"') {
+            for (++I; I < Text.size(); ++I) {
+                if (Text[I] == u'"' && (I + 1 == Text.size() || Text[I + 1] != u'"')) {
+                    ++I;
+                    break;
+                }
+                I += Text[I] == u'"' ? 1 : 0;
+                Entry += Text[I];
+            }
+        } else {
+            for (; I < Text.size() && Text[I] > u' ' && Text[I] != u','; ++I) {
+                Entry += Text[I];
+            }
+        }
+        Entries.push_back(Entry);
+        SkipBlanks();
+        if (I < Text.size() && Text[I] == u',') {
+            ++I;
+            if (I == Text.size()) {
+                Entries.emplace_back();
+            }
+            SkipBlanks();
+        }
     }
-    std::size_t Start = 0;
-    for (std::size_t Comma = Text.find(u','); Comma != String::npos; Comma = Text.find(u',', Start)) {
-        Entries.push_back(Text.substr(Start, Comma - Start));
-        Start = Comma + 1;
-    }
-    Entries.push_back(Text.substr(Start));
     return Entries;
+}
+
+// An entry as a list's text holds it: in double quotes when it has a blank, a comma or a quote, or
+// is the list's only entry and empty.
+String EntryText(const String& Entry, bool Alone) {
+    const bool Quoted = (Alone && Entry.empty()) || std::any_of(Entry.begin(), Entry.end(), [](char16_t C) {
+                            return C <= u' ' || C == u',' || C == u'"';
+                        });
+    if (!Quoted) {
+        return Entry;
+    }
+    String Text = u"\"";
+    for (const char16_t C : Entry) {
+        Text += C == u'"' ? String(u"\"\"") : String(1, C);
+    }
+    return Text + u"\"";
 }
 
 int JoinedLength(const TList& List, bool Canonical) {
     int Length = List.empty() ? 0 : static_cast<int>(List.size()) - 1;
     for (const String& Entry : List) {
         const int Number = EntryNumber(Entry);
-        Length += static_cast<int>(Canonical && Number >= 0 ? IntToStr(Number).size() : Entry.size());
+        Length += static_cast<int>(Canonical && Number >= 0 ? IntToStr(Number).size()
+                                                            : EntryText(Entry, List.size() == 1).size());
     }
     return Length;
 }
@@ -503,7 +555,7 @@ int JoinedLength(const TList& List, bool Canonical) {
 std::string ListText(const TList& List) {
     std::string Text;
     for (std::size_t I = 0; I < List.size(); ++I) {
-        Text += (I == 0 ? "" : ",") + Utf16ToUtf8(List[I]);
+        Text += (I == 0 ? "" : ",") + Utf16ToUtf8(EntryText(List[I], List.size() == 1));
     }
     return Text;
 }
@@ -616,7 +668,7 @@ struct TModel {
     }
     bool Names(const String& Entry, int Tel) const { return EntryNumber(Entry) == Tel && IsTel(Tel); }
 
-    // Every list, each with its name.
+    // Every list, each with the header of its section.
     std::vector<std::pair<std::string, TList*>> Lists() {
         std::vector<std::pair<std::string, TList*>> Result;
         for (int I = 0; I < NoticeCount; ++I) {
@@ -624,10 +676,42 @@ struct TModel {
         }
         for (const int Kind : {KMessage, KCommand}) {
             for (TRowModel& Row : Rows[Kind]) {
-                Result.emplace_back(std::string(Kinds[Kind].What) + " " + std::to_string(Row.Id), &Row.List);
+                char Header[24];
+                std::snprintf(Header, sizeof Header, Kind == KMessage ? "[MESSAGE M%02d]" : "[COMMAND C%02d]", Row.Id);
+                Result.emplace_back(Header, &Row.List);
             }
         }
         return Result;
+    }
+
+    // The numbers lists name that no telephone has, each once.
+    std::vector<int> NamedByNoTelephone() {
+        std::vector<int> Numbers;
+        for (const auto& [Name, List] : Lists()) {
+            for (const String& Entry : *List) {
+                const int Number = EntryNumber(Entry);
+                if (Number >= 1 && Number <= 255 && !IsTel(Number) &&
+                    std::find(Numbers.begin(), Numbers.end(), Number) == Numbers.end()) {
+                    Numbers.push_back(Number);
+                }
+            }
+        }
+        return Numbers;
+    }
+
+    // The lists a telephone numbered Old (0: a new one) would join, given New: those naming New and
+    // not Old.
+    std::vector<std::string> Joining(int Old, int New) {
+        std::vector<std::string> Names;
+        for (const auto& [Name, List] : Lists()) {
+            const auto NamesNumber = [List](int Id) {
+                return std::any_of(List->begin(), List->end(), [Id](const String& E) { return EntryNumber(E) == Id; });
+            };
+            if (NamesNumber(New) && !(Old > 0 && NamesNumber(Old))) {
+                Names.push_back(Name);
+            }
+        }
+        return Names;
     }
 
     // The telephones a list names, in number order.
@@ -712,13 +796,26 @@ TList Without(const TModel& Model, TList List, int Tel) {
     return List;
 }
 
-TList Renumbered(const TModel& Model, TList List, int From, int To) {
-    for (String& Entry : List) {
-        if (Model.Names(Entry, From)) {
-            Entry = IntToStr(To);
-        }
+// The list with telephone From named To: its first entry naming From becomes To and the others go,
+// or all go when the list names To already.
+TList Renumbered(const TModel& Model, const TList& List, int From, int To) {
+    if (From == To) {
+        return List;
     }
-    return List;
+    const bool NamesTo = std::any_of(List.begin(), List.end(), [To](const String& E) { return EntryNumber(E) == To; });
+    TList Result;
+    bool Found = false;
+    for (const String& Entry : List) {
+        if (!Model.Names(Entry, From)) {
+            Result.push_back(Entry);
+            continue;
+        }
+        if (!Found && !NamesTo) {
+            Result.push_back(IntToStr(To));
+        }
+        Found = true;
+    }
+    return Result;
 }
 
 // What a change that leaves these lists must do: be made, be refused, or either (when the editor's
@@ -752,7 +849,7 @@ int PropertyRuns() {
 #if defined(KX_FUZZING_BUILD)
     return 50;
 #else
-    return 2;
+    return 5;
 #endif
 }
 
@@ -795,8 +892,46 @@ protected:
         return !Told;
     }
 
+    // An action that gives a telephone a number lists name while no telephone has it (Joins: those
+    // lists): unless a rule refuses it first, it is asked in a box that names every one of them, and is
+    // made on Yes; true when the model is to follow it. A telephone that takes such a number without the
+    // question fails the run.
+    bool JudgedJoining(TVerdict Verdict, const TWatch& Before, const std::string& Why,
+                       const std::vector<std::string>& Joins, bool Yes) {
+        const String* Question = nullptr;
+        bool TooLong = false;
+        for (std::size_t I = Before.Boxes; I < Messages.size(); ++I) {
+            Question = Messages[I].find(u"Дать ему номер") != String::npos ? &Messages[I] : Question;
+            TooLong = TooLong || Messages[I].find(u"может быть не больше") != String::npos;
+        }
+        if (TooLong || Errors.size() != Before.ErrorBoxes) {
+            if (Verdict == TVerdict::Made) {
+                ADD_FAILURE() << "refused, though every list stays within " << ListLimit
+                              << " characters and every number rule holds";
+            }
+            return false;
+        }
+        if (Verdict == TVerdict::Refused) {
+            ADD_FAILURE() << "made without a beep or a box, though " << Why;
+        }
+        std::string Names;
+        for (const std::string& Name : Joins) {
+            Names += " " + Name;
+        }
+        if (Question == nullptr) {
+            ADD_FAILURE() << "a telephone took a number that" << Names << " name without a question";
+            return true;
+        }
+        for (const std::string& Name : Joins) {
+            EXPECT_NE(Question->find(Utf8ToUtf16(Name)), String::npos) << "the question names " << Name;
+        }
+        EXPECT_EQ(static_cast<std::size_t>(std::count(Question->begin(), Question->end(), u'[')), Joins.size())
+            << "the question names only the lists joined:" << Names << "; it said " << Utf16ToUtf8(*Question);
+        return Yes;
+    }
+
     // Writes a device file of many telephones of one, two and three digits and lists naming many
-    // of them (some entries, in an odd file, with leading zeros or naming no telephone), and gives
+    // of them (some naming numbers no telephone has, and in an odd file some spelled otherwise), and gives
     // the model what it holds. The lists of messages and commands keep to 100 characters, the notices'
     // to the value limit.
     void WriteFile(std::mt19937& Random, bool Odd) {
@@ -839,18 +974,22 @@ protected:
         std::ofstream(File, std::ios::binary) << Text;
     }
 
-    // Entries for a list of about Length characters: telephones in no order, in an odd file some
-    // spelled with a leading zero and some that name no telephone (a number none has, an empty entry, a
-    // word).
+    // Entries for a list of about Length characters: telephones in no order, some numbers no telephone
+    // has, and in an odd file some telephones spelled with a leading zero, a sign or a blank and some
+    // entries that name none (an empty entry, a word).
     static TList RandomList(std::mt19937& Random, std::vector<int> Tels, int Length, bool Odd) {
         std::shuffle(Tels.begin(), Tels.end(), Random);
         TList List;
         for (const int Tel : Tels) {
-            String Entry = Odd && Random() % 5 == 0 ? u"0" + IntToStr(Tel) : IntToStr(Tel);
-            if (Odd && Random() % 12 == 0) {
+            String Entry = IntToStr(Tel);
+            if (Odd && Random() % 5 == 0) {
+                const String Spelled[] = {u"0" + Entry, u"+" + Entry, u" " + Entry};
+                Entry = Spelled[Random() % std::size(Spelled)];
+            }
+            if (Random() % 12 == 0) {
                 const String NoTelephone[] = {
                     IntToStr(FirstUnusedTel + static_cast<int>(Random() % (256 - FirstUnusedTel))), u"", u"x"};
-                Entry = NoTelephone[Random() % std::size(NoTelephone)];
+                Entry = NoTelephone[Odd ? Random() % std::size(NoTelephone) : 0];
             }
             List.push_back(Entry);
             if (JoinedLength(List, false) > Length) {
@@ -935,6 +1074,7 @@ protected:
                     Line += " | " + Utf16ToUtf8(RemarkLines(Utf8ToUtf16(Values[F][Row])));
                 }
                 if (K.Checklist) {
+                    ExpectNoSilentJoin(ListEntries(Utf8ToUtf16(Lists[Row])), Kind, Ids[Row]);
                     Line += " | " + Model.Describe(ListEntries(Utf8ToUtf16(Lists[Row])));
                     EXPECT_LE(static_cast<int>(Utf8ToUtf16(Lists[Row]).size()), ListLimit)
                         << Line << " has a longer list: " << Lists[Row];
@@ -955,11 +1095,30 @@ protected:
         }
         for (int I = 0; I < NoticeCount; ++I) {
             const String List = (Form->*Notices[I].Box)->Hint();
+            ExpectNoSilentJoin(ListEntries(List), Model.NoticeLists[I], Notices[I].What);
             EXPECT_EQ(Model.Describe(ListEntries(List)), Model.Describe(Model.NoticeLists[I])) << Notices[I].What;
             EXPECT_LE(static_cast<int>(List.size()), ListLimit) << Notices[I].What << " list: " << Utf16ToUtf8(List);
         }
         for (std::size_t I = 0; I < std::size(Boxes); ++I) {
             EXPECT_EQ(Utf16ToUtf8((Form->*Boxes[I].Box)->Text()), Utf16ToUtf8(Model.BoxTexts[I]));
+        }
+    }
+
+    // A telephone a list names that the model's does not joined it with no tick and no question.
+    void ExpectNoSilentJoin(const TList& Shown, const TList& Expected, const std::string& Name) {
+        const std::vector<int> Named = Model.Named(Shown);
+        const std::vector<int> Allowed = Model.Named(Expected);
+        for (const int Tel : Named) {
+            EXPECT_TRUE(std::binary_search(Allowed.begin(), Allowed.end(), Tel))
+                << "telephone " << Tel << " joined the list of " << Name << " unticked and unasked";
+        }
+    }
+    void ExpectNoSilentJoin(const TList& Shown, int Kind, const std::string& Id) {
+        const std::vector<TRowModel>& Rows = Model.Rows[Kind];
+        const auto Same =
+            std::find_if(Rows.begin(), Rows.end(), [&Id](const TRowModel& R) { return std::to_string(R.Id) == Id; });
+        if (Same != Rows.end()) {
+            ExpectNoSilentJoin(Shown, Same->List, std::string(Kinds[Kind].What) + " " + std::to_string(Same->Id));
         }
     }
 
@@ -989,7 +1148,9 @@ protected:
         std::sort(Ticked.begin(), Ticked.end());
         std::sort(Tels.begin(), Tels.end());
         EXPECT_EQ(Joined(Rows), Joined(Tels)) << "the rows of the checklist of " << What;
-        EXPECT_EQ(Joined(Ticked), Joined(Model.Named(List))) << "the ticks of " << What;
+        std::vector<int> Named = Model.Named(List); // a file's list may name a number twice
+        Named.erase(std::unique(Named.begin(), Named.end()), Named.end());
+        EXPECT_EQ(Joined(Ticked), Joined(Named)) << "the ticks of " << What;
     }
 
     // Makes row Row of a message or command current, as the operator clicks it.
@@ -1087,10 +1248,33 @@ protected:
         SCOPED_TRACE(What);
         ASSERT_TRUE(Checklist->Locate(u"TelID", Variant(Tel), {}));
         const int Shown = ScrollToCurrent(Grid);
+        const bool BySpace = Random() % 2 == 0;
+        const unsigned After = Random() % 6; // 0: Esc, 1: Ctrl+Z
+        What += std::string(BySpace ? " by Space" : " by a click") + (After == 0   ? ", Esc"
+                                                                      : After == 1 ? ", Ctrl+Z"
+                                                                                   : "");
+        ++Tally[BySpace ? "tick by Space" : "tick by a click"];
+        ++Tally[After == 0 ? "tick, then Esc" : After == 1 ? "tick, then Ctrl+Z" : "tick, then leaving the row"];
         const TWatch Before = Watch();
-        ClickCell(Grid, 0, Shown);
+        if (BySpace) {
+            // The row is current: the operator goes to its tick with the arrows.
+            Grid->SetFocus();
+            Keys({VK_LEFT, VK_LEFT});
+            HeadlessBackend().TypeText(u" ");
+            Application()->ProcessMessages();
+        } else {
+            ClickCell(Grid, 0, Shown);
+        }
+        EXPECT_EQ(Checklist->FieldByName(u"Checked")->AsBoolean(), On) << "the row shows the tick";
+        if (After == 0) {
+            Keys({VK_ESCAPE});
+            EXPECT_EQ(Checklist->FieldByName(u"Checked")->AsBoolean(), !On) << "Esc took the tick back";
+        } else if (After == 1) {
+            Keys({u'Z'}, false, true); // undoes typing in a cell's editor; a tick stays
+        }
         LeaveRow(Grid, Checklist, 1, Shown);
-        const TList Changed = Ticked(Model, *List, Tel, On);
+        // Esc takes the tick back before it reaches the list.
+        const TList Changed = After == 0 ? *List : Ticked(Model, *List, Tel, On);
         std::string Why;
         const TVerdict Verdict = VerdictFor({{ListName, Changed}}, Why);
         if (Judged(Verdict, Before, Why)) {
@@ -1102,8 +1286,26 @@ protected:
         CheckTicks(Checklist, *List, What);
     }
 
+    // A number typed or pasted over the one in the identifier cell of the current row, shown as data
+    // row Shown, and the editor closed with Return.
+    void EnterNumber(std::mt19937& Random, TDBGridKx* Grid, int Col, int Shown, int Number, std::string& What) {
+        DoubleClickCell(Grid, Col, Shown);
+        ASSERT_TRUE(Grid->EditorMode());
+        Keys({u'A'}, false, true);
+        if (Random() % 3 == 0) {
+            What += ", pasted";
+            ++Tally["a number pasted"];
+            Clipboard()->SetAsText(IntToStr(Number));
+            Keys({u'V'}, false, true);
+        } else {
+            HeadlessBackend().TypeText(IntToStr(Number));
+        }
+        Keys({VK_RETURN});
+    }
+
     // A telephone, message, command or timer given another number in its grid; now and then one
-    // another row has or one the device does not know.
+    // another row has or one the device does not know, and a telephone often one that lists name
+    // while no telephone has it.
     void RenumberAction(std::mt19937& Random, int Kind, std::string& What) {
         auto& Rows = Model.Rows[Kind];
         int Row = static_cast<int>(Random() % Rows.size());
@@ -1115,12 +1317,15 @@ protected:
         auto Taken = [&Rows](int Id) {
             return std::any_of(Rows.begin(), Rows.end(), [Id](const TRowModel& R) { return R.Id == Id; });
         };
+        const std::vector<int> Unknown = Kind == KTel ? Model.NamedByNoTelephone() : std::vector<int>();
         int New = 0;
         const unsigned Pick = Random() % 20;
         if (Pick == 0) {
             New = Max + 1 + static_cast<int>(Random() % 100);
         } else if (Pick < 3) {
             New = Rows[Random() % Rows.size()].Id;
+        } else if (Pick < 12 && !Unknown.empty()) {
+            New = Unknown[Random() % Unknown.size()];
         } else {
             // A telephone mostly takes three digits, which lengthens every list naming it.
             const int Last = Kind == KTel ? FirstUnusedTel - 1 : Max;
@@ -1137,10 +1342,10 @@ protected:
             New = Free[Random() % Free.size()];
         }
         What = std::string("renumber ") + Kinds[Kind].What + " " + std::to_string(Old) + " to " + std::to_string(New);
-        SCOPED_TRACE(What);
         TVerdict Verdict = TVerdict::Made;
         std::string Why;
         std::vector<std::pair<TList*, TList>> Changed;
+        std::vector<std::string> Joins;
         if (New > Max || (New != Old && Taken(New))) {
             Verdict = TVerdict::Refused;
             Why = New > Max ? "the device knows no such number" : "another row has that number";
@@ -1151,18 +1356,25 @@ protected:
                 Lists.emplace_back(Name, Changed.back().second);
             }
             Verdict = VerdictFor(Lists, Why);
+            Joins = New != Old ? Model.Joining(Old, New) : std::vector<std::string>();
         }
+        const bool Yes = Random() % 2 == 0;
+        if (!Joins.empty()) {
+            What += Yes ? ", which lists name, Yes" : ", which lists name, No";
+            ++Tally[Yes ? "renumbered to a number lists name, Yes" : "renumbered to a number lists name, No"];
+        }
+        ++Tally[std::string("renumber a ") + Kinds[Kind].What];
         ShowPageOnce(Form->*Kinds[Kind].Page);
         TDBGridKx* Grid = GridOf(Kind);
         const int Shown = ScrollTo(Grid, TableOf(Kind), Row);
-        DoubleClickCell(Grid, Kinds[Kind].IdCol, Shown);
-        ASSERT_TRUE(Grid->EditorMode());
         const TWatch Before = Watch();
-        Keys({u'A'}, false, true);
-        HeadlessBackend().TypeText(IntToStr(New));
-        Keys({VK_RETURN});
+        Answer = Yes ? IDYES : IDNO;
+        EnterNumber(Random, Grid, Kinds[Kind].IdCol, Shown, New, What);
+        SCOPED_TRACE(What);
         LeaveRow(Grid, TableOf(Kind), Kinds[Kind].IdCol + 1, Shown);
-        const bool Made = Judged(Verdict, Before, Why);
+        Answer = IDYES;
+        const bool Made =
+            Joins.empty() ? Judged(Verdict, Before, Why) : JudgedJoining(Verdict, Before, Why, Joins, Yes);
         EscapeEdits(TableOf(Kind), Grid);
         if (!Made) {
             return;
@@ -1173,7 +1385,9 @@ protected:
         }
     }
 
-    // A row added by the page's button, given a value (a telephone its number), posted.
+    // A row added by the page's button, given a value (a telephone its number), posted. A new
+    // telephone's number is often typed over the one the button gave: mostly one that lists name
+    // while no telephone has it, now and then one another telephone has.
     void AddAction(std::mt19937& Random, int Kind, std::string& What) {
         auto& Rows = Model.Rows[Kind];
         std::vector<int> Free; // the numbers the button may hand out
@@ -1190,6 +1404,7 @@ protected:
             }
         }
         What = std::string("add a ") + Kinds[Kind].What;
+        ++Tally[What];
         SCOPED_TRACE(What);
         TMemTableKx* Table = TableOf(Kind);
         TDBGridKx* Grid = GridOf(Kind);
@@ -1206,10 +1421,41 @@ protected:
             << "the button handed out " << Id << ", which a row has or a list names";
         const String Value = (Kind == KTel ? u"+7922" : u"n") + IntToStr(static_cast<int>(Random() % 100000));
         HeadlessBackend().TypeText(Value);
+        int Typed = 0;
+        if (Kind == KTel && Random() % 4 != 0) {
+            const std::vector<int> Unknown = Model.NamedByNoTelephone();
+            const unsigned Pick = Random() % 6;
+            Typed = Pick == 0                      ? Rows[Random() % Rows.size()].Id
+                    : Pick > 1 && !Unknown.empty() ? Unknown[Random() % Unknown.size()]
+                                                   : 100 + static_cast<int>(Random() % (FirstUnusedTel - 100));
+            What += ", numbered " + std::to_string(Typed);
+            EnterNumber(Random, Grid, Kinds[Kind].IdCol, ScrollToCurrent(Grid), Typed, What);
+        }
+        const bool TakenTyped =
+            std::any_of(Rows.begin(), Rows.end(), [Typed](const TRowModel& R) { return R.Id == Typed; });
+        const std::vector<std::string> Joins =
+            Typed > 0 && !TakenTyped ? Model.Joining(0, Typed) : std::vector<std::string>();
+        const bool Yes = Random() % 2 == 0;
+        if (!Joins.empty()) {
+            What += Yes ? ", which lists name, Yes" : ", which lists name, No";
+            ++Tally[Yes ? "a new telephone numbered as lists name, Yes" : "a new telephone numbered as lists name, No"];
+        }
+        SCOPED_TRACE(What);
+        const TWatch Entered = Watch();
+        Answer = Yes ? IDYES : IDNO;
         LeaveRow(Grid, Table, Kinds[Kind].IdCol, ScrollToCurrent(Grid));
+        Answer = IDYES;
+        if (TakenTyped) {
+            Judged(TVerdict::Refused, Entered, "another telephone has that number");
+            EscapeEdits(Table, Grid);
+            return;
+        }
+        const bool Joined = Joins.empty() ? Judged(TVerdict::Made, Entered, "")
+                                          : JudgedJoining(TVerdict::Made, Entered, "", Joins, Yes);
         EXPECT_EQ(Table->State(), dsBrowse) << "leaving the new row posted it";
         EscapeEdits(Table, Grid);
-        TRowModel Row{Id, {}, {}};
+        // No keeps the number the button gave.
+        TRowModel Row{Typed > 0 && Joined ? Typed : Id, {}, {}};
         for (const char16_t* Field : Kinds[Kind].Fields) {
             Row.Values[Field] = u"";
         }
@@ -1262,15 +1508,17 @@ protected:
         const unsigned Pick = Random() % 100;
         const int Kind = static_cast<int>(Random() % KindCount);
         const std::size_t Fewest = Kind == KTel ? 4 : 1;
-        if (Pick < 55) {
+        if (Pick < 40) {
             TickAction(Random, What);
-        } else if (Pick < 70) {
-            RenumberAction(Random, Pick < 64 ? KTel : Kind, What);
-        } else if (Pick < 76) {
-            AddAction(Random, Kind, What);
-        } else if (Pick < 82 && Model.Rows[Kind].size() > Fewest) {
+        } else if (Pick < 62) {
+            RenumberAction(Random, Pick < 56 ? KTel : Kind, What);
+        } else if (Pick < 78) {
+            AddAction(Random, Pick < 72 ? KTel : Kind, What);
+        } else if (Pick < 84 && Model.Rows[Kind].size() > Fewest) {
+            ++Tally[std::string("delete a ") + Kinds[Kind].What];
             DeleteAction(Random, Kind, What);
         } else {
+            ++Tally["enter a value"];
             EnterAction(Random, What);
         }
     }
@@ -1289,7 +1537,7 @@ protected:
             ADD_FAILURE() << "seed " << Seed << ": the generated file";
             return;
         }
-        constexpr int Rounds = 5, ActionsPerRound = 8;
+        constexpr int Rounds = 4, ActionsPerRound = 12;
         for (int Step = 0; Step < Rounds * ActionsPerRound && !HasFailure(); ++Step) {
             std::string What = "?";
             Act(Random, What);
@@ -1312,12 +1560,16 @@ protected:
     }
 
     TModel Model;
+    std::map<std::string, int> Tally; // how often each kind of action was taken
 };
 
 TEST_F(TableActionsSaveLoadTest, EveryActionOnTheTablesIsShownAfterASaveAndALoadOrWasRefused) {
     const unsigned First = FirstPropertySeed();
     for (int Run = 0; Run < PropertyRuns() && !HasFailure(); ++Run) {
         this->Run(First + static_cast<unsigned>(Run));
+    }
+    for (const auto& [Kind, Count] : Tally) {
+        RecordProperty(Kind, Count);
     }
 }
 

@@ -4,8 +4,11 @@
 // deleting a telephone or a message.
 #include "MainTablesTestSupport.h"
 
+#include "platform/ui/Clipboard.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -20,7 +23,7 @@ protected:
         MainTablesFixture::SetUp();
         OldBoxHook = SetMessageBoxHook([this](const String& Text, const String&, UINT) {
             Boxes.push_back(Text);
-            return IDOK;
+            return Answer;
         });
     }
     void TearDown() override {
@@ -68,6 +71,7 @@ protected:
     }
 
     std::vector<String> Boxes;
+    int Answer = IDOK; // to every box
     TMessageBoxHook OldBoxHook;
 };
 
@@ -231,7 +235,7 @@ TEST_F(TelChecklistsTest, RenumberingDeletingAddingAndLoadingReadEntriesAsSectio
         const char16_t* After;
     } Cases[] = {
         {"renumbered", u"8", u"01,8,,x,8589934594"},
-        {"renumbered to a number the list names", u"1", u"01,,x,8589934594"},
+        {"renumbered to a number the list names (the operator says Yes)", u"1", u"01,,x,8589934594"},
         {"deleted", u"", u"01,,x,8589934594"},
     };
     for (const auto& Case : Cases) {
@@ -240,6 +244,7 @@ TEST_F(TelChecklistsTest, RenumberingDeletingAddingAndLoadingReadEntriesAsSectio
         AppendTels({2, 3});
         Form->ePowerUp->SetHint(u"01,+2,,x,8589934594"); // 2^33 + 2: no telephone, not telephone 2
         ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(2), {}));
+        Answer = IDYES;
         if (*Case.NewId) {
             Form->TelMD->Edit();
             Form->TelMD->FieldByName(u"TelID")->SetAsString(Case.NewId);
@@ -414,6 +419,158 @@ TEST_F(TelChecklistsTest, AddHandsOutNoNumberThatAListNames) {
     AppendWithList(Form->CommandMD, 1, u"3,5");
     Press(Form->sbTelAdd);
     EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 6);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a telephone given a number that lists named while no telephone had it (a loaded
+// file's "[COMMAND C01] TELIDS=5" without "[TEL 5]") joined those lists without a word, whether the
+// number was typed over its own, pasted into its cell, or typed over the one "Добавить" gave a new
+// row: it then received their messages and notices and might send their commands. It now takes the
+// number only on a Yes to a question naming every list it would join; No keeps the number it had (a
+// new row's, the one the button gave it), and every list and tick stays as it was.
+TEST_F(TelChecklistsTest, ANumberOnlyListsNameIsGivenToATelephoneOnlyOnAYesToAQuestionNamingThem) {
+    enum class TWay { Typed, Pasted, NewRow };
+    const struct {
+        const char* What;
+        TWay Way;
+        int Answer;
+    } Cases[] = {
+        {"typed over telephone 3's, Yes", TWay::Typed, IDYES},   {"typed over telephone 3's, No", TWay::Typed, IDNO},
+        {"pasted over telephone 3's, Yes", TWay::Pasted, IDYES}, {"pasted over telephone 3's, No", TWay::Pasted, IDNO},
+        {"typed over a new row's, Yes", TWay::NewRow, IDYES},    {"typed over a new row's, No", TWay::NewRow, IDNO},
+    };
+    // A new telephone joins the list that names 5 beside 3 too.
+    const auto Question = [](bool New) {
+        return u"Списки TELIDS разделов [POWERUP], " + String(New ? u"[LOW BALANCE], " : u"") +
+               u"[MESSAGE M01], [COMMAND C01] называют номер 5, а телефона с этим номером нет. Телефон +79113 с этим "
+               u"номером войдёт в эти списки. Дать ему номер 5?";
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        ShowPage(Form->tsCommon);
+        for (TMemTableKx* Table : {Form->TelMD, Form->MessageMD, Form->CommandMD}) {
+            Table->EmptyTable();
+        }
+        for (TDBEditKx* Notice : {Form->ePowerUp, Form->ePowerDown, Form->eLowBalance}) {
+            Notice->SetHint(u"");
+        }
+        AppendTels({1, 3});
+        AppendWithList(Form->MessageMD, 1, u"1,5");
+        AppendWithList(Form->CommandMD, 1, u"5");
+        Form->ePowerUp->SetHint(u"+5");
+        Form->ePowerDown->SetHint(u"3");
+        Form->eLowBalance->SetHint(u"05,3"); // names telephone 3 already: it joins nothing
+        ShowPage(Form->tsTels);
+        Boxes.clear();
+        Answer = Case.Answer;
+        int Row = 1;
+        if (Case.Way == TWay::NewRow) {
+            Press(Form->sbTelAdd);
+            ASSERT_EQ(Form->TelMD->FieldByName(u"TelID")->AsInteger(), 2);
+            HeadlessBackend().TypeText(u"+79113");
+            Row = 2;
+        }
+        DoubleClickCell(Form->DBGridKx2, 0, Row);
+        ASSERT_TRUE(Form->DBGridKx2->EditorMode());
+        HeadlessBackend().KeyStroke(u'A', false, true);
+        if (Case.Way == TWay::Pasted) {
+            Clipboard()->SetAsText(u"5");
+            HeadlessBackend().KeyStroke(u'V', false, true);
+        } else {
+            HeadlessBackend().TypeText(u"5");
+        }
+        HeadlessBackend().KeyStroke(VK_RETURN);
+        Application()->ProcessMessages();
+        ClickCell(Form->DBGridKx2, 1, 0); // leaving the row posts it
+        const bool Yes = Case.Answer == IDYES;
+        const bool New = Case.Way == TWay::NewRow;
+        EXPECT_EQ(Boxes, std::vector<String>{Question(New)});
+        EXPECT_EQ(Form->TelMD->State(), dsBrowse);
+        const std::vector<std::string> Ids =
+            New ? std::vector<std::string>{"1", "3", Yes ? "5" : "2"} : std::vector<std::string>{"1", Yes ? "5" : "3"};
+        EXPECT_EQ(Column(Form->TelMD, u"TelID"), Ids);
+        // Given 5, telephone 3 is named by 5 in every list that named it, once.
+        EXPECT_EQ(Form->ePowerUp->Hint(), u"+5");
+        EXPECT_EQ(Form->ePowerDown->Hint(), Yes && !New ? u"5" : u"3");
+        EXPECT_EQ(Form->eLowBalance->Hint(), Yes && !New ? u"05" : u"05,3");
+        EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), std::vector<std::string>{"1,5"});
+        EXPECT_EQ(Column(Form->CommandMD, u"TelIds"), std::vector<std::string>{"5"});
+
+        // The telephone that took 5 shows ticked wherever a list names 5, and only then.
+        ShowPage(Form->tsMessage);
+        const std::vector<std::string> Ticks = Column(Form->LinkTelsMD, u"Checked");
+        ASSERT_EQ(Ticks.size(), Ids.size());
+        EXPECT_EQ(Ticks.back(), Yes ? "True" : "False");
+        const std::map<String, String> Saved = SavedLists();
+        EXPECT_EQ(Saved.at(u"[COMMAND C01]"), u"5");
+        const std::vector<String> Lines = SavedLines();
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"[TEL 5]"), Yes ? 1 : 0);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// The load's notice says numbers its lists name without a telephone are given to no new telephone:
+// one typed over a telephone's and saved at once (the save posts it) is given only on a Yes, and the
+// file says so; after No the file keeps the telephone's number and every list as loaded.
+TEST_F(TelChecklistsTest, ANumberTheLoadNamedAsMissingIsSavedForATelephoneOnlyOnAYes) {
+    const std::filesystem::path File = Folder / "SMS.INI";
+    for (const int Reply : {IDYES, IDNO}) {
+        SCOPED_TRACE(Reply == IDYES ? "Yes" : "No");
+        std::ofstream(File, std::ios::binary | std::ios::trunc)
+            << "\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79161234567\r\n[TEL 2]\r\nNUMBER=+79031112233\r\n[TEL 5]\r\n"
+               "NUMBER=+79267654321\r\n[POWERUP]\r\nPATTERN=Up\r\nTELIDS=2,2,01,77\r\n[COMMAND C02]\r\nPATTERN=Open\r\n"
+               "TELIDS=1,2,77\r\n";
+        Form->eFileName->SetText(test::ToString(File));
+        ShowPage(Form->tsCommon);
+        Boxes.clear();
+        Answer = Reply;
+        Form->LoadIniFile();
+        ASSERT_EQ(Boxes.size(), 1u);
+        EXPECT_NE(Boxes[0].find(u"77: [POWERUP], [COMMAND C02]"), String::npos) << Utf16ToUtf8(Boxes[0]);
+        ShowPage(Form->tsTels);
+        DoubleClickCell(Form->DBGridKx2, 0, 2); // telephone 5
+        HeadlessBackend().KeyStroke(u'A', false, true);
+        HeadlessBackend().TypeText(u"77");
+        HeadlessBackend().KeyStroke(VK_RETURN);
+        Application()->ProcessMessages();
+        Press(Form->sbSave);
+        ASSERT_EQ(Boxes.size(), 2u);
+        EXPECT_EQ(Boxes[1],
+                  u"Списки TELIDS разделов [POWERUP], [COMMAND C02] называют номер 77, а телефона с этим "
+                  u"номером нет. Телефон +79267654321 с этим номером войдёт в эти списки. Дать ему номер 77?");
+        const std::vector<String> Lines = SavedLines();
+        const bool Yes = Reply == IDYES;
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"[TEL 77]"), Yes ? 1 : 0);
+        EXPECT_EQ(std::count(Lines.begin(), Lines.end(), u"[TEL 5]"), Yes ? 0 : 1);
+        EXPECT_EQ(SavedLists().at(u"[COMMAND C02]"), u"1,2,77");
+        EXPECT_EQ(SavedLists().at(u"[POWERUP]"), u"2,2,01,77");
+        EXPECT_EQ(Boxes.size(), 2u) << "nothing else was asked";
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A number no list names, or one the lists name only beside the telephone's own, is given without a
+// question; so is a file's telephone that its lists name.
+TEST_F(TelChecklistsTest, ANumberThatMakesNoListNameTheTelephoneAnewIsGivenWithoutAQuestion) {
+    AppendTels({1, 3});
+    AppendWithList(Form->MessageMD, 1, u"3,5");
+    Form->ePowerUp->SetHint(u"7");
+    for (const char16_t* NewId : {u"4", u"5"}) {
+        SCOPED_TRACE(Utf16ToUtf8(NewId));
+        ASSERT_TRUE(Form->TelMD->Locate(u"TelID", Variant(3), {}) || Form->TelMD->Locate(u"TelID", Variant(4), {}));
+        Form->TelMD->Edit();
+        Form->TelMD->FieldByName(u"TelID")->SetAsString(NewId);
+        Form->TelMD->Post();
+    }
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"1", "5"}));
+    EXPECT_EQ(Column(Form->MessageMD, u"TelIds"), std::vector<std::string>{"5"});
+
+    const std::filesystem::path File = Folder / "SMS.INI";
+    std::ofstream(File, std::ios::binary) << "\xEF\xBB\xBF[POWERUP]\r\nTELIDS=7\r\n[TEL 7]\r\nNUMBER=+77\r\n";
+    Form->eFileName->SetText(test::ToString(File));
+    Form->LoadIniFile();
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), std::vector<std::string>{"7"});
+    EXPECT_TRUE(Boxes.empty()) << Utf16ToUtf8(Boxes.front());
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -608,6 +765,7 @@ TEST_F(TelChecklistsTest, RenumberingOrDeletingKeepsEveryListWholeOrIsRefused) {
         SCOPED_TRACE(Case.What);
         Form->TelMD->EmptyTable();
         Form->CommandMD->EmptyTable();
+        Form->ePowerDown->SetHint(u"");
         AppendTels({1, 2, 12});
         AppendTelRange(100, 162);
         Form->ePowerDown->SetHint(Case.PowerDown);
