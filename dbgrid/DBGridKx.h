@@ -1408,6 +1408,8 @@ protected:
     void WMSetFocus(TMessage& Message) override;
     // Ends a sort marking (applying it) unless the focus goes to the cell editor.
     void WMKillFocus(TMessage& Message) override;
+    // Writes a value typed into a cell when the focus goes to one of the grid's add-ons.
+    void CMFocusChanged(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;

@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/WinApi.h"
 
 namespace kx {
@@ -209,6 +210,27 @@ void TCustomDBGridKx::WMSetFocus(TMessage& Message) {
     const HWND From = static_cast<HWND>(Message.WParam);
     if (!Editor->HandleAllocated() || From != Editor->WindowHandle()) {
         Editor->SetFocus();
+    }
+}
+
+// An add-on that takes the focus (the find box, a filter cell's editor) acts on the table without
+// the grid's exit, which writes what was typed: the value goes to its record first. A refusal is
+// said, and the focus goes back to the grid with the text still in its editor.
+void TCustomDBGridKx::CMFocusChanged(TMessage& Message) {
+    TCustomDBAxisGridKx::CMFocusChanged(Message);
+    auto* To = reinterpret_cast<TWinControl*>(Message.LParam);
+    if (To == nullptr || To == this || To == InplaceEditor() || Destroying() || !ContainsControl(To) ||
+        !EditorHoldsTypedText()) {
+        return;
+    }
+    try {
+        DataLink()->UpdateRecord();
+    } catch (...) {
+        Application()->HandleException(this);
+        ShowCellEditor();
+        if (TInplaceEdit* Editor = InplaceEditor(); Editor != nullptr && Editor->CanFocus()) {
+            Editor->SetFocus();
+        }
     }
 }
 

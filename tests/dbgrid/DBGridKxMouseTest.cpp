@@ -4,11 +4,14 @@
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridKxRows.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/StdEdit.h"
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
+#include "tests/dbgrid/DBGridKxSearchPanelStub.h"
 
 #include <algorithm>
 #include <array>
@@ -1428,6 +1431,100 @@ TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
             Table->FieldByName(u"Code")->SetAsInteger(Id % 4 == 1 ? 0 : 10 * Id);
             Table->Post();
         }
+    }
+}
+
+// A press on the search panel's find box took the focus from the cell's editor to a control inside
+// the grid: the grid's exit, which writes a typed value, never came, and the find that moved the
+// record cancelled the edit (a typed number came back refused, as the record was no longer
+// edited). A press on an add-on that takes the focus now writes the value to its record first,
+// flat and grouped, whether the panel filters or only finds; a value the grid cannot write is said
+// and stays in the editor, which keeps the focus.
+TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
+    enum TAddOn { FindBox, FilterCell };
+    struct TCase {
+        const char* What;
+        TAddOn AddOn;
+        bool Grouped;
+        bool Filters; // the search panel filters as one types
+        int Col;
+        const char16_t* Typed;
+        bool Refused = false; // the grid's write of the value raises
+    };
+    const TCase Cases[] = {
+        {"find box, flat, Name", FindBox, false, false, 1, u"Tq"},
+        {"find box, flat, Code", FindBox, false, false, 2, u"9706"},
+        {"find box, grouped, Name", FindBox, true, false, 1, u"Tq"},
+        {"find box, grouped, Code", FindBox, true, false, 2, u"9706"},
+        {"find box, flat, Code, filtering", FindBox, false, true, 2, u"9706"},
+        {"find box, grouped, Name, filtering", FindBox, true, true, 1, u"Tq"},
+        {"filter cell, flat, Code", FilterCell, false, false, 2, u"9706"},
+        {"filter cell, grouped, Name", FilterCell, true, false, 1, u"Tq"},
+        {"find box, flat, Code, refused", FindBox, false, false, 2, u"9706", true},
+        {"find box, grouped, Name, refused", FindBox, true, false, 1, u"Tq", true},
+    };
+    CatchErrors();
+    InitDbUtilsKxUnit();
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetEnabled(true);
+    Panel->SetPersistentShowing(true);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const char16_t* FieldName = Case.Col == 1 ? u"Name" : u"Code";
+        if (Case.Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        Grid->STFilter()->SetVisible(Case.AddOn == FilterCell);
+        Panel->SetFilterOnTyping(Case.Filters);
+        Grid->SetFocus();
+        Settle();
+        Goto(5);
+        Grid->SetSelectedIndex(Case.Col);
+        Settle();
+        const String Old = Table->FieldByName(FieldName)->AsString();
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(Case.Typed));
+        auto* Stub = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
+        ASSERT_TRUE(Stub != nullptr && Stub->Showing());
+        TEdit* Find = Stub->FindEdit();
+        Grid->ThrowOnUpdate = Case.Refused;
+        if (Case.AddOn == FindBox) {
+            Click(
+                Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
+        } else {
+            Click(At(Grid->IndicatorOffset() + 2, Grid->TopDataOffset() - 1));
+        }
+        Grid->ThrowOnUpdate = false;
+        for (const Char C : String(Case.Refused ? u"" : Case.AddOn == FindBox ? u"N1" : u">1")) {
+            InputChar(C);
+        }
+        Settle();
+        if (Case.Refused) {
+            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
+            EXPECT_FALSE(Find->Focused());
+            EXPECT_EQ(Panel->SearchingText(), u"");
+            ASSERT_TRUE(EditorShown());
+            EXPECT_TRUE(Grid->InplaceEditor()->Focused());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.Typed);
+            EXPECT_EQ(CurrentId(), 5);
+            Table->Cancel();
+        } else {
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+            const std::string Lost = Walk.Check();
+            EXPECT_TRUE(Lost.empty()) << Lost;
+        }
+        Messages.clear();
+        MouseKey(VK_ESCAPE);
+        Grid->STFilter()->SetVisible(false);
+        Panel->SetSearchingText(u"");
+        Grid->RemoveSearchPanelFilter();
+        Table->CheckBrowseMode();
+        ASSERT_TRUE(Table->Locate(u"Id", 5, {}));
+        EXPECT_EQ(Table->FieldByName(FieldName)->AsString(), Case.Refused ? Old : String(Case.Typed));
+        Table->Edit();
+        Table->FieldByName(FieldName)->SetAsString(Old);
+        Table->Post();
     }
 }
 
