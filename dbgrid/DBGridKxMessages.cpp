@@ -124,16 +124,20 @@ bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
     if (!StartFilterEditingAt(P.X, P.Y)) {
         return false;
     }
+    TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;
+    if (Editor != nullptr && Editor->Visible()) {
+        // The press that shows the editor places its caret; taken for the second of two it would
+        // be a double click, which fills the filter with the current record's value.
+        FDownMouseMessageTime = 0;
+        const TPoint InEditor{P.X - Editor->Left(), P.Y - Editor->Top()};
+        TControl* Target = Editor->ControlAtPos(InEditor, false, true);
+        const TPoint At =
+            Target != nullptr ? TPoint{InEditor.X - Target->Left(), InEditor.Y - Target->Top()} : InEditor;
+        (Target != nullptr ? Target : Editor)->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(At.X, At.Y));
+    }
+    // A quick next press, into the editor then, makes the double click.
     FDownMouseMessageTime = static_cast<int>(GetMessageTime());
     FDownMousePos = P;
-    TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;
-    if (Editor == nullptr || !Editor->Visible()) {
-        return true;
-    }
-    const TPoint InEditor{P.X - Editor->Left(), P.Y - Editor->Top()};
-    TControl* Target = Editor->ControlAtPos(InEditor, false, true);
-    const TPoint At = Target != nullptr ? TPoint{InEditor.X - Target->Left(), InEditor.Y - Target->Top()} : InEditor;
-    (Target != nullptr ? Target : Editor)->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(At.X, At.Y));
     return true;
 }
 
