@@ -551,6 +551,9 @@ public:
     // OnActiveGroupingStructChanged is raised.
     void GroupingActiveChanged();
     void GroupingStructureChanged();
+    // Scrolls the current row into view: after the rows were laid out anew around it, and for a key
+    // that edits it.
+    void ShowCurrentRow();
     TGroupDataTreeNodeKx* CurGroupDataNode() const { return FCurGroupDataNode; }
     bool CurGroupDataListBof() const { return FCurGroupDataListBof; }
     bool CurGroupDataListEof() const { return FCurGroupDataListEof; }

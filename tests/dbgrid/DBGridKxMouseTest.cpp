@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "memtable/MemoryRecordKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Dialogs.h"
@@ -1525,6 +1526,69 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
         Table->Edit();
         Table->FieldByName(FieldName)->SetAsString(Old);
         Table->Post();
+    }
+}
+
+// The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
+// editor and a typed digit went nowhere, neither stored nor beeped. The key now brings the row into
+// view and edits it, flat and grouped; a key the grid cannot act on (F2 with editing off) beeps.
+TEST_F(DBGridFloatGroupsFixture, AKeyOnACurrentRowOutOfViewEditsIt) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        Word Key;               // 0: the digit 7 typed
+        bool NoEditing = false; // the grid's editing is off
+    };
+    const TCase Cases[] = {
+        {"F2, flat", false, VK_F2},
+        {"a digit, flat", false, 0},
+        {"F2, grouped", true, VK_F2},
+        {"a digit, grouped", true, 0},
+        {"F2 with editing off, flat", false, VK_F2, true},
+    };
+    CatchErrors();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (Case.Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        const TDBGridOptions Options = Grid->Options();
+        Grid->SetOptions(Case.NoEditing ? Options - TDBGridOptions{dgEditing} : Options);
+        Grid->SetFocus();
+        Settle();
+        // The first record shown.
+        const int Id = Case.Grouped ? 5 : 1;
+        Goto(Id);
+        for (int I = 0; I < 6; ++I) {
+            Wheel(-120);
+        }
+        Settle();
+        ASSERT_EQ(CurrentId(), Id);
+        ASSERT_LT(Grid->Row(), Grid->GetTopRolRow()) << "the current row is out of view";
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Case.Key != 0) {
+            MouseKey(Case.Key);
+        } else {
+            InputChar(u'7');
+            Application()->ProcessMessages();
+        }
+        Settle();
+        EXPECT_EQ(CurrentId(), Id);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.NoEditing ? 1 : 0);
+        EXPECT_EQ(EditorShown(), !Case.NoEditing);
+        if (!Case.NoEditing) {
+            EXPECT_GE(Grid->Row(), Grid->GetTopRolRow());
+            EXPECT_LE(Grid->Row(), Grid->LastFullVisibleRow());
+        }
+        if (Case.Key == 0 && EditorShown()) {
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), u"7");
+        }
+        EXPECT_TRUE(Messages.empty());
+        MouseKey(VK_ESCAPE);
+        MouseKey(VK_ESCAPE);
+        Table->CheckBrowseMode();
+        Grid->SetOptions(Options);
     }
 }
 
