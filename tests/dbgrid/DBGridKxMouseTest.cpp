@@ -1440,9 +1440,10 @@ TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
 // record cancelled the edit (a typed number came back refused, as the record was no longer
 // edited). A press on an add-on that takes the focus now writes the value to its record first,
 // flat and grouped, whether the panel filters or only finds; a value the grid cannot write is said
-// and stays in the editor, which keeps the focus.
+// and stays in the editor, which keeps the focus. A filter cell and a title dropped into the group
+// panel keep the value as well.
 TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
-    enum TAddOn { FindBox, FilterCell };
+    enum TAddOn { FindBox, FilterCell, GroupPanelDrop };
     struct TCase {
         const char* What;
         TAddOn AddOn;
@@ -1461,6 +1462,8 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
         {"find box, grouped, Name, filtering", FindBox, true, true, 1, u"Tq"},
         {"filter cell, flat, Code", FilterCell, false, false, 2, u"9706"},
         {"filter cell, grouped, Name", FilterCell, true, false, 1, u"Tq"},
+        {"a title dropped into the group panel, flat, Code", GroupPanelDrop, false, false, 2, u"9706"},
+        {"a title dropped into the group panel, grouped, Name", GroupPanelDrop, true, false, 1, u"Tq"},
         {"find box, flat, Code, refused", FindBox, false, false, 2, u"9706", true},
         {"find box, grouped, Name, refused", FindBox, true, false, 1, u"Tq", true},
     };
@@ -1477,6 +1480,7 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
         }
         Grid->DataGrouping()->SetActive(Case.Grouped);
         Grid->STFilter()->SetVisible(Case.AddOn == FilterCell);
+        Grid->DataGrouping()->SetGroupPanelVisible(Case.AddOn == GroupPanelDrop);
         Panel->SetFilterOnTyping(Case.Filters);
         Grid->SetFocus();
         Settle();
@@ -1489,15 +1493,26 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
         auto* Stub = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
         ASSERT_TRUE(Stub != nullptr && Stub->Showing());
         TEdit* Find = Stub->FindEdit();
+        const int Levels = Grid->DataGrouping()->GroupLevels()->Count();
         Grid->ThrowOnUpdate = Case.Refused;
         if (Case.AddOn == FindBox) {
             Click(
                 Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
-        } else {
+        } else if (Case.AddOn == FilterCell) {
             Click(At(Grid->IndicatorOffset() + 2, Grid->TopDataOffset() - 1));
+        } else {
+            // The Txt title into the panel, after the levels there.
+            const TPoint From = TitleAt(5);
+            const TPoint To{Grid->ClientWidth() - 10, Grid->DataGrouping()->Top() + 4};
+            Press(From);
+            Move(TPoint{From.X + 6, From.Y});
+            Move(TPoint{To.X, To.Y + 1});
+            Move(To);
+            Release(To);
         }
         Grid->ThrowOnUpdate = false;
-        for (const Char C : String(Case.Refused ? u"" : Case.AddOn == FindBox ? u"N1" : u">1")) {
+        const char16_t* Typed = Case.AddOn == FindBox ? u"N1" : Case.AddOn == FilterCell ? u">1" : u"";
+        for (const Char C : String(Case.Refused ? u"" : Typed)) {
             InputChar(C);
         }
         Settle();
@@ -1516,8 +1531,17 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
             EXPECT_TRUE(Lost.empty()) << Lost;
         }
         Messages.clear();
-        MouseKey(VK_ESCAPE);
+        // Escape leaves the find box; a value still held would be cancelled by it.
+        if (Case.AddOn != GroupPanelDrop) {
+            MouseKey(VK_ESCAPE);
+        }
         Grid->STFilter()->SetVisible(false);
+        if (Case.AddOn == GroupPanelDrop) {
+            ASSERT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), Levels + 1) << "the drop groups";
+            Grid->DataGrouping()->GroupLevels()->Delete(Grid->DataGrouping()->GroupLevels()->Count() - 1);
+            Column(5)->SetVisible(true);
+            Grid->DataGrouping()->SetGroupPanelVisible(false);
+        }
         Panel->SetSearchingText(u"");
         Grid->RemoveSearchPanelFilter();
         Table->CheckBrowseMode();
