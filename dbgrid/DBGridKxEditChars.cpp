@@ -125,13 +125,14 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
 }
 
 // As a click in the cell would, the character clears a selection that keeps the editor hidden.
-// When the editor still cannot show, the edit that asking for the cell started is cancelled: left
-// in edit state, the record would wear the edit glyph and post itself on the next move with
-// nothing typed.
+// When the editor still cannot show, the key beeps and the edit that asking for the cell started is
+// cancelled: left in edit state, the record would wear the edit glyph and post itself on the next
+// move with nothing typed.
 void TCustomDBGridKx::TypeIntoCellEditor(bool WasBrowsing) {
     if (SelectionHidesEditor()) {
         ResetSelecting();
     }
+    ShowCurrentRow();
     ShowCellEditor();
     TInplaceEdit* Editor = InplaceEditor();
     if (Editor != nullptr && Editor->Visible()) {
@@ -140,6 +141,7 @@ void TCustomDBGridKx::TypeIntoCellEditor(bool WasBrowsing) {
         }
         return;
     }
+    MessageBeep(0);
     TDataSet* DS = DataLink()->DataSet();
     if (WasBrowsing && DS->State() == dsEdit && !DS->Modified()) {
         DS->Cancel();

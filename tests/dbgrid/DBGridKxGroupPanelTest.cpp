@@ -223,6 +223,55 @@ TEST_F(DBGridGroupPanelFixture, DraggingTitlesOntoThePanelGroupsByThem) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Grouping switched on by the program or by a title dropped into the panel rebuilt the rows around
+// the current record but left the rows shown where they were: the current row could be out of view,
+// F2 then showed no editor and a typed digit went nowhere, without a beep. The current row is in
+// view after grouping changes, and F2 and a digit edit it. Every record, grouped by Code (a group a
+// record, so the rows double).
+TEST_F(DBGridGroupPanelFixture, TheCurrentRowIsInViewAfterGroupingChanges) {
+    struct TCase {
+        const char* What;
+        bool Dragged;
+    };
+    const TCase Cases[] = {{"the program groups", false}, {"a title dropped into the panel", true}};
+    auto Stroke = [](Word Key) {
+        HeadlessBackend().KeyStroke(Key, false, false);
+        Application()->ProcessMessages();
+    };
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (int Id = 1; Id <= 20; ++Id) {
+            SCOPED_TRACE("record " + std::to_string(Id));
+            Grid->DataGrouping()->GroupLevels()->Clear();
+            Column(2)->SetVisible(true);
+            Table->Locate(u"Id", Id, {});
+            Grid->SetSelectedIndex(1);
+            Grid->SetFocus();
+            Application()->ProcessMessages();
+            Settle();
+            if (Case.Dragged) {
+                DragTitleTo(2, TPoint{20, StripY()});
+            } else {
+                GroupBy(2);
+            }
+            Settle();
+            ASSERT_EQ(Grouped(), "Code");
+            ASSERT_EQ(CurrentId(), Id);
+            EXPECT_GE(Grid->Row(), Grid->GetTopRolRow());
+            EXPECT_LE(Grid->Row(), Grid->LastFullVisibleRow());
+            Stroke(VK_F2);
+            ASSERT_TRUE(EditorShown());
+            HeadlessBackend().TypeText(u"7");
+            Application()->ProcessMessages();
+            EXPECT_EQ(Grid->InplaceEditor()->Text().back(), u'7');
+            Stroke(VK_ESCAPE);
+            Stroke(VK_ESCAPE);
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // A column whose values cannot be compared is refused with a message; nothing changes.
 TEST_F(DBGridGroupPanelFixture, AColumnThatCannotBeComparedIsNotGroupedBy) {
     class TNoCompareCenter : public TDBGridKxCenter {
