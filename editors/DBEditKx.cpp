@@ -335,6 +335,11 @@ bool TCustomDBEditKx::ShowsGivenText(const String& Given) const {
     return !IsMasked() || Shown(Text()) == Shown(Given);
 }
 
+bool TCustomDBEditKx::ShowsFieldWhole() const {
+    const String Value = Field()->Text();
+    return Value.find_last_not_of(u' ') == String::npos || Value.find_last_not_of(u' ') < EditText().size();
+}
+
 // A text given the box that it would not show as given is refused, as typing it is, and the box
 // shows the field again.
 void TCustomDBEditKx::CheckShowsGivenText(const String& Given) {
@@ -450,6 +455,12 @@ bool TCustomDBEditKx::HoldsValue(const String& Value) {
 
 bool TCustomDBEditKx::EditCanModify() {
     if (FReadOnly) {
+        return false;
+    }
+    // A mask with fewer places than the field's value shows part of it; an edit would store only
+    // that part.
+    if (!Modified() && IsMasked() && !DataIndependent() && Field() != nullptr && !ShowsFieldWhole()) {
+        MessageBeep(0);
         return false;
     }
     return FDataLink->Edit();

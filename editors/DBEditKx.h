@@ -241,6 +241,8 @@ protected:
     // Whether the box shows a text given it from code or a dialog as given (a mask drops what has
     // no place in it); a box that reads the text as a value says yes.
     virtual bool ShowsGivenText(const String& Given) const;
+    // Whether the masked box has a place for every character of its field's value.
+    virtual bool ShowsFieldWhole() const;
     virtual void PushValueToLink();
     virtual void PaintRequiredState(TCanvas& Canvas);
     virtual void FocusedChanged(bool Value);

@@ -771,5 +771,48 @@ TEST_F(DBEditKxTest, ATextHandedBackByADialogIsStoredAsGivenOrRefusedWithABeep) 
     }
 }
 
+// A masked box whose mask has fewer places than the field's value showed part of it, and the
+// first key stored only that part ("abcdefghij" under "ccccccc" became "Xbcdefg"). Such a box
+// beeps at a key or a paste and the field keeps its value; a value the mask shows whole is edited.
+TEST_F(DBEditKxTest, AMaskedBoxShowingPartOfItsValueRefusesAnEditWithABeep) {
+    const struct {
+        const char16_t* Before;
+        bool Paste;
+        const char16_t* Stored;
+    } Cases[] = {
+        {u"abcdefghij", false, u"abcdefghij"},
+        {u"abcdefghij", true, u"abcdefghij"},
+        {u"abcdefg", false, u"Xbcdefg"},
+        {u"abc", true, u"Xbc"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Before) + (C.Paste ? u" pasted" : u" typed")));
+        OpenWide(C.Before, 10);
+        TDBEditKx* Box = PutBox(10);
+        TDBEditKx* Other = PutBox(80);
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Box->SetEditMask(u"ccccccc;0;_");
+        Focus(Box);
+        Box->SetSelStart(0);
+        Box->SetSelLength(1);
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (C.Paste) {
+            Clipboard()->SetAsText(u"X");
+            Stroke('V', false, true);
+        } else {
+            Type(u"X");
+        }
+        Focus(Other);
+        const bool Refused = String(C.Before) == C.Stored;
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(C.Stored));
+        Wide->Cancel();
+        Box->Free();
+        Other->Free();
+    }
+}
+
 } // namespace
 } // namespace kx::test
