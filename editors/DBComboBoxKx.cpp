@@ -1,13 +1,12 @@
 // DBComboBoxKx.cpp: the combo box's item modes, typed search and its drop-down list.
 #include "editors/DBComboBoxKx.h"
 
-#include "editors/FieldTextKx.h"
-
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
