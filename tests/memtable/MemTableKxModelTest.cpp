@@ -39,6 +39,7 @@ namespace {
 using test::AddInteger;
 using test::AddString;
 using test::MakeTable;
+using test::MessageOf;
 using test::Utf8;
 
 enum { mfID, mfA, mfB, mfL, mfName };
@@ -388,8 +389,114 @@ protected:
         Expected[Id] = Row;
     }
 
+    // The program sorts, sets the filter text or switches the filter, then loops from First, while an
+    // AfterScroll handler sorts or sets the filter text (a setting the program's step leaves alone).
+    void ScrollHandlerStep(std::mt19937& Random) {
+        const unsigned Program = Random() % 3;
+        const bool HandlerSorts = Program == 1 || (Program == 2 && Random() % 2 == 0);
+        const TModelOrderKx& HandlerOrder = ModelOrders[Random() % std::size(ModelOrders)];
+        const int HandlerThreshold = static_cast<int>(Random() % 5) - 2;
+        Table->AfterScroll = [this, HandlerSorts, &HandlerOrder, HandlerThreshold](TDataSet*) {
+            if (HandlerSorts) {
+                Table->SetSortOrder(HandlerOrder.Text);
+                CurrentOrder = &HandlerOrder;
+                return;
+            }
+            Threshold = HandlerThreshold;
+            Table->SetFilter(FilterText());
+        };
+        if (Program == 0) {
+            const TModelOrderKx& Order = ModelOrders[Random() % std::size(ModelOrders)];
+            Table->SetSortOrder(Order.Text);
+            CurrentOrder = &Order;
+        } else if (Program == 1) {
+            Threshold = static_cast<int>(Random() % 5) - 2;
+            Table->SetFilter(FilterText());
+            Table->SetFiltered(true);
+        } else {
+            Table->SetFiltered(!Table->Filtered());
+        }
+        int Walked = 0;
+        for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
+            ++Walked;
+        }
+        Table->AfterScroll = nullptr;
+        EXPECT_EQ(Walked, Table->RecordCount()) << "the rows a loop from First visits under the handler";
+    }
+
+    // A field moved (as a grid's column title dragged) while a row is edited or inserted, written
+    // before and after the move, then posted.
+    void FieldMoveDuringEditStep(std::mt19937& Random) {
+        static const char16_t* const Names[] = {u"ID", u"A", u"B", u"L", u"Name"};
+        int Id = 0;
+        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
+            Table->Append();
+            Id = NextId++;
+            Table->FieldByName(u"ID")->SetAsInteger(Id);
+        } else {
+            GoToRandomRow(Random);
+            Id = CurrentId();
+            Table->Edit();
+        }
+        TModelRowKx Row = RandomRow(Random);
+        Fill(Row);
+        Table->FieldByName(Names[Random() % std::size(Names)])->SetIndex(static_cast<int>(Random() % std::size(Names)));
+        Row.B = static_cast<int>(Random() % 5) - 2;
+        Table->FieldByName(u"B")->SetAsInteger(Row.B);
+        EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), Row.A) << "a moved field reads another's value";
+        EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+        Expected[Id] = Row;
+    }
+
+    // Cached updates switched off while changes are logged; then a new row cancelled, one posted, an
+    // edit cancelled, or the log applied. No change logged before is taken back.
+    void CachedOffWithChangesStep(std::mt19937& Random) {
+        if (!Cached) {
+            SwitchCachedUpdates(true);
+        }
+        ChangeStep(Random, Random() % 3, false);
+        Table->SetCachedUpdates(false);
+        Cached = false;
+        switch (Random() % 4) {
+        case 0:
+            Table->Append();
+            Table->FieldByName(u"ID")->SetAsInteger(NextId++);
+            Table->Cancel();
+            break;
+        case 1:
+            ChangeStep(Random, 0, false);
+            break;
+        case 2:
+            if (Table->RecordCount() > 0) {
+                GoToRandomRow(Random);
+                Table->Edit();
+                Fill(RandomRow(Random));
+                Table->Cancel();
+            }
+            break;
+        default:
+            EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+            break;
+        }
+    }
+
     void RandomStep(std::mt19937& Random) {
-        const unsigned Pick = Random() % (Provider ? 16 : 13);
+        unsigned Pick = Random() % (Provider ? 19 : 15);
+        if (!Provider && Pick >= 13) {
+            Pick += 3;
+        }
+        if (Pick == 16) {
+            ScrollHandlerStep(Random);
+            return;
+        }
+        if (Pick == 17) {
+            FieldMoveDuringEditStep(Random);
+            return;
+        }
+        if (Pick == 18) {
+            CachedOffWithChangesStep(Random);
+            return;
+        }
         if (Pick == 13) {
             OwedUndoStep(Random);
             return;
@@ -534,6 +641,12 @@ protected:
                   [this](TMemoryRecordKx* X, TMemoryRecordKx* Y) { return Compare(X, Y) < 0; });
         const TRecordsViewKx* View = Table->RecordsView();
         ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
+        ASSERT_EQ(Table->RecordCount(), static_cast<int>(Shown.size()));
+        int Walked = 0;
+        for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
+            ++Walked;
+        }
+        ASSERT_EQ(Walked, static_cast<int>(Shown.size())) << "the rows a loop from First visits";
         for (int I = 0; I < View->Count(); ++I) {
             ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
         }
