@@ -1,13 +1,16 @@
 // MemTableKxModelTest.cpp: a table with aggregates that can fail against a recomputation from
 // scratch. Long random runs of appends, inserts, edits and deletes through the dataset (some of
 // them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
-// changes and case switches while a record is in edit, and filter changes; the table is also run
+// changes and case switches while a record is in edit, fields moved while a row is edited or
+// inserted, filter changes, and sort and filter steps under a scroll handler that sorts or filters
+// too; the table is also run
 // as the consumer of a data driver, each change reaching its provider at once (which refuses some
-// by a database error, Abort or a plain exception). After every step
+// by a database error, Abort or a plain exception), with cached updates switched off while changes
+// are logged. After every step
 // the store (and the provider) holds exactly the rows the steps made (each once, refused changes
 // not at all), the view shows what filtering and sorting the store's records from scratch gives,
-// and every aggregate equals its recomputation over the shown rows (Null where the rows cannot
-// give it).
+// a loop from First visits as many rows as the table counts, and every aggregate equals its
+// recomputation over the shown rows (Null where the rows cannot give it).
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
