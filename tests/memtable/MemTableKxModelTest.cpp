@@ -550,6 +550,7 @@ protected:
             SetUp();
             std::mt19937 Random(Seed);
             for (int Step = 0; Step < 400; ++Step) {
+                SCOPED_TRACE(testing::Message() << "step " << Step);
                 RandomStep(Random);
                 ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
             }
@@ -650,6 +651,10 @@ protected:
             ++Walked;
         }
         ASSERT_EQ(Walked, static_cast<int>(Shown.size())) << "the rows a loop from First visits";
+        if (Walked > 0) {
+            const TBookmark Current = Table->GetBookmark();
+            ASSERT_EQ(MessageOf([&] { Table->GotoBookmark(Current); }), u"(nothing raised)") << "the current record";
+        }
         for (int I = 0; I < View->Count(); ++I) {
             ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
         }
