@@ -349,6 +349,18 @@ protected:
         Owed.reset();
     }
 
+    // Appends a row (the only way into an empty table) or edits a random one; answers its ID.
+    int AppendOrEditRandomRow(std::mt19937& Random) {
+        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
+            Table->Append();
+            Table->FieldByName(u"ID")->SetAsInteger(NextId);
+            return NextId++;
+        }
+        GoToRandomRow(Random);
+        Table->Edit();
+        return CurrentId();
+    }
+
     // A change the table refuses while the provider keeps it: the provider is owed its undo. Then
     // it is cancelled, posted again, or posted again with cached updates switched on.
     void OwedUndoStep(std::mt19937& Random) {
@@ -360,16 +372,7 @@ protected:
         Row.L = ++KeptL;
         // The listener hears of rows the view shows: this A passes every filter of the run.
         Row.A = 3;
-        int Id = 0;
-        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
-            Table->Append();
-            Id = NextId++;
-            Table->FieldByName(u"ID")->SetAsInteger(Id);
-        } else {
-            GoToRandomRow(Random);
-            Id = CurrentId();
-            Table->Edit();
-        }
+        const int Id = AppendOrEditRandomRow(Random);
         Fill(Row);
         Listener->Armed = true;
         Keeping = true;
@@ -431,16 +434,7 @@ protected:
     // before and after the move, then posted.
     void FieldMoveDuringEditStep(std::mt19937& Random) {
         static const char16_t* const Names[] = {u"ID", u"A", u"B", u"L", u"Name"};
-        int Id = 0;
-        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
-            Table->Append();
-            Id = NextId++;
-            Table->FieldByName(u"ID")->SetAsInteger(Id);
-        } else {
-            GoToRandomRow(Random);
-            Id = CurrentId();
-            Table->Edit();
-        }
+        const int Id = AppendOrEditRandomRow(Random);
         TModelRowKx Row = RandomRow(Random);
         Fill(Row);
         Table->FieldByName(Names[Random() % std::size(Names)])->SetIndex(static_cast<int>(Random() % std::size(Names)));
