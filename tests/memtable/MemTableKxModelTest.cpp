@@ -116,6 +116,7 @@ protected:
         Threshold = 0;
         FilterCaseIns = false;
         SortCaseIns = false;
+        ModelFiltered = false;
         Table = MakeTable(u"M");
         AddModelFields(Table);
         for (const char16_t* Expression : {u"SUM(A) / SUM(B)", u"SUM(L)", u"MIN(Name)", u"MAX(Name)", u"COUNT(*)"}) {
@@ -419,8 +420,10 @@ protected:
             Threshold = static_cast<int>(Random() % 5) - 2;
             Table->SetFilter(FilterText());
             Table->SetFiltered(true);
+            ModelFiltered = true;
         } else {
-            Table->SetFiltered(!Table->Filtered());
+            ModelFiltered = !ModelFiltered;
+            Table->SetFiltered(ModelFiltered);
         }
         int Walked = 0;
         for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
@@ -534,7 +537,8 @@ protected:
             CaseDuringEditStep(Random);
             return;
         }
-        Table->SetFiltered(!Table->Filtered());
+        ModelFiltered = !ModelFiltered;
+        Table->SetFiltered(ModelFiltered);
     }
 
     void Run(std::initializer_list<unsigned> Seeds) {
@@ -631,7 +635,7 @@ protected:
             if (List->GetRec(I)->UpdateStatus() == usDeleted) {
                 continue;
             }
-            if (!Table->Filtered() || PassesFilterText(List->GetRec(I))) {
+            if (!ModelFiltered || PassesFilterText(List->GetRec(I))) {
                 Shown.push_back(List->GetRec(I));
             }
         }
@@ -640,15 +644,20 @@ protected:
         const TRecordsViewKx* View = Table->RecordsView();
         ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
         ASSERT_EQ(Table->RecordCount(), static_cast<int>(Shown.size()));
-        int Walked = 0;
-        for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
-            ++Walked;
-        }
-        ASSERT_EQ(Walked, static_cast<int>(Shown.size())) << "the rows a loop from First visits";
-        if (Walked > 0) {
+        if (!Shown.empty()) {
             const TBookmark Current = Table->GetBookmark();
             ASSERT_EQ(MessageOf([&] { Table->GotoBookmark(Current); }), u"(nothing raised)") << "the current record";
         }
+        // A loop from First reads, through the field objects, the rows of the view in their order.
+        std::vector<int> Walked;
+        for (Table->First(); !Table->Eof() && Walked.size() <= Shown.size(); Table->Next()) {
+            Walked.push_back(CurrentId());
+        }
+        std::vector<int> ShownIds;
+        for (const TMemoryRecordKx* Rec : Shown) {
+            ShownIds.push_back(Rec->DataValueRef(mfID).AsInteger());
+        }
+        ASSERT_EQ(Walked, ShownIds) << "the rows a loop from First visits";
         for (int I = 0; I < View->Count(); ++I) {
             ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
         }
@@ -674,6 +683,7 @@ protected:
     const TModelOrderKx* CurrentOrder = &ModelOrders[0];
     int NextId = 1;
     int Threshold = 0;
+    bool ModelFiltered = false; // the steps switched the filter on
     bool FilterCaseIns = false; // the filter options' case flag
     bool SortCaseIns = false;   // the table's case option, which the sort follows
     bool Refusing = false;
