@@ -34,6 +34,7 @@ constexpr const Char* SMemTableDataName = u"MemTableData";
 constexpr const Char* SNoData = u"MemTable doesn't have data.";
 constexpr const Char* SExternalWithDriver = u"Assigning to ExternalMemData is not allowed if DataDriver is assigned";
 constexpr const Char* SDriverWithExternal = u"Assigning to DataDriver is not allowed if ExternalMemData is assigned";
+constexpr const Char* SCachedChangesLeft = u"Cached updates stay on: some logged changes could not be applied.";
 
 bool IsDataField(const TField* Field) {
     return Field->FieldNo() > 0;
@@ -113,6 +114,17 @@ void TMTRecBuf::CopyFrom(const TMTRecBuf& Source) {
     MemRec = Source.MemRec;
     FValues = Source.FValues;
     UseMemRec = Source.UseMemRec;
+}
+
+void TMTRecBuf::Reorder(const std::vector<int>& From) {
+    if (FValues.size() != From.size()) {
+        return;
+    }
+    std::vector<Variant> Moved(FValues.size());
+    for (std::size_t I = 0; I < From.size(); ++I) {
+        Moved[I] = std::move(FValues[static_cast<std::size_t>(From[I])]);
+    }
+    FValues = std::move(Moved);
 }
 
 // --- Construction and destruction ---
@@ -205,8 +217,22 @@ bool TCustomMemTableKx::CachedUpdates() const {
     return MemTableData()->RecordsList()->CachedUpdates();
 }
 
+// Without cached updates nothing is logged, and a Cancel or an immediate change takes back or hands
+// on whatever the log holds: changes logged until now are applied first, and caching stays on while
+// any of them is left.
 void TCustomMemTableKx::SetCachedUpdates(bool Value) {
-    MemTableData()->RecordsList()->SetCachedUpdates(Value);
+    TRecordsListKx* List = MemTableData()->RecordsList();
+    if (!Value && List->CachedUpdates() && List->HasCachedChanges()) {
+        if (Active()) {
+            ApplyUpdates(-1);
+        } else {
+            ResolveChanges(MemTableData(), -1);
+        }
+        if (List->HasCachedChanges()) {
+            throw Exception(SCachedChangesLeft);
+        }
+    }
+    List->SetCachedUpdates(Value);
 }
 
 void TCustomMemTableKx::SetReadOnly(bool Value) {
@@ -362,6 +388,7 @@ void TCustomMemTableKx::OpenRecordStore() {
         BindFields(false);
         DatabaseError(dbconsts::SNoFieldsDefined);
     }
+    FBufferFieldOrder = Fields().Items();
     FRecBufSize = -1;
     MoveBeforeFirst();
     RecomputeDetailMode(false);
@@ -628,6 +655,27 @@ void TCustomMemTableKx::FetchFromDriver(bool All) {
 }
 
 // --- Record-buffer pool ---
+
+void TCustomMemTableKx::FollowFieldMoves() {
+    const std::vector<TField*>& Items = Fields().Items();
+    if (Items == FBufferFieldOrder) {
+        return;
+    }
+    // Fields added or taken away: the buffers are laid out again when next taken or cleared.
+    std::vector<int> From(Items.size(), -1);
+    bool Moved = Items.size() == FBufferFieldOrder.size();
+    for (std::size_t I = 0; Moved && I < Items.size(); ++I) {
+        const auto Old = std::find(FBufferFieldOrder.begin(), FBufferFieldOrder.end(), Items[I]);
+        Moved = Old != FBufferFieldOrder.end();
+        From[I] = Moved ? static_cast<int>(Old - FBufferFieldOrder.begin()) : -1;
+    }
+    if (Moved) {
+        for (const std::unique_ptr<TMTRecBuf>& Buf : FRecordCache) {
+            Buf->Reorder(From);
+        }
+    }
+    FBufferFieldOrder = Items;
+}
 
 TMTRecBuf* TCustomMemTableKx::RecBuf(TRecordBuffer Buffer) const {
     Assert(Buffer > 0 && Buffer <= static_cast<TRecordBuffer>(FRecordCache.size()), "not a buffer of this table");

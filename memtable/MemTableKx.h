@@ -103,6 +103,8 @@ public:
     // Every value Null.
     void Clear();
     void CopyFrom(const TMTRecBuf& Source);
+    // The values laid out for a new order of the fields: value I comes from place From[I].
+    void Reorder(const std::vector<int>& From);
 
 private:
     std::vector<Variant> FValues; // one per field object, by field Index()
@@ -138,6 +140,8 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     bool CachedUpdates() const;
+    // Switching off applies the logged changes first (as ApplyUpdates); should any stay logged,
+    // caching stays on and the error says so.
     void SetCachedUpdates(bool Value);
 
     // --- Data driver: fills the store on open and refresh, takes the changes on apply ---
@@ -537,11 +541,15 @@ private:
     // Reads on from the data driver until a newly read record matches; its row, or -1.
     int FindRecInDriverRows(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     TRecordBuffer PushInstantBuffer();
+    // Buffers hold values by the fields' places: a field moved while rows are held (a grid's column
+    // dragged during an edit) takes its values along, so no field reads or writes another's.
+    void FollowFieldMoves();
     // Takes the value over (it is moved into the buffer), so a value handed over is kept without a
     // copy or a move on its way; a caller that must keep its own passes a copy.
     void WriteField(TField* Field, Variant& Value, bool CheckInternalCalc);
 
     std::vector<std::unique_ptr<TMTRecBuf>> FRecordCache; // the pool; handle = position + 1
+    std::vector<TField*> FBufferFieldOrder;               // the fields in the order the buffers hold them
     std::vector<TRecordBuffer> FInstantBuffers;           // instant-read stack, top last
     // Per data field's FieldNo() - 1: the last text handed out, whose storage the next read of the field
     // reuses once the reader has dropped its copy (a scroll then allocates no text per row).

@@ -417,6 +417,9 @@ void TCustomMemTableKx::PrepareDataEvent(TDataEvent Event) {
     if (Active() && FControlsDisabledAtLastEvent && !ControlsDisabled()) {
         ReleaseHeldEvents();
     }
+    if (Event == deLayoutChange || Event == deFieldListChange) {
+        FollowFieldMoves();
+    }
     if (Event == deLayoutChange) {
         FRecordsView->UpdateAllLookupBuffer();
     } else if (Event == deUpdateState) {

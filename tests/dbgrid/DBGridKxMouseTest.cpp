@@ -1318,6 +1318,16 @@ public:
         Application()->ProcessMessages();
         Settle();
     }
+    // The grid at its first size, grouped by F or flat, focused.
+    void ShowGrouped(bool Grouped) {
+        Grid->SetBounds(0, 0, 360, 240);
+        if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Grouped);
+        Grid->SetFocus();
+        Settle();
+    }
     void Goto(int Id) {
         Table->Locate(u"Id", Id, {});
         Application()->ProcessMessages();
@@ -1491,13 +1501,7 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
                     Column(I)->SetIndex(1);
                 }
             }
-            Grid->SetBounds(0, 0, 360, 240);
-            if (Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
-                GroupByF();
-            }
-            Grid->DataGrouping()->SetActive(Grouped);
-            Grid->SetFocus();
-            Settle();
+            ShowGrouped(Grouped);
             Goto(7);
             HeldEditWalk Walk(*this);
             ASSERT_TRUE(Walk.Type(u"9706"));
@@ -1511,6 +1515,87 @@ TEST_F(DBGridFloatGroupsFixture, ATypedValueOutlivesWhatAProgramDoesWhileItsReco
             Table->Edit();
             Table->FieldByName(u"Code")->SetAsInteger(70);
             Table->Post();
+        }
+    }
+}
+
+// Fault: a grid without persistent columns moves the field when its column's title is dragged, and
+// the record being edited or inserted held its typed values by the fields' places: after Code's
+// title was dragged onto Done's, Down posted Name's and Code's values into other fields (Done set,
+// Code erased) or failed with a conversion error until the row was cancelled, and a value still
+// held in the cell's editor went to another field. Every typed value now reaches its own field.
+TEST_F(DBGridFloatGroupsFixture, ATitleDraggedWhileItsRecordIsEditedLeavesEveryValueOnItsField) {
+    const char16_t* Order[] = {u"Id", u"Name", u"Code", u"Done", u"F", u"Txt"};
+    CatchErrors();
+    for (const bool Grouped : {false, true}) {
+        for (const bool Inserted : {false, true}) {
+            for (const bool Held : {false, true}) {
+                // A grouped grid here allows updates only.
+                if (Grouped && Inserted) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(Grouped ? "grouped" : "flat") + (Inserted ? ", inserted" : ", edited") +
+                             (Held ? ", Code held in the editor" : ", Code written"));
+                Table->CheckBrowseMode();
+                for (int I = 0; I < 6; ++I) {
+                    Table->FieldByName(Order[I])->SetIndex(I);
+                }
+                ShowGrouped(Grouped);
+                Goto(5);
+                const int Id = Inserted ? 99 : 5;
+                const std::string Done = Inserted ? "" : Utf8(Table->FieldByName(u"Done")->AsString());
+                const std::string Txt = Inserted ? "" : Utf8(Table->FieldByName(u"Txt")->AsString());
+                if (Inserted) {
+                    MouseKey(VK_INSERT);
+                    Settle();
+                    ASSERT_EQ(Table->State(), dsInsert);
+                    Grid->SetSelectedIndex(0);
+                    MouseKey(VK_F2);
+                    InputChar(u'9');
+                    InputChar(u'9');
+                    MouseKey(VK_TAB);
+                } else {
+                    Grid->SetSelectedIndex(1);
+                }
+                MouseKey(VK_F2);
+                Grid->InplaceEditor()->SelectAll();
+                for (const Char C : String(u"Tq")) {
+                    InputChar(C);
+                }
+                MouseKey(VK_TAB);
+                MouseKey(VK_F2);
+                Grid->InplaceEditor()->SelectAll();
+                for (const Char C : String(u"9706")) {
+                    InputChar(C);
+                }
+                if (!Held) {
+                    MouseKey(VK_TAB);
+                }
+                Application()->ProcessMessages();
+                Press(TitleAt(2));
+                Move(TitleAt(3));
+                Release(TitleAt(3));
+                Settle();
+                ASSERT_EQ(Table->FieldByName(u"Code")->Index(), 3);
+                MouseKey(VK_DOWN);
+                Settle();
+                Table->CheckBrowseMode();
+                EXPECT_EQ(Messages, std::vector<std::string>{});
+                Messages.clear();
+                ASSERT_TRUE(Table->Locate(u"Id", Id, {}));
+                EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), "Tq");
+                EXPECT_EQ(Utf8(Table->FieldByName(u"Code")->AsString()), "9706");
+                EXPECT_EQ(Utf8(Table->FieldByName(u"Done")->AsString()), Done);
+                EXPECT_EQ(Utf8(Table->FieldByName(u"Txt")->AsString()), Txt);
+                if (Inserted) {
+                    Table->Delete();
+                    continue;
+                }
+                Table->Edit();
+                Table->FieldByName(u"Name")->SetAsString(u"N5");
+                Table->FieldByName(u"Code")->SetAsInteger(50);
+                Table->Post();
+            }
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,110 @@ TEST_F(DataDriverKxTableTest, WithoutCachedUpdatesEachPostAndDeleteReachesThePro
     ASSERT_TRUE(Table->Locate(u"ID", Variant(1), {}));
     EXPECT_EQ(MessageOf([&] { Table->Delete(); }), u"kept");
     EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:Anna", "2:Bob"}));
+}
+
+// Fault: cached updates switched off kept the logged changes, and the next immediate change handed
+// them to the provider with its own (a change of a row the logged insert had given a new key failed
+// with "Key is not found in ProviderDataSet"), or the next Cancel of a row took them all back. The
+// switch now applies them first: the provider holds them and each later change goes alone.
+TEST(DataDriverKxCachedSwitchTest, CachedUpdatesSwitchedOffApplyTheLoggedChangesFirst) {
+    InitDataDriverKxUnit();
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Then;
+        std::vector<std::string> Rows;
+    };
+    const TCase Cases[] = {
+        {"nothing", [](TMemTableKx*) {}, {"1:Anya", "2:Boris", "4:Dana"}},
+        {"an edit of another row",
+         [](TMemTableKx* Table) { SetName(Table, 2, u"Bob"); },
+         {"1:Anya", "2:Bob", "4:Dana"}},
+        {"an edit of the edited row",
+         [](TMemTableKx* Table) { SetName(Table, 1, u"Ann"); },
+         {"1:Ann", "2:Boris", "4:Dana"}},
+        {"an edit of the appended row",
+         [](TMemTableKx* Table) { SetName(Table, 4, u"Dina"); },
+         {"1:Anya", "2:Boris", "4:Dina"}},
+        {"a delete of the appended row",
+         [](TMemTableKx* Table) {
+             ASSERT_TRUE(Table->Locate(u"ID", Variant(4), {}));
+             Table->Delete();
+         },
+         {"1:Anya", "2:Boris"}},
+        {"an append cancelled",
+         [](TMemTableKx* Table) {
+             Table->Append();
+             Table->Cancel();
+         },
+         {"1:Anya", "2:Boris", "4:Dana"}},
+        {"an edit cancelled",
+         [](TMemTableKx* Table) {
+             ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+             Table->Edit();
+             Table->Fields()[1]->SetAsString(u"Bob");
+             Table->Cancel();
+         },
+         {"1:Anya", "2:Boris", "4:Dana"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TProviderWorld World;
+        TMemTableKx* Table = World.Table;
+        World.OpenAll();
+        SetName(Table, 1, u"Anya");
+        Table->Append();
+        Table->Fields()[0]->SetAsInteger(4);
+        Table->Fields()[1]->SetAsString(u"Dana");
+        Table->Post();
+        ASSERT_TRUE(Table->Locate(u"ID", Variant(3), {}));
+        Table->Delete();
+        EXPECT_EQ(MessageOf([&] { Table->SetCachedUpdates(false); }), u"(nothing raised)");
+        EXPECT_FALSE(Table->CachedUpdates());
+        EXPECT_EQ(MessageOf([&] { Case.Then(Table); }), u"(nothing raised)");
+        EXPECT_EQ(SortedRowsOf(Table), Case.Rows);
+        EXPECT_EQ(SortedRowsOf(World.Provider), Case.Rows);
+        EXPECT_FALSE(World.Logged());
+    }
+}
+
+// A change the provider refuses while cached updates are switched off stays logged, and the table
+// keeps caching: the refusal, or that changes were left, is told and nothing is taken back or lost.
+TEST(DataDriverKxCachedSwitchTest, ALoggedChangeTheProviderRefusesKeepsCachedUpdatesOn) {
+    InitDataDriverKxUnit();
+    struct TCase {
+        TUpdateErrorActionKx Action;
+        const char16_t* Said;
+        std::vector<std::string> ProviderRows; // after the refused switch
+    };
+    const TCase Cases[] = {
+        {ueaBreakRaiseKx, u"bad name", {"1:Anna", "2:Boris", "3:Vera"}},
+        {ueaBreakAbortKx,
+         u"Cached updates stay on: some logged changes could not be applied.",
+         {"1:Anna", "2:Boris", "3:Vera"}},
+        {ueaCountinueSkip,
+         u"Cached updates stay on: some logged changes could not be applied.",
+         {"1:Anna", "2:Bob", "3:Vera"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Action));
+        TProviderWorld World;
+        TMemTableKx* Table = World.Table;
+        World.Driver->OnUpdateError = [&](TDataDriverKx*, TMemTableDataKx*, TMemoryRecordKx*,
+                                          TUpdateErrorActionKx& Action) { Action = Case.Action; };
+        World.OpenAll();
+        SetName(Table, 1, u"bad");
+        SetName(Table, 2, u"Bob");
+        EXPECT_EQ(MessageOf([&] { Table->SetCachedUpdates(false); }), Case.Said);
+        EXPECT_TRUE(Table->CachedUpdates());
+        EXPECT_TRUE(World.Logged());
+        EXPECT_EQ(RowsOf(Table), (std::vector<std::string>{"1:bad", "2:Bob", "3:Vera"}));
+        EXPECT_EQ(RowsOf(World.Provider), Case.ProviderRows);
+        SetName(Table, 1, u"Anya");
+        Table->SetCachedUpdates(false);
+        EXPECT_FALSE(Table->CachedUpdates());
+        EXPECT_FALSE(World.Logged());
+        EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anya", "2:Bob", "3:Vera"}));
+    }
 }
 
 TEST_F(DataDriverKxTableTest, RefreshReadsTheProviderAgain) {

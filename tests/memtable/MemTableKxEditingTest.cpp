@@ -6,6 +6,7 @@
 #include "MemTableKxTestSupport.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Forms.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,189 @@ TEST_F(MemTableKxEditingTest, AFailingFilterHandlerDuringAPostIsShownAndThePostI
     EXPECT_EQ(Shown, std::vector<String>{u"bad row"});
     EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(Table->RecordCount(), 4);
+}
+
+// Fault: a row's typed values were held by the field's place in the list of fields, while the
+// stored record is addressed by field number, so a field moved during an edit or insert read and
+// wrote the places of others: Txt read Name's value, Code read a text and failed to convert, and the
+// post stored values in other fields. Every field, calculated ones too, keeps its own value.
+TEST(MemTableKxFieldMoveTest, AFieldMovedWhileItsRowIsEditedOrInsertedKeepsItsValue) {
+    struct MoveCase {
+        const char* Field;
+        int To;
+    };
+    // The table's fields are Id, Name, Code, Txt and Twice (calculated, Code * 2), in this order.
+    const std::vector<std::vector<MoveCase>> Moves{
+        {{"Txt", 0}},
+        {{"Code", 3}, {"Id", 2}},
+        {{"Twice", 0}, {"Name", 4}},
+        {{"Txt", 1}, {"Twice", 2}, {"Id", 4}},
+    };
+    for (const TOpKx Op : {TOpKx::Edit, TOpKx::Insert, TOpKx::Append}) {
+        for (std::size_t M = 0; M < Moves.size(); ++M) {
+            SCOPED_TRACE(std::string(OpName(Op)) + ", moves " + std::to_string(M));
+            TMemTableKx* Table = MakeTable(u"M");
+            AddInteger(Table, u"Id");
+            AddString(Table, u"Name", 20, true);
+            AddInteger(Table, u"Code");
+            AddString(Table, u"Txt", 20, true);
+            const auto AddField = [&](TField* Field, const String& Name, TFieldKind Kind) {
+                Field->SetFieldName(Name);
+                Field->SetFieldKind(Kind);
+                Field->SetDataSet(Table);
+                return Field;
+            };
+            AddField(New<TIntegerField>(Table), u"Id", fkData);
+            AddField(New<TWideStringField>(Table), u"Name", fkData)->SetSize(20);
+            AddField(New<TIntegerField>(Table), u"Code", fkData);
+            AddField(New<TWideStringField>(Table), u"Txt", fkData)->SetSize(20);
+            AddField(New<TIntegerField>(Table), u"Twice", fkCalculated);
+            Table->OnCalcFields = [](TDataSet* DataSet) {
+                TField* Code = DataSet->FieldByName(u"Code");
+                if (!Code->IsNull()) {
+                    DataSet->FieldByName(u"Twice")->SetAsInteger(Code->AsInteger() * 2);
+                }
+            };
+            Table->Open();
+            for (int Row = 1; Row <= 3; ++Row) {
+                Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(Row);
+                Table->FieldByName(u"Name")->SetAsString(u"N" + IntToStr(Row));
+                Table->FieldByName(u"Code")->SetAsInteger(Row * 10);
+                Table->FieldByName(u"Txt")->SetAsString(u"t");
+                Table->Post();
+            }
+            Table->First();
+            if (Op == TOpKx::Edit) {
+                Table->Edit();
+            } else {
+                Op == TOpKx::Insert ? Table->Insert() : Table->Append();
+                Table->FieldByName(u"Id")->SetAsInteger(9);
+            }
+            Table->FieldByName(u"Name")->SetAsString(u"typed name");
+            Table->FieldByName(u"Txt")->SetAsString(u"typed txt");
+            const int Id = Op == TOpKx::Edit ? 1 : 9;
+            const int Code = Op == TOpKx::Edit ? 10 : 0;
+            if (Op != TOpKx::Edit) {
+                Table->FieldByName(u"Code")->SetAsInteger(Code);
+            }
+            for (const MoveCase& Move : Moves[M]) {
+                Table->FieldByName(Utf8ToUtf16(Move.Field))->SetIndex(Move.To);
+            }
+            const auto Expect = [&](const std::string& When) {
+                SCOPED_TRACE(When);
+                EXPECT_EQ(Table->FieldByName(u"Id")->AsInteger(), Id);
+                EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"typed name");
+                EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), Code);
+                EXPECT_EQ(Table->FieldByName(u"Txt")->AsString(), u"typed txt");
+                EXPECT_EQ(Table->FieldByName(u"Twice")->AsInteger(), Code * 2);
+            };
+            Expect("after the moves");
+            Table->FieldByName(u"Code")->SetAsInteger(Code + 1);
+            Table->FieldByName(u"Code")->SetAsInteger(Code);
+            Expect("after a write");
+            Table->Post();
+            ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), {}));
+            Expect("posted");
+            EXPECT_EQ(Table->RecordCount(), Op == TOpKx::Edit ? 3 : 4);
+            Table->Free();
+        }
+    }
+}
+
+// Fault: cached updates switched off while changes were logged left them in the log, and the next
+// Cancel of a new or edited row took back every one of them without a word; with the changes kept,
+// a later immediate change applied them too. Switching off now applies the logged changes first, so
+// a Cancel takes back only its own row and nothing logged before is lost.
+TEST(MemTableKxCachedUpdatesTest, SwitchingCachedUpdatesOffAppliesTheLoggedChangesFirst) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Then;
+        std::vector<std::string> Rows;
+    };
+    const auto EditCode = [](TMemTableKx* Table, int Id, int Code) {
+        ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), {}));
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(Code);
+    };
+    const TCase Cases[] = {
+        {"append, cancel",
+         [](TMemTableKx* Table) {
+             Table->Append();
+             Table->FieldByName(u"Id")->SetAsInteger(5);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"insert, cancel",
+         [](TMemTableKx* Table) {
+             Table->First();
+             Table->Insert();
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit of a logged row, cancel",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 1, 12);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit of another row, cancel",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 2, 22);
+             Table->Cancel();
+         },
+         {"1:11", "2:20", "4:40"}},
+        {"edit, post",
+         [&](TMemTableKx* Table) {
+             EditCode(Table, 2, 22);
+             Table->Post();
+         },
+         {"1:11", "2:22", "4:40"}},
+        {"delete",
+         [](TMemTableKx* Table) {
+             ASSERT_TRUE(Table->Locate(u"Id", Variant(4), {}));
+             Table->Delete();
+         },
+         {"1:11", "2:20"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Table = MakeTable(u"C");
+        AddInteger(Table, u"Id");
+        AddInteger(Table, u"Code");
+        Table->Open();
+        for (int Id = 1; Id <= 3; ++Id) {
+            Table->Append();
+            Table->FieldByName(u"Id")->SetAsInteger(Id);
+            Table->FieldByName(u"Code")->SetAsInteger(Id * 10);
+            Table->Post();
+        }
+        Table->SetCachedUpdates(true);
+        EditCode(Table, 1, 11);
+        Table->Post();
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(4);
+        Table->FieldByName(u"Code")->SetAsInteger(40);
+        Table->Post();
+        ASSERT_TRUE(Table->Locate(u"Id", Variant(3), {}));
+        Table->Delete();
+        Table->SetCachedUpdates(false);
+        EXPECT_FALSE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+        Case.Then(Table);
+        const auto Rows = [&] {
+            std::vector<std::string> Result;
+            for (Table->First(); !Table->Eof(); Table->Next()) {
+                Result.push_back(
+                    Utf8(Table->FieldByName(u"Id")->AsString() + u":" + Table->FieldByName(u"Code")->AsString()));
+            }
+            return Result;
+        };
+        EXPECT_EQ(Rows(), Case.Rows);
+        // Nothing is left to take back: the changes were applied.
+        Table->CancelUpdates();
+        EXPECT_EQ(Rows(), Case.Rows);
+        Table->Free();
+    }
 }
 
 } // namespace
