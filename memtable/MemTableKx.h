@@ -496,6 +496,8 @@ private:
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
     void ShowFirstRowAfterRefilter();
+    // Fills the window from the first row, or back from the last.
+    void ShowEndRow(bool Last);
     void ReleaseRefilterChange();
     TMTAggregateKx* BoundAggregate(const TField* Field) const;
     // The records view's fetch callback: Count records through the driver (all for -1), then one at

@@ -98,7 +98,16 @@ void TCustomMemTableKx::SetSortOrder(const String& Value) {
     // filter change posts it: re-sorted under it, its row would show another record.
     if (FActive) {
         CheckBrowseMode();
+        // A sort made in the scroll handler of First (or Last) would take the cursor along with its
+        // record, wherever the new order puts it: a loop from First would start on a record the sort
+        // moved to the end and visit it alone. The cursor stays on the end row it stood on.
+        const bool AtFirst = Bof();
+        const bool AtLast = Eof();
         FRecordsView->SetSortOrder(Value);
+        if ((AtFirst || AtLast) && State() == dsBrowse) {
+            ShowEndRow(AtLast && !AtFirst);
+            DataEvent(deDataSetChange, 0);
+        }
     }
     FSortOrder = Value;
 }
@@ -449,13 +458,23 @@ void TCustomMemTableKx::ShowFirstRowAfterRefilter() {
     if (!Active() || State() != dsBrowse) {
         return;
     }
-    ClearBuffers();
-    MoveBeforeFirst();
-    GetNextRecord();
-    GetNextRecords();
+    ShowEndRow(false);
     // The receivers rebuild their rows before the links show the first of them.
     ReleaseRefilterChange();
     DataEvent(deDataSetChange, 0);
+}
+
+void TCustomMemTableKx::ShowEndRow(bool Last) {
+    ClearBuffers();
+    if (Last) {
+        MoveAfterLast();
+        GetPriorRecord();
+        GetPriorRecords();
+    } else {
+        MoveBeforeFirst();
+        GetNextRecord();
+        GetNextRecords();
+    }
 }
 
 void TCustomMemTableKx::ReleaseRefilterChange() {

@@ -1,13 +1,16 @@
 // MemTableKxModelTest.cpp: a table with aggregates that can fail against a recomputation from
 // scratch. Long random runs of appends, inserts, edits and deletes through the dataset (some of
 // them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
-// changes and case switches while a record is in edit, and filter changes; the table is also run
+// changes and case switches while a record is in edit, fields moved while a row is edited or
+// inserted, filter changes, and sort and filter steps under a scroll handler that sorts or filters
+// too; the table is also run
 // as the consumer of a data driver, each change reaching its provider at once (which refuses some
-// by a database error, Abort or a plain exception). After every step
+// by a database error, Abort or a plain exception), with cached updates switched off while changes
+// are logged. After every step
 // the store (and the provider) holds exactly the rows the steps made (each once, refused changes
 // not at all), the view shows what filtering and sorting the store's records from scratch gives,
-// and every aggregate equals its recomputation over the shown rows (Null where the rows cannot
-// give it).
+// a loop from First visits as many rows as the table counts, and every aggregate equals its
+// recomputation over the shown rows (Null where the rows cannot give it).
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
@@ -39,6 +42,7 @@ namespace {
 using test::AddInteger;
 using test::AddString;
 using test::MakeTable;
+using test::MessageOf;
 using test::Utf8;
 
 enum { mfID, mfA, mfB, mfL, mfName };
@@ -112,6 +116,7 @@ protected:
         Threshold = 0;
         FilterCaseIns = false;
         SortCaseIns = false;
+        ModelFiltered = false;
         Table = MakeTable(u"M");
         AddModelFields(Table);
         for (const char16_t* Expression : {u"SUM(A) / SUM(B)", u"SUM(L)", u"MIN(Name)", u"MAX(Name)", u"COUNT(*)"}) {
@@ -345,6 +350,18 @@ protected:
         Owed.reset();
     }
 
+    // Appends a row (the only way into an empty table) or edits a random one; answers its ID.
+    int AppendOrEditRandomRow(std::mt19937& Random) {
+        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
+            Table->Append();
+            Table->FieldByName(u"ID")->SetAsInteger(NextId);
+            return NextId++;
+        }
+        GoToRandomRow(Random);
+        Table->Edit();
+        return CurrentId();
+    }
+
     // A change the table refuses while the provider keeps it: the provider is owed its undo. Then
     // it is cancelled, posted again, or posted again with cached updates switched on.
     void OwedUndoStep(std::mt19937& Random) {
@@ -356,16 +373,7 @@ protected:
         Row.L = ++KeptL;
         // The listener hears of rows the view shows: this A passes every filter of the run.
         Row.A = 3;
-        int Id = 0;
-        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
-            Table->Append();
-            Id = NextId++;
-            Table->FieldByName(u"ID")->SetAsInteger(Id);
-        } else {
-            GoToRandomRow(Random);
-            Id = CurrentId();
-            Table->Edit();
-        }
+        const int Id = AppendOrEditRandomRow(Random);
         Fill(Row);
         Listener->Armed = true;
         Keeping = true;
@@ -388,8 +396,107 @@ protected:
         Expected[Id] = Row;
     }
 
+    // The program sorts, sets the filter text or switches the filter, then loops from First, while an
+    // AfterScroll handler sorts or sets the filter text (a setting the program's step leaves alone).
+    void ScrollHandlerStep(std::mt19937& Random) {
+        const unsigned Program = Random() % 3;
+        const bool HandlerSorts = Program == 1 || (Program == 2 && Random() % 2 == 0);
+        const TModelOrderKx& HandlerOrder = ModelOrders[Random() % std::size(ModelOrders)];
+        const int HandlerThreshold = static_cast<int>(Random() % 5) - 2;
+        Table->AfterScroll = [this, HandlerSorts, &HandlerOrder, HandlerThreshold](TDataSet*) {
+            if (HandlerSorts) {
+                Table->SetSortOrder(HandlerOrder.Text);
+                CurrentOrder = &HandlerOrder;
+                return;
+            }
+            Threshold = HandlerThreshold;
+            Table->SetFilter(FilterText());
+        };
+        if (Program == 0) {
+            const TModelOrderKx& Order = ModelOrders[Random() % std::size(ModelOrders)];
+            Table->SetSortOrder(Order.Text);
+            CurrentOrder = &Order;
+        } else if (Program == 1) {
+            Threshold = static_cast<int>(Random() % 5) - 2;
+            Table->SetFilter(FilterText());
+            Table->SetFiltered(true);
+            ModelFiltered = true;
+        } else {
+            ModelFiltered = !ModelFiltered;
+            Table->SetFiltered(ModelFiltered);
+        }
+        int Walked = 0;
+        for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
+            ++Walked;
+        }
+        Table->AfterScroll = nullptr;
+        EXPECT_EQ(Walked, Table->RecordCount()) << "the rows a loop from First visits under the handler";
+    }
+
+    // A field moved (as a grid's column title dragged) while a row is edited or inserted, written
+    // before and after the move, then posted.
+    void FieldMoveDuringEditStep(std::mt19937& Random) {
+        static const char16_t* const Names[] = {u"ID", u"A", u"B", u"L", u"Name"};
+        const int Id = AppendOrEditRandomRow(Random);
+        TModelRowKx Row = RandomRow(Random);
+        Fill(Row);
+        Table->FieldByName(Names[Random() % std::size(Names)])->SetIndex(static_cast<int>(Random() % std::size(Names)));
+        Row.B = static_cast<int>(Random() % 5) - 2;
+        Table->FieldByName(u"B")->SetAsInteger(Row.B);
+        EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), Row.A) << "a moved field reads another's value";
+        EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+        Expected[Id] = Row;
+    }
+
+    // Cached updates switched off while changes are logged; then a new row cancelled, one posted, an
+    // edit cancelled, or the log applied. No change logged before is taken back.
+    void CachedOffWithChangesStep(std::mt19937& Random) {
+        if (!Cached) {
+            SwitchCachedUpdates(true);
+        }
+        ChangeStep(Random, Random() % 3, false);
+        Table->SetCachedUpdates(false);
+        Cached = false;
+        switch (Random() % 4) {
+        case 0:
+            Table->Append();
+            Table->FieldByName(u"ID")->SetAsInteger(NextId++);
+            Table->Cancel();
+            break;
+        case 1:
+            ChangeStep(Random, 0, false);
+            break;
+        case 2:
+            if (Table->RecordCount() > 0) {
+                GoToRandomRow(Random);
+                Table->Edit();
+                Fill(RandomRow(Random));
+                Table->Cancel();
+            }
+            break;
+        default:
+            EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+            break;
+        }
+    }
+
     void RandomStep(std::mt19937& Random) {
-        const unsigned Pick = Random() % (Provider ? 16 : 13);
+        unsigned Pick = Random() % (Provider ? 19 : 15);
+        if (!Provider && Pick >= 13) {
+            Pick += 3;
+        }
+        if (Pick == 16) {
+            ScrollHandlerStep(Random);
+            return;
+        }
+        if (Pick == 17) {
+            FieldMoveDuringEditStep(Random);
+            return;
+        }
+        if (Pick == 18) {
+            CachedOffWithChangesStep(Random);
+            return;
+        }
         if (Pick == 13) {
             OwedUndoStep(Random);
             return;
@@ -430,7 +537,8 @@ protected:
             CaseDuringEditStep(Random);
             return;
         }
-        Table->SetFiltered(!Table->Filtered());
+        ModelFiltered = !ModelFiltered;
+        Table->SetFiltered(ModelFiltered);
     }
 
     void Run(std::initializer_list<unsigned> Seeds) {
@@ -440,6 +548,7 @@ protected:
             SetUp();
             std::mt19937 Random(Seed);
             for (int Step = 0; Step < 400; ++Step) {
+                SCOPED_TRACE(testing::Message() << "step " << Step);
                 RandomStep(Random);
                 ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
             }
@@ -526,7 +635,7 @@ protected:
             if (List->GetRec(I)->UpdateStatus() == usDeleted) {
                 continue;
             }
-            if (!Table->Filtered() || PassesFilterText(List->GetRec(I))) {
+            if (!ModelFiltered || PassesFilterText(List->GetRec(I))) {
                 Shown.push_back(List->GetRec(I));
             }
         }
@@ -534,6 +643,21 @@ protected:
                   [this](TMemoryRecordKx* X, TMemoryRecordKx* Y) { return Compare(X, Y) < 0; });
         const TRecordsViewKx* View = Table->RecordsView();
         ASSERT_EQ(View->Count(), static_cast<int>(Shown.size()));
+        ASSERT_EQ(Table->RecordCount(), static_cast<int>(Shown.size()));
+        if (!Shown.empty()) {
+            const TBookmark Current = Table->GetBookmark();
+            ASSERT_EQ(MessageOf([&] { Table->GotoBookmark(Current); }), u"(nothing raised)") << "the current record";
+        }
+        // A loop from First reads, through the field objects, the rows of the view in their order.
+        std::vector<int> Walked;
+        for (Table->First(); !Table->Eof() && Walked.size() <= Shown.size(); Table->Next()) {
+            Walked.push_back(CurrentId());
+        }
+        std::vector<int> ShownIds;
+        for (const TMemoryRecordKx* Rec : Shown) {
+            ShownIds.push_back(Rec->DataValueRef(mfID).AsInteger());
+        }
+        ASSERT_EQ(Walked, ShownIds) << "the rows a loop from First visits";
         for (int I = 0; I < View->Count(); ++I) {
             ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
         }
@@ -559,6 +683,7 @@ protected:
     const TModelOrderKx* CurrentOrder = &ModelOrders[0];
     int NextId = 1;
     int Threshold = 0;
+    bool ModelFiltered = false; // the steps switched the filter on
     bool FilterCaseIns = false; // the filter options' case flag
     bool SortCaseIns = false;   // the table's case option, which the sort follows
     bool Refusing = false;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -501,6 +502,66 @@ TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
 
 // Master: ID and a text Code (the ID's digits, or 'x'); detail: MasterID, Name, with an index on
 // MasterID when asked.
+// A loop from First (or Last) whose AfterScroll handler sorts the table, after the program dropped
+// its filter: the sort took the cursor along with its record, which the new order put at the other
+// end, and the loop visited that record alone. Now the cursor stays on the end row First or Last
+// gave, and the loop visits every row of the view once.
+TEST_F(SortFilterTest, ASortInTheScrollHandlerOfFirstOrLastLeavesALoopVisitingEveryRow) {
+    struct TCase {
+        const char* What;
+        bool FromLast;          // the loop runs Last ... Prior
+        const char16_t* Sort;   // the handler's sort order; empty: it filters instead
+        const char16_t* Filter; // the handler's filter
+        bool Filtered;          // the handler switches the filter on
+        int Rows;               // the rows of the view after the loop
+    };
+    const TCase Cases[] = {
+        {"First, the handler sorts descending", false, u"Num DESC", u"", false, 20},
+        {"First, the handler sorts by name", false, u"Name DESC", u"", false, 20},
+        {"Last, the handler sorts descending", true, u"Num DESC", u"", false, 20},
+        {"First, the handler sets a filter text, unfiltered", false, u"", u"Num > 30", false, 20},
+        {"First, the handler filters", false, u"", u"Num > 30", true, 17},
+    };
+    for (int I = 1; I <= 20; ++I) {
+        Add(u"n" + IntToStr(I), I * 10);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->AfterScroll = nullptr;
+        Table->SetSortOrder(u"");
+        Table->SetFilter(u"Num <= 0");
+        Table->SetFiltered(true);
+        Table->AfterScroll = [&Case, this](TDataSet*) {
+            if (Case.Sort[0] != 0) {
+                Table->SetSortOrder(Case.Sort);
+                return;
+            }
+            Table->SetFilter(Case.Filter);
+            Table->SetFiltered(Case.Filtered);
+        };
+        Table->SetFiltered(false);
+        std::vector<int> Visited;
+        if (Case.FromLast) {
+            for (Table->Last(); !Table->Bof(); Table->Prior()) {
+                Visited.push_back(Table->FieldByName(u"Num")->AsInteger());
+            }
+        } else {
+            for (Table->First(); !Table->Eof(); Table->Next()) {
+                Visited.push_back(Table->FieldByName(u"Num")->AsInteger());
+            }
+        }
+        Table->AfterScroll = nullptr;
+        EXPECT_EQ(Table->RecordCount(), Case.Rows);
+        EXPECT_EQ(static_cast<int>(Visited.size()), Case.Rows);
+        std::sort(Visited.begin(), Visited.end());
+        EXPECT_EQ(std::unique(Visited.begin(), Visited.end()), Visited.end()) << "a row visited twice";
+        // The current record is one of the view's.
+        const TBookmark Mark = Table->GetBookmark();
+        EXPECT_EQ(MessageOf([&] { Table->GotoBookmark(Mark); }), u"(nothing raised)");
+    }
+    Table->SetFiltered(false);
+}
+
 class MasterDetailTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
