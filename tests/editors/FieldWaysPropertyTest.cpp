@@ -1,10 +1,11 @@
 // FieldWaysPropertyTest.cpp: every data-aware box the editors register, over every kind of field,
-// given a value typed, pasted, or its own edit text edited again and left, then posted, cancelled
-// or undone. The oracle is written apart from the boxes: the field stores the value given, or the
-// way beeped and the field holds what it held (or what the box then showed, as a refused key leaves
+// given a value typed, pasted, chosen from its list (a box with one), or its own edit text edited
+// again and left, then posted, cancelled or undone. The oracle is written apart from the boxes: the field stores the
+// value given, or the way beeped and the field holds what it held (or what the box then showed, as a refused key leaves
 // the rest typed). A number means what the shared reference reading says; a text is itself.
 #include "EditorsTestSupport.h"
 
+#include "editors/DBComboBoxKx.h"
 #include "editors/DBNumberEditKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "memtable/MemTableKx.h"
@@ -20,7 +21,7 @@
 namespace kx::test {
 namespace {
 
-enum class TWayIn { Typed, Pasted, EditedAgain };
+enum class TWayIn { Typed, Pasted, ChosenFromList, EditedAgain };
 enum class TFinish { Post, Cancel, Undo };
 
 // A field of the table: its name, and the number kind it reads (none for a text or date field).
@@ -53,10 +54,15 @@ const char16_t* const StringTexts[] = {u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9"
 const char16_t* const NumberTexts[] = {u"1,5",  u"0,30000000000000004", u"16777217",
                                        u"1e39", u"123456789012,3456",   u"0,12345"};
 
-// Rows that still fail, each until its mend: the rich-text box on a plain string or memo field (it
-// stores its text cut and with "?"), and the number and date boxes on fields of another kind (they
-// raise on a text they cannot show, or store what their own reading makes of the keys).
-bool KnownFault(const String& ClassName, const TFieldKind& Kind) {
+// Rows that still fail, each until its mend: a list choice of characters an 8-bit field lacks
+// (stored with "?"), the rich-text box on a plain string or memo field (it stores its text cut and
+// with "?"), and the number and date boxes on fields of another kind (they raise on a text they
+// cannot show, or store what their own reading makes of the keys).
+bool KnownFault(const String& ClassName, const TFieldKind& Kind, TWayIn Way) {
+    const String Field = Kind.Name;
+    if (Way == TWayIn::ChosenFromList && (Field == u"Ansi" || Field == u"Fixed" || Field == u"Memo")) {
+        return true;
+    }
     if (ClassName == u"TDBRichEditKx") {
         return true;
     }
@@ -190,6 +196,16 @@ protected:
             Clipboard()->SetAsText(Text);
             Box->Perform(WM_PASTE, 0, 0);
             return Text;
+        case TWayIn::ChosenFromList: {
+            // The box's own text first, the text given next; Down chooses it.
+            auto* Combo = static_cast<TCustomDBComboBoxKx*>(Box);
+            Combo->Items()->Clear();
+            Combo->Items()->Add(Box->Text());
+            Combo->Items()->Add(Text);
+            Combo->SetItemIndex(0);
+            Stroke(VK_DOWN);
+            return Text;
+        }
         case TWayIn::EditedAgain: {
             const String Shown = Box->Text();
             if (Shown.empty()) {
@@ -279,15 +295,15 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
     std::vector<std::string> Wrong;
     for (const TClassRef* Class : Classes) {
         for (const TFieldKind& Kind : FieldKinds) {
-            if (KnownFault(Class->ClassName(), Kind)) {
-                continue;
-            }
             std::vector<String> Texts;
             if (!Kind.Date) {
                 Texts.assign(Kind.Number ? std::begin(NumberTexts) : std::begin(StringTexts),
                              Kind.Number ? std::end(NumberTexts) : std::end(StringTexts));
             }
             const auto Run = [&](TWayIn Way, const String& Text, TFinish Finish) {
+                if (KnownFault(Class->ClassName(), Kind, Way)) {
+                    return;
+                }
                 std::string Fault;
                 try {
                     Fault = Row(*Class, Kind, Way, Text, Finish);
@@ -296,9 +312,10 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
                 }
                 if (!Fault.empty()) {
                     Wrong.push_back(Utf16ToUtf8(Class->ClassName() + u", " + Kind.Name) +
-                                    (Way == TWayIn::Typed    ? ", typed \""
-                                     : Way == TWayIn::Pasted ? ", pasted \""
-                                                             : ", edited again \"") +
+                                    (Way == TWayIn::Typed            ? ", typed \""
+                                     : Way == TWayIn::Pasted         ? ", pasted \""
+                                     : Way == TWayIn::ChosenFromList ? ", chosen from the list \""
+                                                                     : ", edited again \"") +
                                     Utf16ToUtf8(Text) + "\"" +
                                     (Finish == TFinish::Post     ? ", posted: "
                                      : Finish == TFinish::Cancel ? ", cancelled: "
@@ -310,6 +327,9 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
                 for (const String& Text : Texts) {
                     Run(TWayIn::Typed, Text, Finish);
                     Run(TWayIn::Pasted, Text, Finish);
+                    if (Class->InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
+                        Run(TWayIn::ChosenFromList, Text, Finish);
+                    }
                 }
                 if (Finish != TFinish::Undo) {
                     Run(TWayIn::EditedAgain, String(), Finish);
