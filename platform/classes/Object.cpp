@@ -104,7 +104,7 @@ void UnRegisterClass(const TClassRef& Class) {
     std::erase(Classes, &Class);
 }
 
-std::vector<const TClassRef*> RegisteredClasses() {
+std::vector<const TClassRef*> RegisteredClassRefs() {
     return Registry();
 }
 

@@ -157,7 +157,7 @@ protected:
     // Every registered class of a box with a field link and a text.
     static std::vector<const TClassRef*> TextBoxClasses() {
         std::vector<const TClassRef*> Classes;
-        for (const TClassRef* Class : RegisteredClasses()) {
+        for (const TClassRef* Class : RegisteredClassRefs()) {
             if (!Class->IsAbstract() && Class->InheritsFrom(TCustomEdit::StaticClass())) {
                 Classes.push_back(Class);
             }

@@ -78,7 +78,7 @@ TEST(ObjectTest, FailingCreateRunsDestroyAndPassesTheError) {
 
 TEST(ObjectTest, RegistryFindsClassesIgnoringCaseAndNamesMissingOnes) {
     const auto Listed = [] {
-        const std::vector<const TClassRef*> Classes = RegisteredClasses();
+        const std::vector<const TClassRef*> Classes = RegisteredClassRefs();
         return std::count(Classes.begin(), Classes.end(), &TSpecialMaker::StaticClass());
     };
     RegisterClass(TSpecialMaker::StaticClass());
