@@ -428,9 +428,13 @@ void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool 
         if (Lookup && G->DataLink()->DataSet() != nullptr) {
             AssignFieldsValue(*G->DataLink()->DataSet(), FLookupParams->KeyFieldNames(), Value);
         } else if (F != nullptr) {
+            CheckFieldStoresValueKx(F, Value);
             F->SetAsVariant(Value);
         }
     } else if (F != nullptr) {
+        // Every way into a cell ends here (typed, pasted, a pick list's item, a program's value):
+        // the field stores the text as given, or the cell beeps and nothing is written.
+        CheckFieldStoresTextKx(F, EffectiveEditMask().empty() ? Text : MaskedTextForFieldKx(F, Text));
         if (G->DrawMemoText() && IsMemoType(F)) {
             F->SetAsString(Text);
         } else if (Typed && dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {

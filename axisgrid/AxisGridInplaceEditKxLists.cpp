@@ -328,15 +328,31 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
             }
         } else if (FActiveList == FPickList) {
             if (!VarIsNull(Key) && G->CanEditCurrentCell()) {
-                if (Bar->HasKeyList()) {
-                    SetText(FPickList->Items()->Get(FPickList->ItemIndex()));
-                    G->SetEditKeyValue(Key);
-                } else {
-                    SetText(VarToStr(Key));
+                const String HeldText = G->EditText();
+                const Variant HeldKey = G->EditKeyValue();
+                // An item its field refuses (the write beeped) leaves the cell as it was.
+                const auto Restore = [&] {
+                    G->SetEditKeyValue(HeldKey);
+                    G->SetEditText(HeldText);
+                    SetText(HeldText);
+                    UpdateCurrentImage();
+                };
+                try {
+                    if (Bar->HasKeyList()) {
+                        SetText(FPickList->Items()->Get(FPickList->ItemIndex()));
+                        G->SetEditKeyValue(Key);
+                    } else {
+                        SetText(VarToStr(Key));
+                    }
+                    G->SetEditText(Text());
+                    UpdateCurrentImage();
+                    G->UpdateData();
+                } catch (const EAbort&) {
+                    Restore();
+                } catch (...) {
+                    Restore();
+                    throw;
                 }
-                G->SetEditText(Text());
-                UpdateCurrentImage();
-                G->UpdateData();
             }
         }
     } else if (DataList != nullptr || FActiveList == FPickList) {

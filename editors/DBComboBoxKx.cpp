@@ -6,6 +6,7 @@
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 
 #include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
@@ -217,17 +218,19 @@ void TCustomDBComboBoxKx::ChangeItemIndex(int Index) {
     FItemIndex = Kept; // an item listed twice keeps the one chosen
 }
 
-// What a chosen item writes must fit its string field, which would cut it without a word; it is
-// refused as typing past MaxLength is.
+// What a chosen item writes must be stored as given: an item too long for its string field is
+// refused with the field's size error, one the field would change with the link's beep, before the
+// box shows it.
 void TCustomDBComboBoxKx::CheckItemFitsField(int Index) const {
     const TField* F = Field();
-    if (DataIndependent() || !F || !IsStringFieldKx(F) || F->Size() <= 0) {
+    if (DataIndependent() || !F) {
         return;
     }
     const String Written = FKeyBased ? FKeyItems->Get(Index) : FItems->Get(Index);
-    if (static_cast<int>(Written.size()) > F->Size()) {
+    if (IsStringFieldKx(F) && F->Size() > 0 && static_cast<int>(Written.size()) > F->Size()) {
         DatabaseErrorFmt(dbconsts::SFieldSizeError, {F->DisplayName(), F->Size()});
     }
+    CheckFieldStoresTextKx(F, Written);
 }
 
 void TCustomDBComboBoxKx::SyncItemIndexFromText() {

@@ -71,6 +71,8 @@ protected:
     void LoadFieldValue() override;
     void ApplyVariantValue(const Variant& Value) override;
     void PutEditText(const String& Text) override;
+    bool ShowsGivenText(const String&) const override { return true; }
+    bool ShowsFieldWhole() const override { return true; }
     void PushValueToLink() override;
     void FilterMRUItem(const String& Item, bool& Accept) override;
     void ValidateEdit() override;

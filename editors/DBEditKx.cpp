@@ -283,6 +283,7 @@ void TCustomDBEditKx::SetText(const String& Value) {
         DataSource()->DataSet()->Edit();
     }
     PutEditText(Value);
+    CheckShowsGivenText(Value);
     if (FDataPosting) {
         return;
     }
@@ -303,6 +304,9 @@ void TCustomDBEditKx::WriteValue(const Variant& Value) {
         DataSource()->DataSet()->Edit();
     }
     ApplyVariantValue(Value);
+    if (VarIsStr(Value)) {
+        CheckShowsGivenText(VarToStrSafe(Value));
+    }
     if (FDataPosting) {
         return;
     }
@@ -326,8 +330,33 @@ void TCustomDBEditKx::ApplyVariantValue(const Variant& Value) {
     PutEditText(VarToStrSafe(Value));
 }
 
+bool TCustomDBEditKx::ShowsGivenText(const String& Given) const {
+    const auto Shown = [](const String& Text) { return Text.substr(0, Text.find_last_not_of(u' ') + 1); };
+    return !IsMasked() || Shown(Text()) == Shown(Given);
+}
+
+bool TCustomDBEditKx::ShowsFieldWhole() const {
+    const String Value = Field()->Text();
+    return Value.find_last_not_of(u' ') == String::npos || Value.find_last_not_of(u' ') < EditText().size();
+}
+
+// A text given the box that it would not show as given is refused, as typing it is, and the box
+// shows the field again.
+void TCustomDBEditKx::CheckShowsGivenText(const String& Given) {
+    if (DataIndependent() || ShowsGivenText(Given)) {
+        return;
+    }
+    FDataLink->Reset();
+    MessageBeep(0);
+    Abort();
+}
+
 void TCustomDBEditKx::PushValueToLink() {
-    FDataLink->SetText(DataIndependent() ? EditText() : Text());
+    if (DataIndependent()) {
+        FDataLink->SetText(EditText());
+        return;
+    }
+    FDataLink->SetText(IsMasked() ? MaskedTextForFieldKx(Field(), Text()) : Text());
 }
 
 void TCustomDBEditKx::UpdateData() {
@@ -426,6 +455,12 @@ bool TCustomDBEditKx::HoldsValue(const String& Value) {
 
 bool TCustomDBEditKx::EditCanModify() {
     if (FReadOnly) {
+        return false;
+    }
+    // A mask with fewer places than the field's value shows part of it; an edit would store only
+    // that part.
+    if (!Modified() && IsMasked() && !DataIndependent() && Field() != nullptr && !ShowsFieldWhole()) {
+        MessageBeep(0);
         return false;
     }
     return FDataLink->Edit();

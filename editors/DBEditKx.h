@@ -238,6 +238,11 @@ protected:
     virtual void ReadOnlyChanged() { UpdateReadOnlyState(); }
     virtual void PutEditText(const String& Text);
     virtual void ApplyVariantValue(const Variant& Value);
+    // Whether the box shows a text given it from code or a dialog as given (a mask drops what has
+    // no place in it); a box that reads the text as a value says yes.
+    virtual bool ShowsGivenText(const String& Given) const;
+    // Whether the masked box has a place for every character of its field's value.
+    virtual bool ShowsFieldWhole() const;
     virtual void PushValueToLink();
     virtual void PaintRequiredState(TCanvas& Canvas);
     virtual void FocusedChanged(bool Value);
@@ -332,6 +337,7 @@ private:
     void ActiveChange(TObject* Sender);
     // Bound boxes need a data source with a dataset to write; refuses before anything changes.
     void CheckCanWrite() const;
+    void CheckShowsGivenText(const String& Given);
     bool ClosedDropDownNoticeWaiting(TObject* Button) const;
     void OpenDropDownFormEvent(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm,
                                TDynVarsKx* DynParams);

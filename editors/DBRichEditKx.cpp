@@ -4,6 +4,7 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpeedButtonsKx.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -277,7 +279,11 @@ void TCustomDBRichEditKx::UpdateFieldData(TObject*) {
     if (DataIndepended() || !F) {
         return;
     }
-    F->SetAsString(F->IsBlob() ? RtfText() : Text());
+    if (F->IsBlob()) {
+        F->SetAsString(RtfText());
+        return;
+    }
+    FDataLink->SetText(Text()); // the boxes' one check on a plain field
 }
 
 void TCustomDBRichEditKx::Change() {
@@ -341,6 +347,18 @@ void TCustomDBRichEditKx::WMCut(TMessage& Message) {
 }
 
 void TCustomDBRichEditKx::WMPaste(TMessage& Message) {
+    // On a plain field a paste the field would cut or change is refused whole, as in an edit box.
+    TField* F = Field();
+    if (!DataIndepended() && F && !F->IsBlob() && Clipboard()->HasFormat(CF_UNICODETEXT)) {
+        const String Shown = Text();
+        const String Pasted = Clipboard()->AsText();
+        const int Start = SelStart();
+        const String After = Shown.substr(0, Start) + Pasted + Shown.substr(Start + SelLength());
+        if (!FieldHoldsTextKx(F, After)) {
+            MessageBeep(0);
+            return;
+        }
+    }
     if (BeginFieldEdit()) {
         TCustomRichEdit::WMPaste(Message);
     }
@@ -375,7 +393,7 @@ void TCustomDBRichEditKx::KeyPress(Char& Key) {
         Key = 0;
         return;
     }
-    if (Key >= u' ' && Field() && !Field()->IsValidChar(Key)) {
+    if (Key >= u' ' && !FieldTakesCharKx(Field(), Key)) {
         MessageBeep(0);
         Key = 0;
         return;

@@ -1,6 +1,7 @@
 // FieldDataLinkKx.cpp: see the header.
 #include "editors/FieldDataLinkKx.h"
 
+#include "editors/FieldTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "platform/db/DataSet.h"
@@ -129,6 +130,7 @@ void TFieldDataLinkKx::SetText(const String& Text) {
     if (!F) {
         return;
     }
+    CheckFieldStoresTextKx(F, Text);
     if (dynamic_cast<TMemoField*>(F) || dynamic_cast<TWideMemoField*>(F)) {
         F->SetAsString(Text);
         return;
@@ -162,11 +164,15 @@ void TFieldDataLinkKx::SetValue(const Variant& Value) {
             return;
         }
         for (size_t I = 0; I < FFields.size(); ++I) {
+            CheckFieldStoresValueKx(FFields[I], Value.GetElement(static_cast<int>(I)));
+        }
+        for (size_t I = 0; I < FFields.size(); ++I) {
             FFields[I]->SetValue(Value.GetElement(static_cast<int>(I)));
         }
         return;
     }
     if (TField* F = Field()) {
+        CheckFieldStoresValueKx(F, Value);
         F->SetValue(Value);
     }
 }

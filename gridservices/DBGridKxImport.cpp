@@ -391,15 +391,20 @@ void TDBGridKxImport::AskToIgnoreStoreError(const Exception& E) {
     Abort();
 }
 
+// Ignoring the error stores what the field keeps of the text, given it as such: the cells' write
+// refuses a text its field would change.
 const String& TDBGridKxImport::TextFittingField(const TField* Field, const String& Text) {
+    const String* Kept = &Text;
     if (!FieldHoldsCharsKx(Field, Text)) {
         AskToIgnoreStoreError(Exception(Format(STextOutsideCodePage, {Field->DisplayName()})));
+        FCutText = AnsiToString(StringToAnsi(Text));
+        Kept = &FCutText;
     }
     const int Size = dynamic_cast<const TStringField*>(Field) != nullptr ? Field->Size() : 0;
-    if (Size <= 0 || Text.size() <= static_cast<std::size_t>(Size)) {
-        return Text;
+    if (Size <= 0 || Kept->size() <= static_cast<std::size_t>(Size)) {
+        return *Kept;
     }
-    FCutText = TextCutToUnits(Text, static_cast<std::size_t>(Size));
+    FCutText = TextCutToUnits(String(*Kept), static_cast<std::size_t>(Size));
     AskToIgnoreStoreError(Exception(Format(STextLongerThanField, {static_cast<int>(Text.size()), Field->DisplayName(),
                                                                   Size, static_cast<int>(FCutText.size())})));
     return FCutText;

@@ -161,7 +161,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     Variant Stored = Value;
     if (dynamic_cast<TStringField*>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
         const String Given = VarToStr(Value);
-        if (const String& Fitting = TextFittingField(Field, Given); Fitting.size() != Given.size()) {
+        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given) {
             Stored = Variant(Fitting);
         }
     }

@@ -200,6 +200,56 @@ TEST_F(InplaceEditListsTest, PickListOpensFollowsTheKeysAndAccepts) {
     EXPECT_EQ(Table->FieldByName(u"City")->AsString(), Second);
 }
 
+// A pick list's item was written as the field keeps it: cut to the field's size, with "?" for what
+// an 8-bit field's code page lacks, without a word. Chosen with Alt+Down, Down and Enter, such an
+// item is refused with a beep and the field keeps its value; one the field keeps goes in whole.
+TEST_F(InplaceEditListsTest, APickListItemTheFieldWouldCutOrChangeIsRefusedWithABeep) {
+    // Bar 0: Ansi, an 8-bit string of 20; bar 1: Name, a wide one of 20.
+    const struct {
+        int Bar;
+        const char16_t* Item;
+        bool Stored;
+    } Cases[] = {
+        {0, u"a\u4E2Db", false},          {0, u"\u00E9t\u00E9", false},         {0, u"abcdefghijklmnopqrstu", false},
+        {0, u"\u0401\u0436\u2116", true}, {1, u"abcdefghijklmnopqrstu", false}, {1, u"a\u4E2Db", true},
+    };
+    MakeBars({u"Ansi", u"Name"});
+    for (const int B : {0, 1}) {
+        Bar(B)->PickList()->Add(u"first");
+        for (const auto& C : Cases) {
+            Bar(B)->PickList()->Add(C.Item);
+        }
+    }
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf8(Bar(C.Bar)->FieldName() + u" " + C.Item));
+        TField* F = Bar(C.Bar)->Field();
+        Table->Edit();
+        F->SetAsString(u"first");
+        Table->Post();
+        TDBAxisGridInplaceEdit* E = Edit(C.Bar);
+        const String Before = F->AsString();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Stroke(VK_DOWN, false, false, true); // Alt+Down
+        for (int Steps = 0; Steps < 7 && E->Text() != C.Item; ++Steps) {
+            Stroke(VK_DOWN);
+        }
+        EXPECT_EQ(Utf8(E->Text()), Utf8(C.Item));
+        try {
+            Stroke(VK_RETURN);
+        } catch (const EAbort&) {
+            Application()->ProcessMessages(); // the rest of the stroke, as the application's loop goes on
+        }
+        EXPECT_EQ(Utf8(E->Text()), Utf8(C.Stored ? String(C.Item) : Before));
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+        EXPECT_FALSE(E->ListVisible());
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        EXPECT_EQ(Utf8(F->AsString()), Utf8(C.Stored ? String(C.Item) : Before));
+        Grid->HideCellEditor();
+    }
+}
+
 TEST_F(InplaceEditListsTest, TheButtonPressThatClosedAListDoesNotReopenIt) {
     MakeBars({u"City"});
     SetPickList(Bar(0), 3);

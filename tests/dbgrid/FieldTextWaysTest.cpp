@@ -4,6 +4,7 @@
 // typed and pasted, then posted, cancelled or undone. Whatever the way, the field stores what the
 // box or cell showed, or the entry beeped and the field kept its value: nothing is cut or changed
 // without a word.
+#include "axisgrid/AxisGridInplaceEditKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "editors/DBComboBoxKx.h"
 #include "editors/DBMemoKx.h"
@@ -300,6 +301,57 @@ INSTANTIATE_TEST_SUITE_P(EveryBoxAndCell, FieldTextWaysTest,
                                            TWayKind::ComboBox, TWayKind::AxisCell, TWayKind::MaskedAxisCell,
                                            TWayKind::DataCell, TWayKind::MaskedDataCell),
                          WayName);
+
+// A pick list's item was written as the field keeps it, cut to its size and with "?" for what an
+// 8-bit field's code page lacks, in both grids, without a beep. Chosen with Alt+Down, Down and
+// Enter, such an item is refused with a beep, the cell and the field keeping what they had.
+TEST_F(FieldTextFixture, APickListItemIsStoredAsChosenOrRefusedWithABeepInBothGrids) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Item;
+        bool Stored;
+    } Cases[] = {
+        {u"Short", u"abcdefgh", false}, {u"Short", u"a\u4E2Db", true},      {u"Ansi", u"abcdefgh", false},
+        {u"Ansi", u"a\u4E2Db", false},  {u"Ansi", u"\u00E9t\u00E9", false}, {u"Ansi", u"\u0401\u0436", true},
+    };
+    for (const TWayKind Kind : {TWayKind::AxisCell, TWayKind::DataCell}) {
+        TCustomDBAxisGridKx* Grid = Kind == TWayKind::AxisCell ? static_cast<TCustomDBAxisGridKx*>(AxisGrid) : DataGrid;
+        for (const char16_t* FieldName : {u"Short", u"Ansi"}) {
+            const int Index = FieldIndex(FieldName);
+            TAxisBarKx* Bar = Kind == TWayKind::AxisCell ? AxisGrid->AxisBars()->GetAxisBar(Index)
+                                                         : DataGrid->Columns()->GetColumn(Index);
+            Bar->PickList()->Add(Old);
+            for (const auto& C : Cases) {
+                Bar->PickList()->Add(C.Item);
+            }
+        }
+        const TWay W = Way(Kind);
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(W.Name + ", " + Utf8(C.Field) + ", " + Utf8(C.Item));
+            ResetField(C.Field);
+            W.Open(C.Field);
+            auto* E = dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+            ASSERT_NE(E, nullptr);
+            const int Beeps = HeadlessBackend().BeepCount();
+            HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+            Application()->ProcessMessages();
+            for (int Steps = 0; Steps < 8 && E->Text() != C.Item; ++Steps) {
+                HeadlessBackend().KeyStroke(VK_DOWN);
+                Application()->ProcessMessages();
+            }
+            ASSERT_EQ(Utf8(E->Text()), Utf8(C.Item));
+            HeadlessBackend().KeyStroke(VK_RETURN);
+            Application()->ProcessMessages();
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+            EXPECT_EQ(Utf8(W.Shown()), Utf8(C.Stored ? C.Item : Old));
+            if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
+            EXPECT_EQ(Utf8(Table->FieldByName(C.Field)->AsString()), Utf8(C.Stored ? C.Item : Old));
+            W.Close();
+        }
+    }
+}
 
 struct TMaskedCase {
     const char16_t* Field;

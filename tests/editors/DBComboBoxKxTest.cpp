@@ -246,6 +246,59 @@ TEST_F(DBComboBoxKxTest, AnItemLongerThanTheStringFieldIsRefused) {
     }
 }
 
+// A chosen item, or the key it writes, holding a character the 8-bit field's code page lacks was
+// shown whole while the field stored "?" in its place. Choosing it is refused with a beep, the box
+// keeping its item and the field its value, whichever way it is chosen.
+TEST_F(DBComboBoxKxTest, AnItemTheCodePageLacksIsRefusedWithABeep) {
+    const struct {
+        const char* What;
+        std::function<void(TDBComboBoxKx*)> Choose;
+    } Ways[] = {
+        {"Down", [&](TDBComboBoxKx*) { Stroke(VK_DOWN); }},
+        {"the list and Enter",
+         [&](TDBComboBoxKx* Combo) {
+             Combo->DropDown();
+             Stroke(VK_DOWN);
+             Stroke(VK_RETURN);
+         }},
+        {"ItemIndex from code", [&](TDBComboBoxKx* Combo) { Combo->SetItemIndex(1); }},
+    };
+    const struct {
+        const char16_t* Item;
+        const char16_t* Key; // nullptr: no keys
+        bool Stored;
+    } Items[] = {
+        {u"a\u4E2Db", nullptr, false},  {u"\u00E9t\u00E9", nullptr, false}, {u"\u0401\u0436\u2116", nullptr, true},
+        {u"shown", u"a\u4E2Db", false}, {u"shown", u"\u0401\u0436", true},
+    };
+    for (const auto& Way : Ways) {
+        for (const auto& Item : Items) {
+            SCOPED_TRACE(Utf16ToUtf8(String(Item.Item) + u" " + (Item.Key ? Item.Key : u"")) + " " + Way.What);
+            TDBComboBoxKx* Combo = PutCombo({u"one", Item.Item}, u"Name");
+            if (Item.Key != nullptr) {
+                SetKeys(Combo, {u"one", Item.Key});
+            }
+            Focus(Combo);
+            Combo->SetItemIndex(0);
+            const int Beeps = HeadlessBackend().BeepCount();
+            try {
+                Way.Choose(Combo);
+            } catch (const EAbort&) {
+            }
+            Application()->ProcessMessages();
+            Focus(PutBox(120));
+            EXPECT_TRUE(Errors.empty());
+            const String Written = Item.Key ? Item.Key : Item.Item;
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Item.Stored ? 0 : 1);
+            EXPECT_EQ(Combo->ItemIndex(), Item.Stored ? 1 : 0);
+            EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()),
+                      Utf16ToUtf8(Item.Stored ? Written : String(u"one")));
+            Table->Cancel();
+            Combo->Free();
+        }
+    }
+}
+
 TEST_F(DBComboBoxKxTest, FreeTextCompletesAtTheEndButNeverOnAFullStop) {
     TDBComboBoxKx* Combo = PutCombo({u"Apple", u"1.5"});
     Focus(Combo);

@@ -557,5 +557,35 @@ TEST_F(DBDateTimeEditKxTest, LeftAndRightLeaveASelectedElementAtItsEnds) {
     EXPECT_EQ(Box->SelLength(), 0);
 }
 
+// The date box on a string field wrote its date as a text the field cut to its size without a
+// word: on a string of 6, 28.11.2024 was stored as "28.11.". The write is refused with a beep and the
+// field keeps its value; on a field the text fits, the date is stored as its text.
+TEST_F(DBDateTimeEditKxTest, ADateTooLongForItsStringFieldIsRefusedWithABeep) {
+    for (const int Size : {6, 10}) {
+        SCOPED_TRACE(Size);
+        TOwnedPtr<TMemTableKx> Wide(MakeWideEditorsTable(Size));
+        Wide->Open();
+        Wide->Append();
+        Wide->Post();
+        TOwnedPtr<TDataSource> WideSource(New<TDataSource>(nullptr));
+        WideSource->SetDataSet(Wide.get());
+        TTestDateBox* Box = PutDateBox();
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Focus(Box);
+        Select(Box, 0, 0);
+        Type(u"28.11.2024");
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { Box->UpdateData(); });
+        const bool Fits = Size >= 10;
+        EXPECT_EQ(Raised, Fits ? u"(nothing raised)" : u"Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Fits ? 0 : 1);
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Fits ? "28.11.2024" : "");
+        EXPECT_TRUE(Errors.empty());
+        Wide->Cancel();
+        Box->Free();
+    }
+}
+
 } // namespace
 } // namespace kx::test

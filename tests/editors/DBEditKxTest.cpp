@@ -722,5 +722,97 @@ TEST_F(DBEditKxTest, ACharacterOutsideTheCodePageOfAn8BitFieldIsRefusedWithABeep
     }
 }
 
+// A text handed back by the memo dialog (given the box's Text) or by a drop-down form (its value)
+// was stored cut to the field's size, with "?" for what the 8-bit code page lacks, or through a
+// mask that had no place for a line break, while typing or pasting the same text beeps. It is
+// refused with a beep, the box showing the field again and the field keeping what it had.
+TEST_F(DBEditKxTest, ATextHandedBackByADialogIsStoredAsGivenOrRefusedWithABeep) {
+    const struct {
+        bool Wide; // the wide Title of 6 units, else the 8-bit Name of 10
+        const char16_t* Mask;
+        const char16_t* Given;
+        bool Stored;
+    } Cases[] = {
+        {true, u"", u"abcdef", true},
+        {true, u"", u"abcdefgh", false},
+        {false, u"", u"a\u4E2Db", false},
+        {false, u"", u"\u0401\u0436\u2116", true},
+        {true, u"cccccc;0;_", u"ab\r\ncd", false},
+        {true, u"cccccc;0;_", u"abcd", true},
+    };
+    for (const bool FromForm : {false, true}) {
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(Utf16ToUtf8(String(C.Mask) + (FromForm ? u" form " : u" dialog ") + C.Given));
+            OpenWide(u"before", 6);
+            TDataSet* Set = C.Wide ? static_cast<TDataSet*>(Wide.get()) : Table;
+            TDBEditKx* Box = PutBox(10);
+            Box->SetDataSource(C.Wide ? WideSource.get() : Source);
+            Box->SetDataField(C.Wide ? u"Title" : u"Name");
+            Box->SetEditMask(C.Mask);
+            TField* F = Box->Field();
+            const String Before = F->AsString();
+            const int Beeps = HeadlessBackend().BeepCount();
+            const String Raised = MessageOf([&] {
+                if (FromForm) {
+                    Box->SetVarValue(Variant(String(C.Given)));
+                } else {
+                    Box->SetText(C.Given);
+                }
+            });
+            EXPECT_EQ(Raised, C.Stored ? u"(nothing raised)" : u"Operation aborted");
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+            EXPECT_EQ(Utf16ToUtf8(F->AsString()), Utf16ToUtf8(C.Stored ? String(C.Given) : Before));
+            if (!C.Stored) {
+                EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(Before));
+            }
+            Set->Cancel();
+            Box->Free();
+        }
+    }
+}
+
+// A masked box whose mask has fewer places than the field's value showed part of it, and the
+// first key stored only that part ("abcdefghij" under "ccccccc" became "Xbcdefg"). Such a box
+// beeps at a key or a paste and the field keeps its value; a value the mask shows whole is edited.
+TEST_F(DBEditKxTest, AMaskedBoxShowingPartOfItsValueRefusesAnEditWithABeep) {
+    const struct {
+        const char16_t* Before;
+        bool Paste;
+        const char16_t* Stored;
+    } Cases[] = {
+        {u"abcdefghij", false, u"abcdefghij"},
+        {u"abcdefghij", true, u"abcdefghij"},
+        {u"abcdefg", false, u"Xbcdefg"},
+        {u"abc", true, u"Xbc"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Before) + (C.Paste ? u" pasted" : u" typed")));
+        OpenWide(C.Before, 10);
+        TDBEditKx* Box = PutBox(10);
+        TDBEditKx* Other = PutBox(80);
+        Box->SetDataSource(WideSource.get());
+        Box->SetDataField(u"Title");
+        Box->SetEditMask(u"ccccccc;0;_");
+        Focus(Box);
+        Box->SetSelStart(0);
+        Box->SetSelLength(1);
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (C.Paste) {
+            Clipboard()->SetAsText(u"X");
+            Stroke('V', false, true);
+        } else {
+            Type(u"X");
+        }
+        Focus(Other);
+        const bool Refused = String(C.Before) == C.Stored;
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Wide->FieldByName(u"Title")->AsString()), Utf16ToUtf8(C.Stored));
+        Wide->Cancel();
+        Box->Free();
+        Other->Free();
+    }
+}
+
 } // namespace
 } // namespace kx::test

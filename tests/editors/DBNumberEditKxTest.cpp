@@ -215,6 +215,39 @@ TEST_F(DBNumberEditKxTest, BoundBoxWritesTheField) {
     EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 7.25);
 }
 
+// The number box on a string field wrote its number as a text the field cut to its size without a
+// word (a string of 10: 12345678901 stored as 1234567890). It is refused with a beep, the field
+// keeping what it had; a number whose text fits is stored whole.
+TEST_F(DBNumberEditKxTest, ANumberTooLongForItsStringFieldIsRefusedWithABeep) {
+    const struct {
+        const char16_t* Typed;
+        const char16_t* Stored; // nullptr: refused
+    } Cases[] = {
+        {u"12345678901", nullptr},
+        {u"1234567890", u"1234567890"},
+        {u"42", u"42"},
+    };
+    Table->Edit();
+    Table->FieldByName(u"Name")->SetAsString(u"5");
+    Table->Post();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Typed));
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDataSource(Source);
+        Box->SetDataField(u"Name");
+        Focus(Box);
+        Box->SelectAll();
+        Type(C.Typed);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { Box->UpdateData(); });
+        EXPECT_EQ(Raised, C.Stored ? u"(nothing raised)" : u"Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+        EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(C.Stored ? C.Stored : u"5"));
+        Table->Cancel();
+        Box->Free();
+    }
+}
+
 // The calculator drops down, takes the keys, and hands back its number; the box keeps the focus.
 TEST_F(DBNumberEditKxTest, CalculatorDropDownInteraction) {
     TDBNumberEditKx* Box = PutNumber();

@@ -121,6 +121,46 @@ TEST_F(DBRichEditKxTest, WithoutAutoDisplayTheLabelShowsUntilEnterOrDoubleClick)
     EXPECT_TRUE(Box->MemoLoaded());
 }
 
+// The rich-text box on a plain 8-bit string field of 10 stored its text cut to the size and with
+// "?" for what the code page lacks, without a beep. A typed character the field would change beeps
+// and is dropped; a paste the field would cut or change is refused whole, the box keeping its text.
+TEST_F(DBRichEditKxTest, APlainStringFieldStoresTheTextAsGivenOrTheWayBeeps) {
+    const struct {
+        bool Paste;
+        const char16_t* Given; // typed or pasted over the whole text "one"
+        const char16_t* Stored;
+        int Beeps;
+    } Cases[] = {
+        {false, u"abcd\u00E9", u"abcd", 1},      {false, u"\u0401\u0436\u2116", u"\u0401\u0436\u2116", 0},
+        {true, u"X\U0001F600", u"one", 1},       {true, u"abcdefghijk", u"one", 1},
+        {true, u"abcdefghij", u"abcdefghij", 0}, {true, u"\u0401\u0436", u"\u0401\u0436", 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Paste ? u"pasted " : u"typed ") + C.Given));
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(u"one");
+        Table->Post();
+        TDBRichEditKx* Box = PutRich(u"Name");
+        TDBEditKx* Other = PutBox(160);
+        Focus(Box);
+        Box->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (C.Paste) {
+            Clipboard()->SetAsText(C.Given);
+            Stroke('V', false, true);
+        } else {
+            Type(C.Given);
+        }
+        Focus(Other);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Beeps);
+        EXPECT_TRUE(Errors.empty());
+        EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(C.Stored));
+        Table->Cancel();
+        Box->Free();
+        Other->Free();
+    }
+}
+
 TEST_F(DBRichEditKxTest, ReadOnlyFieldDropsEveryTypedCharacter) {
     Table->FieldByName(u"Note")->SetReadOnly(true);
     TDBRichEditKx* Box = PutRich();

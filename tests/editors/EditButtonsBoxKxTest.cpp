@@ -120,6 +120,42 @@ TEST_F(EditButtonsBoxKxTest, AnOnClickThatSetsHandledStopsTheDefaultAction) {
     EXPECT_EQ(Edits, 1);
 }
 
+// The memo dialog's text, handed back by OK, was stored cut to the field's size and with "?" for
+// what the 8-bit code page lacks, while typing or pasting it beeps. It is refused with a beep and
+// the box and the field keep what they had; a text the field keeps goes in whole.
+TEST_F(EditButtonsBoxKxTest, TheMemoDialogsTextIsStoredAsGivenOrRefusedWithABeep) {
+    static String Returned;
+    DefaultEditTextProcKx = [](String& Text, const TRect&, bool) {
+        Text = Returned;
+        return true;
+    };
+    const struct {
+        const char16_t* Returned;
+        bool Stored;
+    } Cases[] = {
+        {u"a\u4E2Db", false},
+        {u"abcdefghijk", false},
+        {u"\u0401\u0436\u2116", true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Returned));
+        Returned = C.Returned;
+        TDBEditKx* Box = PutBox(10, u"Name"); // an 8-bit string of 10
+        AddButton(Box, ebsEllipsisKx);
+        const int Beeps = HeadlessBackend().BeepCount();
+        try {
+            Press(Box, 1);
+        } catch (const EAbort&) {
+            Application()->ProcessMessages();
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+        EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(C.Stored ? C.Returned : u"one"));
+        EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(C.Stored ? C.Returned : u"one"));
+        Table->Cancel();
+        Box->Free();
+    }
+}
+
 TEST_F(EditButtonsBoxKxTest, EllipsisDefaultActionRoundTripsTheTextThroughTheMemoWindow) {
     TDBEditKx* Box = PutBox(10);
     Box->SetText(u"short");

@@ -153,6 +153,53 @@ TEST_F(FieldDataLinkKxTest, SeveralFieldsTakeNullAndArrayElements) {
     Table->Cancel();
 }
 
+// Every way a box writes passes the link, and it wrote what the field then cut to its size or
+// changed to "?" (8-bit code page) without a word. Such a text or value is refused with a beep and
+// a silent abort, the field keeping what it had; what the field keeps as given goes in.
+TEST_F(FieldDataLinkKxTest, ATextOrValueTheFieldWouldCutOrChangeIsRefusedWithABeep) {
+    const struct {
+        const char16_t* FieldName; // Name: 8-bit string of 10; Note: 8-bit memo
+        Variant Given;
+        bool Stored;
+    } Cases[] = {
+        {u"Name", Variant(u"abcdefghij"), true},
+        {u"Name", Variant(u"abcdefghijk"), false},
+        {u"Name", Variant(u"a\u4E2Db"), false},
+        {u"Name", Variant(u"\u00E9t\u00E9"), false},
+        {u"Name", Variant(u"\u0401\u0436\u2116"), true},
+        {u"Name", Variant(12345678901.0), false},
+        {u"Name", Variant(1234567890.0), true},
+        {u"Note", Variant(u"a\u4E2Db"), false},
+        {u"Note", Variant(u"a long note of more than ten"), true},
+    };
+    Link->SetDataSource(Source);
+    for (const bool AsValue : {false, true}) {
+        for (const auto& C : Cases) {
+            const String Given = VarToStrSafe(C.Given);
+            SCOPED_TRACE(Utf16ToUtf8(String(C.FieldName) + (AsValue ? u" value " : u" text ") + Given));
+            if (!AsValue && !VarIsStr(C.Given)) {
+                continue;
+            }
+            Link->SetFieldName(C.FieldName);
+            TField* F = Table->FieldByName(C.FieldName);
+            Table->Edit();
+            const String Before = F->AsString();
+            const int Beeps = HeadlessBackend().BeepCount();
+            const String Raised = MessageOf([&] {
+                if (AsValue) {
+                    Link->SetValue(C.Given);
+                } else {
+                    Link->SetText(Given);
+                }
+            });
+            EXPECT_EQ(Raised, C.Stored ? u"(nothing raised)" : u"Operation aborted");
+            EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+            EXPECT_EQ(Utf16ToUtf8(F->AsString()), Utf16ToUtf8(C.Stored ? Given : Before));
+            Table->Cancel();
+        }
+    }
+}
+
 TEST_F(FieldDataLinkKxTest, DisabledStateEmptiesAndRebindsTheFields) {
     Link->SetMultiFields(true);
     Link->SetDataSource(Source);
