@@ -54,17 +54,14 @@ const char16_t* const StringTexts[] = {u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9"
 const char16_t* const NumberTexts[] = {u"1,5",  u"0,30000000000000004", u"16777217",
                                        u"1e39", u"123456789012,3456",   u"0,12345"};
 
-// Rows that still fail, each until its mend: a list choice of characters an 8-bit field lacks
-// (stored with "?"), the rich-text box on a plain string or memo field (it stores its text cut and
-// with "?"), and the number and date boxes on fields of another kind (they raise on a text they
-// cannot show, or store what their own reading makes of the keys).
-bool KnownFault(const String& ClassName, const TFieldKind& Kind, TWayIn Way) {
+// Rows the table leaves out: the rich-text box on a memo keeps its text as rich text, which this
+// oracle does not read; and the number and date boxes on fields of another kind, which still raise
+// on a value they cannot show (a string field's "old") or store what their own reading makes of the
+// keys, until their mend.
+bool LeftOut(const String& ClassName, const TFieldKind& Kind) {
     const String Field = Kind.Name;
-    if (Way == TWayIn::ChosenFromList && (Field == u"Ansi" || Field == u"Fixed" || Field == u"Memo")) {
-        return true;
-    }
     if (ClassName == u"TDBRichEditKx") {
-        return true;
+        return Field == u"Memo" || Field == u"WideMemo";
     }
     if (ClassName == u"TDBNumberEditKx") {
         return !Kind.Number;
@@ -295,15 +292,15 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
     std::vector<std::string> Wrong;
     for (const TClassRef* Class : Classes) {
         for (const TFieldKind& Kind : FieldKinds) {
+            if (LeftOut(Class->ClassName(), Kind)) {
+                continue;
+            }
             std::vector<String> Texts;
             if (!Kind.Date) {
                 Texts.assign(Kind.Number ? std::begin(NumberTexts) : std::begin(StringTexts),
                              Kind.Number ? std::end(NumberTexts) : std::end(StringTexts));
             }
             const auto Run = [&](TWayIn Way, const String& Text, TFinish Finish) {
-                if (KnownFault(Class->ClassName(), Kind, Way)) {
-                    return;
-                }
                 std::string Fault;
                 try {
                     Fault = Row(*Class, Kind, Way, Text, Finish);
