@@ -1,7 +1,13 @@
 // DBCtrlsKx.cpp: see the header.
 #include "editors/DBCtrlsKx.h"
 
+#include "editors/DBCheckBoxKx.h"
+#include "editors/DBComboBoxKx.h"
+#include "editors/DBDateTimeEditKx.h"
 #include "editors/DBEditKx.h"
+#include "editors/DBImageKx.h"
+#include "editors/DBMemoKx.h"
+#include "editors/DBNumberEditKx.h"
 #include "editors/DBRichEditKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditFormsKx.h"
@@ -61,6 +67,13 @@ void InitDBCtrlsKxUnit() {
     InitRichEditFormsKxUnit();
     DefaultRichEditorFormClassKx = &TRichEditWinKx::StaticClass();
     DefaultRichEditButtonActionProcKx = &DefaultRichEditButtonAction;
+    // The data-aware boxes, found by name when a form is read.
+    for (const TClassRef* Box :
+         {&TDBEditKx::StaticClass(), &TDBMemoKx::StaticClass(), &TDBComboBoxKx::StaticClass(),
+          &TDBNumberEditKx::StaticClass(), &TDBDateTimeEditKx::StaticClass(), &TDBRichEditKx::StaticClass(),
+          &TDBCheckBoxKx::StaticClass(), &TDBImageKx::StaticClass()}) {
+        RegisterClass(*Box);
+    }
 }
 
 } // namespace kx

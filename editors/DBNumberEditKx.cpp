@@ -16,6 +16,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx {
@@ -221,6 +222,21 @@ String TCustomDBNumberEditKx::FormatDisplayText(double Value) const {
     return FloatToStr(Value);
 }
 
+// The edit format's text where it holds every digit of the value and no exponent (the key check
+// counts places); else the value's exact digits with the format's decimals, so that an edit
+// changing nothing stores the same number.
+String TCustomDBNumberEditKx::FormatEditText(double Value) const {
+    const TFormatSettings& S = FormatSettings();
+    const String Formatted = TextToNumberText(FormatFloat(FEditFormat, Value), S, S.DecimalSeparator);
+    double Read = 0;
+    if (Formatted.find_first_of(u"Ee") == String::npos && TryStrToFloat(Formatted, Read, S) && Read == Value) {
+        return Formatted;
+    }
+    const size_t Point = FEditFormat.find(u'.');
+    const auto Decimals = Point == String::npos ? 0 : std::count(FEditFormat.begin() + Point, FEditFormat.end(), u'0');
+    return FloatToExactFixedStr(Value, NumberKindOf(Field()) == TNumberKindKx::Single, static_cast<int>(Decimals), S);
+}
+
 String TCustomDBNumberEditKx::DisplayText() const {
     return VarIsNull(FValue) ? String() : FormatDisplayText(FValue.AsDouble());
 }
@@ -265,8 +281,7 @@ void TCustomDBNumberEditKx::ApplyVariantValue(const Variant& Value) {
     FValue = Variant(FiniteValue(Value));
     DataLink()->Modified();
     if (BoxFocused() && DataLink()->CanModify()) {
-        const String Text = FormatFloat(FEditFormat, FValue.AsDouble());
-        ReformatNumberText(Text);
+        ReformatNumberText(FormatEditText(FValue.AsDouble()));
     } else {
         SetTextInternally(DisplayText());
     }

@@ -91,6 +91,7 @@ private:
     TNumberLimitsKx Limits() const;
     bool IsIntegerField() const;
     String FormatDisplayText(double Value) const;
+    String FormatEditText(double Value) const;
     void SetTextInternally(const String& Text);
     void ValueFromText();
     bool WheelStep(TShiftState Shift, bool Up);

@@ -168,8 +168,9 @@ TSignificand SignificandOf(std::string_view Text) {
     return Result;
 }
 
-// Value in scientific notation: its shortest form that reads back as it, or with Digits digits.
-TSignificand SignificandOf(double Value, int Digits = 0) {
+// Value in scientific notation: its shortest form that reads back as it in its own type, or with
+// Digits digits.
+template <class TFloat> TSignificand SignificandOf(TFloat Value, int Digits = 0) {
     char Buffer[64];
     const auto Written =
         Digits > 0
@@ -221,7 +222,7 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
         return Refuse(TNumberRefusalKx::NoNumber);
     }
     const String Sign = Negative ? u"-" : u"";
-    if (Kind == TNumberKindKx::Float &&
+    if ((Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single) &&
         (SameLetters(Text, Start, End, "INF") || SameLetters(Text, Start, End, "NAN"))) {
         Result.Text = Sign + Text.substr(Start, End - Start);
         return Result;
@@ -315,10 +316,15 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
         }
         return Result;
     }
-    // A number the double cannot hold: past its range, or a nonzero one that would read as zero.
+    // A number the double (or the single) cannot hold: past its range, or a nonzero one that would
+    // read as zero.
     double Value = 0;
     const bool Nonzero = (Integer + Fraction).find_first_not_of(u'0') != String::npos;
     if (!TryStrToFloat(Result.Text, Value, Settings) || !std::isfinite(Value) || (Nonzero && Value == 0)) {
+        return Refuse(TNumberRefusalKx::Range);
+    }
+    const float AsSingle = static_cast<float>(Value);
+    if (Kind == TNumberKindKx::Single && (!std::isfinite(AsSingle) || (Nonzero && AsSingle == 0))) {
         return Refuse(TNumberRefusalKx::Range);
     }
     return Result;
@@ -345,9 +351,16 @@ bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormat
         Currency Kept;
         return TryStrToCurr(Text, Exact, Settings) && TryDoubleToCurr(Value, Kept) && Kept == Exact;
     }
-    const TSignificand Given = SignificandOf(Ascii);
+    const TSignificand Given = SignificandOf(std::string_view(Ascii));
     const int Digits = static_cast<int>(Given.Digits.size());
-    // Every text of up to 15 digits reads back as itself but for the few digits of a subnormal.
+    // Every text of up to 15 digits (6 for a single) reads back as itself but for the few digits of a
+    // subnormal.
+    if (Kind == TNumberKindKx::Single) {
+        const float AsSingle = static_cast<float>(Value);
+        return std::isfinite(AsSingle) && Digits <= 9 &&
+               (SignificandOf(AsSingle) == Given ||
+                (Digits > 0 && Digits <= 6 && SignificandOf(AsSingle, Digits) == Given));
+    }
     return Digits <= 17 &&
            (SignificandOf(Value) == Given || (Digits > 0 && Digits <= 15 && SignificandOf(Value, Digits) == Given));
 }
@@ -376,6 +389,9 @@ TNumberKindKx NumberKindOf(const TField* Field) {
     }
     if (dynamic_cast<const TBCDField*>(Field) != nullptr || dynamic_cast<const TCurrencyField*>(Field) != nullptr) {
         return TNumberKindKx::Currency;
+    }
+    if (dynamic_cast<const TSingleField*>(Field) != nullptr) {
+        return TNumberKindKx::Single;
     }
     return TNumberKindKx::Float;
 }

@@ -17,7 +17,8 @@ class TField;
 // sign, the first exponent letter with a sign right after it, and the digits; thousand separators go.
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator);
 // The kinds of field a number text is read for: they differ in which numbers they hold exactly.
-enum class TNumberKindKx { Integer, Largeint, Float, Currency };
+// Single is a float kept in single precision.
+enum class TNumberKindKx { Integer, Largeint, Float, Currency, Single };
 
 // Why a text is no number of its kind; None when it is one.
 enum class TNumberRefusalKx {
@@ -53,8 +54,9 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
                                 Char AltDecimalSeparator);
 // Whether a double holds the number of Text, a reading of Kind (ReadNumberText's), so that it reads
 // back as that number: a whole number to 2^53; a float number of up to 15 significant digits, or of
-// up to 17 that are the shortest form of their double; a Currency one that the double gives back at
-// four decimals. No infinity or NaN: a box has no text for it.
+// up to 17 that are the shortest form of their double; a Single one of up to 6, or of up to 9 that
+// are the shortest form of their single; a Currency one that the double gives back at four
+// decimals. No infinity or NaN: a box has no text for it.
 bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings);
 // The one reading of a text from outside for Field: ReadNumberText of the field's kind, and refused
 // as Inexact when the field keeps its value in a double that cannot hold the number. A float
@@ -62,7 +64,7 @@ bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormat
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
-// decimals; Float for a field of no number kind.
+// decimals; Single for a single-precision field; Float for a field of no number kind.
 TNumberKindKx NumberKindOf(const TField* Field);
 // A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
 // separator, or more than 127 characters, give false.

@@ -4,18 +4,38 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "editors/NumberTextKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
 
 #include <exception>
 #include <utility>
 
 namespace kx {
+
+namespace {
+
+// A typed number's text with every digit it holds, read as a text value is: a conversion would
+// round one the field cannot hold (1.5 on an integer column) without a word. A single copied
+// travels as a double; for a single field it is the single's own text.
+String TypedNumberText(const Variant& Value, const TField& Field) {
+    if (!VarIsType(Value, {varSingle, varDouble})) {
+        return VarToStr(Value);
+    }
+    const double Number = Value.AsDouble();
+    const bool Single = VarIsType(Value, varSingle) ||
+                        (NumberKindOf(&Field) == TNumberKindKx::Single && static_cast<float>(Number) == Number);
+    return FloatToExactStr(Number, Single, FormatSettings());
+}
+
+} // namespace
 
 const TClassRef& TDBGridKxImportAsKXDBIF::StaticClass() {
     static const TClassRef Ref =
@@ -151,9 +171,11 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
             return;
         }
         const bool Numeric = dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray();
-        if (Numeric && VarIsStr(Value)) {
+        const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
+        if (Numeric && (VarIsStr(Value) || TypedNumber)) {
             // A text value reads as the number it means, as a pasted text does.
-            const String Text = NumberTextToStore(VarToStr(Value), *Field);
+            const String Text =
+                NumberTextToStore(VarIsStr(Value) ? VarToStr(Value) : TypedNumberText(Value, *Field), *Field);
             Column->SetValueAsVariant(Text.empty() ? Null() : Variant(Text));
             return;
         }

@@ -104,6 +104,10 @@ void UnRegisterClass(const TClassRef& Class) {
     std::erase(Classes, &Class);
 }
 
+std::vector<const TClassRef*> RegisteredClassRefs() {
+    return Registry();
+}
+
 const TClassRef* GetClass(const String& Name) {
     const auto& Classes = Registry();
     // The latest registration of a name wins, as a re-registered class replaces the older one.

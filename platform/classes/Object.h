@@ -137,5 +137,7 @@ void RegisterClass(const TClassRef& Class);
 void UnRegisterClass(const TClassRef& Class);
 const TClassRef* GetClass(const String& Name);  // nullptr when not registered
 const TClassRef& FindClass(const String& Name); // throws EClassNotFound "Class %s not found"
+// Every registered class, in the order of registration.
+std::vector<const TClassRef*> RegisteredClassRefs();
 
 } // namespace kx

@@ -533,9 +533,25 @@ void TFloatField::GetTextValue(String& Text, bool DisplayText) const {
         Text = FormatFloat(Fmt, Number);
         return;
     }
+    // The edit text holds every digit of the value, so that an edit changing nothing stores the same.
+    const TFormatSettings& Settings = FormatSettings();
+    const bool Single = ValueVarType() == varSingle;
+    if (!DisplayText && !FCurrency) {
+        Text = FloatToExactStr(Number, Single, Settings);
+        return;
+    }
+    if (!DisplayText) {
+        Text = FloatToExactFixedStr(Number, Single, Settings.CurrencyDecimals, Settings);
+        // The double nearest a limit of Currency lies past it and stands for it: its text is the limit.
+        Currency Read;
+        Currency Limit;
+        if (!TryStrToCurr(Text, Read, Settings) && TryDoubleToCurr(Number, Limit)) {
+            Text = CurrToStrF(Limit, TFloatFormat::ffFixed, 4, Settings);
+        }
+        return;
+    }
     if (FCurrency) {
-        Text = MoneyToStrF(Number, DisplayText ? TFloatFormat::ffCurrency : TFloatFormat::ffFixed, FPrecision,
-                           FormatSettings().CurrencyDecimals);
+        Text = MoneyToStrF(Number, TFloatFormat::ffCurrency, FPrecision, FormatSettings().CurrencyDecimals);
         return;
     }
     Text = FloatToStrF(Number, TFloatFormat::ffGeneral, FPrecision, 0);
@@ -683,9 +699,15 @@ void TBCDField::GetTextValue(String& Text, bool DisplayText) const {
     const String& Fmt = FormatFor(DisplayText);
     if (!Fmt.empty()) {
         Text = FormatCurr(Fmt, Number);
+    } else if (FCurrency && DisplayText) {
+        Text = CurrToStrF(Number, TFloatFormat::ffCurrency, FormatSettings().CurrencyDecimals);
     } else if (FCurrency) {
-        Text = CurrToStrF(Number, DisplayText ? TFloatFormat::ffCurrency : TFloatFormat::ffFixed,
-                          FormatSettings().CurrencyDecimals);
+        // All four decimals where the value has them, as the edit text must hold every digit.
+        int Places = 4;
+        for (Int64 Scaled = Number.Scaled; Places > 0 && Scaled % 10 == 0; Scaled /= 10) {
+            --Places;
+        }
+        Text = CurrToStrF(Number, TFloatFormat::ffFixed, std::max<int>(Places, FormatSettings().CurrencyDecimals));
     } else {
         Text = CurrToStr(Number);
     }

@@ -47,7 +47,8 @@ void Normalize(TDecimal& D) {
     D.Exponent -= static_cast<int>(First);
 }
 
-TDecimal DecimalOf(double Value) {
+// The shortest digits that read back as Value in its own type.
+template <class TFloat> TDecimal ShortestDecimalOf(TFloat Value) {
     TDecimal D;
     D.Negative = std::signbit(Value);
     char Buffer[64];
@@ -62,6 +63,10 @@ TDecimal DecimalOf(double Value) {
     D.Exponent = std::stoi(Text.substr(E + 1)) + 1;
     Normalize(D);
     return D;
+}
+
+TDecimal DecimalOf(double Value) {
+    return ShortestDecimalOf(Value);
 }
 
 TDecimal DecimalOf(Currency Value) {
@@ -690,6 +695,30 @@ String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits,
         return Special;
     }
     return FormatDecimal(DecimalOf(Value), Format, Precision, Digits, DoubleMaxPrecision, Settings);
+}
+
+String FloatToExactStr(double Value, bool Single, const TFormatSettings& Settings) {
+    String Special;
+    if (SpecialText(Value, Special)) {
+        return Special;
+    }
+    return GeneralText(Single ? ShortestDecimalOf(static_cast<float>(Value)) : DecimalOf(Value), DoubleMaxPrecision, 0,
+                       Settings);
+}
+
+String FloatToExactFixedStr(double Value, bool Single, int MinDecimals, const TFormatSettings& Settings) {
+    String Special;
+    if (SpecialText(Value, Special)) {
+        return Special;
+    }
+    const TDecimal D = Single ? ShortestDecimalOf(static_cast<float>(Value)) : DecimalOf(Value);
+    const int Decimals = std::max(MinDecimals, static_cast<int>(D.Digits.size()) - D.Exponent);
+    String Body = D.Exponent > 0 ? Widen(IntegerDigits(D)) : String(u"0");
+    if (Decimals > 0) {
+        Body += Settings.DecimalSeparator;
+        Body += Widen(FractionDigits(D, Decimals));
+    }
+    return SignedText(D.Negative && !D.IsZero(), Body);
 }
 
 String MoneyToStrF(double Value, TFloatFormat Format, int Precision, int Digits) {

@@ -26,6 +26,13 @@ String FloatToStr(double Value, const TFormatSettings& Settings);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits);
 String FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits, const TFormatSettings& Settings);
 
+// The shortest text that reads back as Value, or as the single it holds when Single: every digit
+// the value holds and no more. FloatToExactStr places an exponent as ffGeneral does at 17 digits;
+// FloatToExactFixedStr never writes one and pads the fraction to MinDecimals. NaN and infinities
+// as FloatToStrF.
+String FloatToExactStr(double Value, bool Single, const TFormatSettings& Settings);
+String FloatToExactFixedStr(double Value, bool Single, int MinDecimals, const TFormatSettings& Settings);
+
 // A money amount: FloatToStrF, but within the currency range the digits are those of its Currency,
 // all of them (up to 19 significant), so the text reads back as the same amount where Precision
 // would cut it; beyond the range FloatToStrF with Precision.

@@ -17,7 +17,7 @@ protected:
         InplaceEditFixture::SetUp();
         Numbers = MakeNumberKindsTable();
         Source->SetDataSet(Numbers);
-        MakeBars({u"Integer", u"Largeint", u"Float", u"Currency"});
+        MakeBars({u"Integer", u"Largeint", u"Float", u"Currency", u"Single"});
     }
     void TearDown() override {
         InplaceEditFixture::TearDown();

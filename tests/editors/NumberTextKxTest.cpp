@@ -1,8 +1,10 @@
 // NumberTextKxTest.cpp: the number box's text routines in a comma-and-space locale and in a
 // full-stop locale: cleaning typed and pasted texts, grouping, limits, rounding and edit formats.
 #include "editors/NumberTextKx.h"
+#include "memtable/MemTableKx.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
+#include "tests/support/NumberTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +165,46 @@ TEST(NumberTextKx, DoubleHoldsNumberTextOnlyWhatReadsBackAsTheSameNumber) {
         {Dot, K::Largeint, u"-9007199254740992", true},
         {Dot, K::Largeint, u"9007199254740993", false},
         {Dot, K::Integer, u"-2147483648", true},
+        // A single field holds 6 significant digits always, 9 when they are its single's shortest form.
+        {Dot, K::Single, u"0.1", true},
+        {Comma, K::Single, u"123456", true},
+        {Dot, K::Single, u"16777216", true},
+        {Dot, K::Single, u"16777217", false},            // reads as ...216
+        {Dot, K::Single, u"0.30000000000000004", false}, // reads as 0.300000011920929
+        {Dot, K::Single, u"0.300000012", false},         // reads as that single, whose shortest form is 0.3
+        {Dot, K::Single, u"3.4028235e38", true},         // the largest single
+        {Dot, K::Single, u"1e39", false},                // past it: an infinity
+        {Dot, K::Single, u"1.1754944e-38", true},        // the least normal single
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(C.Text));
         EXPECT_EQ(DoubleHoldsNumberText(C.Text, C.Kind, C.Settings), C.Held);
+    }
+}
+
+// Regression: a single-precision field read its numbers as a double field does: it took "1e39" as
+// INF and "1e-46" as 0, and the holding check let every number of up to 15 digits through. What a
+// single cannot reach is out of range; what it rounds is refused as inexact.
+TEST(NumberTextKx, ASingleFieldRefusesWhatASingleCannotHold) {
+    const TFormatSettings Dot = PointComma();
+    const struct {
+        const char16_t* Text;
+        TNumberRefusalKx Refusal;
+    } Cases[] = {
+        {u"0.1", TNumberRefusalKx::None},
+        {u"-2.5e10", TNumberRefusalKx::None},
+        {u"INF", TNumberRefusalKx::None}, // shown and exported by name
+        {u"1e39", TNumberRefusalKx::Range},
+        {u"-3.5e38", TNumberRefusalKx::Range},
+        {u"1e-46", TNumberRefusalKx::Range},
+        {u"16777217", TNumberRefusalKx::Inexact},
+        {u"0.30000000000000004", TNumberRefusalKx::Inexact},
+    };
+    TOwnedPtr<TMemTableKx> Table(MakeNumberKindsTable());
+    const TField& Single = *Table->FieldByName(NumberKindFieldName(TNumberKindKx::Single));
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Text));
+        EXPECT_EQ(ReadFieldNumberText(Single, C.Text, Dot, u'.').Refusal, C.Refusal);
     }
 }
 

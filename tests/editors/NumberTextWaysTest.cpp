@@ -242,5 +242,66 @@ TEST_F(NumberTextWaysTest, ATypedNumberTheFieldCannotHoldBeepsAndStaysInTheBox) 
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: the number box's edit text was the value cut to 15 digits, with an exponent: a
+// Largeint 1234567890123456 showed "1,23456789012346E15" and End, Backspace stored 12; 0.00001
+// showed "1E-5", and End, Backspace, "5", Tab stored 0 without a beep (the key check counts no
+// places after an exponent). The edit text holds every digit of the value and no exponent; an edit
+// stores what the box then shows, and a key past its places beeps.
+TEST_F(NumberTextWaysTest, TheNumberBoxEditsEveryDigitOfTheValue) {
+    using K = TNumberKindKx;
+    const struct {
+        K Kind;
+        const char16_t* Held;
+        unsigned Places;
+        const char16_t* Shown;  // the edit text on entering
+        const char16_t* Keys;   // typed after End
+        const char16_t* Stored; // when left
+        int Beeps;
+    } Cases[] = {
+        {K::Largeint, u"1234567890123456", 2, u"1234567890123456", u"\b", u"123456789012345", 0},
+        {K::Float, u"0,00001", 6, u"0,00001", u"\b", u"0", 0},
+        {K::Float, u"0,00001", 2, u"0,00001", u"\b5", u"0", 1},
+        {K::Float, u"0,30000000000000004", 38, u"0,30000000000000004", u"", u"0,30000000000000004", 0},
+        {K::Float, u"9007199254740992", 0, u"9007199254740992", u"\b2", u"9007199254740992", 0},
+        {K::Currency, u"123456789012,3456", 4, u"123456789012,3456", u"\b6", u"123456789012,3456", 0},
+        {K::Single, u"0,1", 2, u"0,1", u"2", u"0,12", 0},
+    };
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    TDBEditKx* Other = PutBox(100);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(NumberKindName(C.Kind)) + ": " + Utf16ToUtf8(C.Held));
+        TField* Field = Numbers->FieldByName(NumberKindFieldName(C.Kind));
+        Numbers->Edit();
+        Field->SetAsString(C.Held);
+        Numbers->Post();
+        auto* Box = New<TDBNumberEditKx>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 200, 21);
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(NumberKindFieldName(C.Kind));
+        Focus(Box);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(C.Shown));
+        const int Beeps = HeadlessBackend().BeepCount();
+        Stroke(VK_END);
+        for (const Char Key : String(C.Keys)) {
+            if (Key == u'\b') {
+                Stroke(VK_BACK);
+            } else {
+                Type(String(1, Key));
+            }
+        }
+        Focus(Other);
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + C.Beeps);
+        if (Numbers->State() != dsBrowse) {
+            Numbers->Post();
+        }
+        const double Stored = StrToFloat(C.Stored);
+        EXPECT_EQ(Field->AsFloat(), C.Kind == K::Single ? static_cast<float>(Stored) : Stored);
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 } // namespace
 } // namespace kx::test

@@ -7,6 +7,7 @@
 #include "gridservices/DBGridKxImportKXDBIF.h"
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "memtable/MemTableKx.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
@@ -133,6 +134,56 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
 
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(60));
+}
+
+// Regression: the grid's copy carries a Float or Currency cell as a typed double, which the paste
+// stored through the variant conversion: Float 1.5 on an Integer column became 2, 0.12345 on a
+// Currency one 0.1235, Currency 1.2345 on an Integer one 1, and 0.30000000000000004 on a Single
+// one 0.3000000119, all without the question the same values get as text. A value copied from one
+// column and pasted on another is stored as it was, or asked about and the cell keeps its 5.
+TEST_F(NumberTextWaysTest, AValueCopiedFromOneColumnIsStoredAsItWasOrAskedAbout) {
+    using K = TNumberKindKx;
+    const struct {
+        K From;
+        double Value;
+        K To;
+        bool Asked;
+    } Cases[] = {
+        {K::Float, 1.5, K::Integer, true},
+        {K::Float, 0.12345, K::Currency, true},
+        {K::Currency, 1.2345, K::Integer, true},
+        {K::Currency, 1.2345, K::Largeint, true},
+        {K::Float, 0.30000000000000004, K::Single, true},
+        {K::Float, 16777217, K::Single, true},
+        {K::Float, 1e39, K::Single, true},
+        {K::Float, 1.5, K::Currency, false},
+        {K::Float, 100000, K::Integer, false},
+        {K::Float, 0.30000000000000004, K::Float, false},
+        {K::Currency, 123456789012.3456, K::Currency, false},
+        {K::Integer, 7, K::Float, false},
+        {K::Single, 0.1, K::Single, false}, // travels as the double of the single
+        {K::Single, 0.1, K::Float, false},  // which a double field takes as it is
+    };
+    for (const TFormatSettings& Settings : {NumberLocales()[0].Settings, NumberLocales()[1].Settings}) {
+        const TFormatSettingsScope Scope(Settings);
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::string(NumberKindName(C.From)) + " " + std::to_string(C.Value) + " on " +
+                         NumberKindName(C.To));
+            TField* From = Numbers->FieldByName(NumberKindFieldName(C.From));
+            TField* To = Numbers->FieldByName(NumberKindFieldName(C.To));
+            Numbers->First();
+            Numbers->Edit();
+            From->SetAsFloat(C.Value);
+            To->SetAsInteger(5);
+            Numbers->Post();
+            const double Given = From->AsFloat();
+            NumberGrid->SetSelectedIndex(static_cast<int>(C.From));
+            CopyGridSelectionToClipboard(NumberGrid, false);
+            ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+            EXPECT_EQ(Through(C.To, [&] { PasteClipboardToGrid(NumberGrid, false); }), C.Asked);
+            EXPECT_EQ(To->AsFloat(), C.Asked ? 5.0 : Given);
+        }
+    }
 }
 
 } // namespace

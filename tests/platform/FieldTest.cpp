@@ -165,7 +165,7 @@ TEST_F(FieldTest, ACurrencyFieldsTextsKeepAllItsDigits) {
         // The double of -98765432109876.5 is exact; the invariant settings bracket a negative amount.
         {-98765432109876.5, u"(\u00A498,765,432,109,876.50)", u"-98765432109876.50"},
         {Currency::FromScaled(std::numeric_limits<Int64>::max()).ToDouble(), u"\u00A4922,337,203,685,477.58",
-         u"922337203685477.58"},
+         u"922337203685477.5807"},
     };
     TField& Money = *Table->FieldByName(u"Money");
     for (const auto& Case : Cases) {
@@ -176,6 +176,54 @@ TEST_F(FieldTest, ACurrencyFieldsTextsKeepAllItsDigits) {
         const Currency Shown = Money.AsCurrency();
         Money.SetAsString(Money.Text());
         EXPECT_EQ(Money.AsCurrency(), Shown) << "the edit text reads back as the same amount";
+    }
+}
+
+// Regression: a number field's edit text came from its value cut to 15 significant digits (7 for a
+// single, a Currency's to the locale's two decimals), so an edit that changed nothing stored
+// another number: Float 9007199254740992 as ...990, 0.30000000000000004 as 0.3, a BCD amount
+// 1.2345 as 1.23. The edit text holds every digit of the value and reads back as it; the display
+// text stays as it was.
+TEST(FieldEditTextTest, AnEditTextReadsBackAsTheValueItShows) {
+    TFormatSettingsScope Scope(TFormatSettings::Russian());
+    TOwnedPtr<test::TArrayDataSet> Table(New<test::TArrayDataSet>(nullptr));
+    const std::pair<const char16_t*, TFieldType> Defs[] = {{u"Float", ftFloat},       {u"Money", ftCurrency},
+                                                           {u"Single", ftSingle},     {u"Bcd", ftBCD},
+                                                           {u"Largeint", ftLargeint}, {u"BcdMoney", ftBCD}};
+    for (const auto& [Name, Type] : Defs) {
+        Table->FieldDefs().Add(Name, Type);
+    }
+    Table->AddRow(std::vector<Variant>(std::size(Defs), Null()));
+    Table->Open();
+    static_cast<TBCDField*>(Table->FieldByName(u"BcdMoney"))->SetCurrency(true);
+    Table->Edit();
+    const struct {
+        const char16_t* Field;
+        const char16_t* Given;
+        const char16_t* Edit;
+        const char16_t* Display;
+    } Cases[] = {
+        {u"Float", u"9007199254740992", u"9007199254740992", u"9,00719925474099E15"},
+        {u"Float", u"0,30000000000000004", u"0,30000000000000004", u"0,3"},
+        {u"Float", u"0,00001", u"1E-5", u"1E-5"},
+        {u"Money", u"123456789012,3456", u"123456789012,3456", u"123\u00A0456\u00A0789\u00A0012,35 \u20BD"},
+        {u"Money", u"1,5", u"1,50", u"1,50 \u20BD"},
+        {u"Single", u"0,1", u"0,1", u"0,1"},
+        {u"Single", u"16777216", u"16777216", u"1,677722E7"},
+        {u"BcdMoney", u"1,2345", u"1,2345", u"1,23 \u20BD"},
+        {u"BcdMoney", u"1,5", u"1,50", u"1,50 \u20BD"},
+        {u"Bcd", u"1,2345", u"1,2345", u"1,2345"},
+        {u"Largeint", u"1234567890123456", u"1234567890123456", u"1234567890123456"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Given));
+        TField& Field = *Table->FieldByName(C.Field);
+        Field.SetAsString(C.Given);
+        const double Held = Field.AsFloat();
+        EXPECT_EQ(Utf16ToUtf8(Field.Text()), Utf16ToUtf8(C.Edit));
+        EXPECT_EQ(Utf16ToUtf8(Field.DisplayText()), Utf16ToUtf8(C.Display));
+        Field.SetAsString(Field.Text());
+        EXPECT_EQ(Field.AsFloat(), Held) << "the edit text stores the value it shows";
     }
 }
 

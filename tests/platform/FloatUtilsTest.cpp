@@ -304,6 +304,46 @@ TEST_F(FloatUtilsTest, FloatTextsReadBack) {
     }
 }
 
+// The exact texts hold every digit of a double, or of the single it holds, and no more: each reads
+// back as the same value, and one digit fewer would not. The fixed one writes no exponent.
+TEST_F(FloatUtilsTest, ExactTextsHoldEveryDigitOfTheValue) {
+    const struct {
+        double Value;
+        bool Single;
+        int MinDecimals;
+        const char16_t* Exact;
+        const char16_t* Fixed;
+    } Cases[] = {
+        {0.1 + 0.2, false, 0, u"0.30000000000000004", u"0.30000000000000004"},
+        {9007199254740992.0, false, 0, u"9007199254740992", u"9007199254740992"},
+        {1234567890123456.0, false, 0, u"1234567890123456", u"1234567890123456"},
+        {0.00001, false, 0, u"1E-5", u"0.00001"},
+        {-1.5e-7, false, 2, u"-1.5E-7", u"-0.00000015"},
+        {1e20, false, 0, u"1E20", u"100000000000000000000"},
+        {1.5, false, 2, u"1.5", u"1.50"},
+        {123456789012.3456, false, 2, u"123456789012.3456", u"123456789012.3456"},
+        {0, false, 2, u"0", u"0.00"},
+        {-0.0, false, 0, u"0", u"0"},
+        {static_cast<float>(0.1), true, 0, u"0.1", u"0.1"},
+        {static_cast<float>(0.1), false, 0, u"0.10000000149011612", u"0.10000000149011612"},
+        {16777216, true, 0, u"16777216", u"16777216"},
+        {static_cast<float>(1e-7), true, 0, u"1E-7", u"0.0000001"},
+        {Inf, false, 0, u"INF", u"INF"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(FloatU8(C.Exact));
+        EXPECT_EQ(FloatU8(FloatToExactStr(C.Value, C.Single, Invariant)), FloatU8(C.Exact));
+        EXPECT_EQ(FloatU8(FloatToExactFixedStr(C.Value, C.Single, C.MinDecimals, Invariant)), FloatU8(C.Fixed));
+        String Russian = FloatToExactFixedStr(C.Value, C.Single, C.MinDecimals, this->Russian);
+        EXPECT_EQ(Russian.find(u'.'), String::npos);
+        if (!std::isfinite(C.Value)) {
+            continue;
+        }
+        const double Read = StrToFloat(Russian, this->Russian);
+        EXPECT_EQ(C.Single ? static_cast<double>(static_cast<float>(Read)) : Read, C.Value);
+    }
+}
+
 // ---- Currency ----
 
 TEST_F(FloatUtilsTest, CurrencyTextsComeFromTheExactScaledValue) {

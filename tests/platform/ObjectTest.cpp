@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kx {
@@ -76,11 +77,17 @@ TEST(ObjectTest, FailingCreateRunsDestroyAndPassesTheError) {
 }
 
 TEST(ObjectTest, RegistryFindsClassesIgnoringCaseAndNamesMissingOnes) {
+    const auto Listed = [] {
+        const std::vector<const TClassRef*> Classes = RegisteredClassRefs();
+        return std::count(Classes.begin(), Classes.end(), &TSpecialMaker::StaticClass());
+    };
     RegisterClass(TSpecialMaker::StaticClass());
     EXPECT_EQ(GetClass(u"tspecialmaker"), &TSpecialMaker::StaticClass());
     EXPECT_EQ(&FindClass(u"TSPECIALMAKER"), &TSpecialMaker::StaticClass());
+    EXPECT_EQ(Listed(), 1);
     UnRegisterClass(TSpecialMaker::StaticClass());
     EXPECT_EQ(GetClass(u"TSpecialMaker"), nullptr);
+    EXPECT_EQ(Listed(), 0);
     try {
         FindClass(u"TSpecialMaker");
         FAIL() << "no error";

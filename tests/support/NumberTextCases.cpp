@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ const std::vector<TNumberLocale>& NumberLocales() {
 
 const std::vector<TNumberKindKx>& NumberKinds() {
     static const std::vector<TNumberKindKx> Kinds = {TNumberKindKx::Integer, TNumberKindKx::Largeint,
-                                                     TNumberKindKx::Float, TNumberKindKx::Currency};
+                                                     TNumberKindKx::Float, TNumberKindKx::Currency,
+                                                     TNumberKindKx::Single};
     return Kinds;
 }
 
@@ -53,6 +55,8 @@ const char* NumberKindName(TNumberKindKx Kind) {
         return "Float";
     case TNumberKindKx::Currency:
         return "Currency";
+    case TNumberKindKx::Single:
+        return "Single";
     }
     return "?";
 }
@@ -67,6 +71,8 @@ const char16_t* NumberKindFieldName(TNumberKindKx Kind) {
         return u"Float";
     case TNumberKindKx::Currency:
         return u"Currency";
+    case TNumberKindKx::Single:
+        return u"Single";
     }
     return u"";
 }
@@ -288,21 +294,23 @@ std::string PrintedWith(const char* Format, int Precision, double Value) {
     return Buffer;
 }
 
-// Whether the double Value gives back the number Digits x 10^Exponent: as its shortest form (the
-// fewest digits that read back as Value, found by trying each count), or as its rounding to those
-// digits when they are at most 15.
-bool DoubleGivesBack(double Value, const std::string& Digits, long long Exponent) {
+// Whether the double or single Value gives back the number Digits x 10^Exponent: as its shortest
+// form (the fewest digits that read back as Value, found by trying each count), or as its rounding
+// to those digits when they are at most 15 (6 for a single).
+template <class TFloat> bool GivesBack(TFloat Value, const std::string& Digits, long long Exponent) {
+    constexpr bool Single = std::is_same_v<TFloat, float>;
+    constexpr int MostDigits = Single ? 9 : 17;
     const std::pair<std::string, long long> Given{Digits, Exponent};
     const int Count = static_cast<int>(Digits.size());
-    if (Count > 17) {
+    if (Count > MostDigits) {
         return false;
     }
-    if (Count > 0 && Count <= 15 && Printed(PrintedWith("%.*e", Count - 1, Value)) == Given) {
+    if (Count > 0 && Count <= (Single ? 6 : 15) && Printed(PrintedWith("%.*e", Count - 1, Value)) == Given) {
         return true;
     }
-    for (int Precision = 1; Precision <= 17; ++Precision) {
+    for (int Precision = 1; Precision <= MostDigits; ++Precision) {
         const std::string Text = PrintedWith("%.*e", Precision - 1, Value);
-        if (std::strtod(Text.c_str(), nullptr) == Value) {
+        if ((Single ? std::strtof(Text.c_str(), nullptr) : std::strtod(Text.c_str(), nullptr)) == Value) {
             return Printed(Text) == Given;
         }
     }
@@ -345,7 +353,8 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
                 Letters += static_cast<char>(C >= u'a' ? C - u'a' + u'A' : C);
             }
         }
-        if (Kind == TNumberKindKx::Float && (Letters == "INF" || Letters == "NAN")) {
+        const bool Floating = Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single;
+        if (Floating && (Letters == "INF" || Letters == "NAN")) {
             Meaning.What = TWhat::Named;
             Meaning.Digits = Letters;
         }
@@ -420,7 +429,13 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
     case TNumberKindKx::Float: {
         const double Value =
             std::strtod((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
-        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty()) && DoubleGivesBack(Value, Digits, Exponent);
+        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty()) && GivesBack(Value, Digits, Exponent);
+        break;
+    }
+    case TNumberKindKx::Single: {
+        const float Value =
+            std::strtof((Digits.empty() ? "0" : Digits + "e" + std::to_string(Exponent)).c_str(), nullptr);
+        Holds = std::isfinite(Value) && (Value != 0 || Digits.empty()) && GivesBack(Value, Digits, Exponent);
         break;
     }
     }
@@ -434,8 +449,11 @@ TMemTableKx* MakeNumberKindsTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     Table->SetName(u"Numbers");
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {
-        {u"Integer", fdtIntegerKx}, {u"Largeint", fdtLargeintKx}, {u"Float", fdtFloatKx}, {u"Currency", fdtCurrencyKx}};
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Integer", fdtIntegerKx},
+                                                                           {u"Largeint", fdtLargeintKx},
+                                                                           {u"Float", fdtFloatKx},
+                                                                           {u"Currency", fdtCurrencyKx},
+                                                                           {u"Single", fdtSingleKx}};
     for (const auto& [Name, Type] : Fields) {
         auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
         Field->SetFieldName(Name);
@@ -497,6 +515,9 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     }
     case TNumberKindKx::Float:
         return Field.AsFloat() == std::strtod(Scientific.c_str(), nullptr) ? std::string()
+                                                                           : Held + " (" + Scientific + ")";
+    case TNumberKindKx::Single:
+        return Field.AsFloat() == std::strtof(Scientific.c_str(), nullptr) ? std::string()
                                                                            : Held + " (" + Scientific + ")";
     }
     return Held;
@@ -567,6 +588,7 @@ bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const
     const long long Digits = static_cast<long long>(Meaning.Digits.size());
     switch (Kind) {
     case TNumberKindKx::Float:
+    case TNumberKindKx::Single:
         return Digits > 15;
     case TNumberKindKx::Currency:
         return Digits + Meaning.Exponent + 4 > 15;

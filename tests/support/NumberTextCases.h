@@ -49,13 +49,13 @@ const std::vector<String>& NumberTableTexts();
 String RandomNumberText(std::uint64_t& State);
 
 // The reference reading. Alt is the way's alternative decimal separator (the locale's own for none).
-// The Float and Currency fields keep a double: a number it does not give back as given (more than
-// 15 significant digits but for its shortest form; for Currency, at four decimals) is nothing they
-// can take.
+// The Float and Currency fields keep a double, the Single field a single: a number it does not give
+// back as given (more than 15 significant digits, 6 for a single, but for its shortest form; for
+// Currency, at four decimals) is nothing they can take.
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt);
 
-// A table of the four kinds: the integer "Integer" and fields "Largeint", "Float" and "Currency",
-// holding one record with 5 in each; the caller frees it.
+// A table of the five kinds: the integer "Integer" and fields "Largeint", "Float", "Currency" and
+// "Single", holding one record with 5 in each; the caller frees it.
 TMemTableKx* MakeNumberKindsTable();
 const char16_t* NumberKindFieldName(TNumberKindKx Kind);
 // Empty when Field holds what Meaning says (Null for a blank text), else what it holds instead.
