@@ -183,8 +183,8 @@ void TInplaceEdit::KeyPress(Char& Key) {
         Key = 0;
         MessageBeep(0);
     }
+    // Left to the window, which deletes nothing; an editor may still act on it (offer a list).
     if ((Key == VK_BACK || Key == 127) && DeletesNothing(false)) {
-        Key = 0;
         return;
     }
     switch (Key) {
