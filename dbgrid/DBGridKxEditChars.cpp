@@ -111,12 +111,22 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             return;
         }
     }
+    // Backspace would delete nothing from an empty cell; asking to edit would mark the record changed.
+    if (Ch == VK_BACK && CellEditText(Col(), Row()).empty()) {
+        Message.WParam = 0;
+        return;
+    }
     if (FOptions.Contains(dgEditing) && Printable) {
         TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
         const bool WasBrowsing = DS != nullptr && DS->State() == dsBrowse;
         if (CellEditAllowed()) {
             TypeIntoCellEditor(WasBrowsing);
             // Both units went to the editor, or nowhere.
+            Message.WParam = 0;
+            return;
+        }
+        // The record the character was typed for is gone: it must not go to the one now current.
+        if (EditStartRefused()) {
             Message.WParam = 0;
             return;
         }

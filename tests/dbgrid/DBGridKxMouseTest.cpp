@@ -2034,3 +2034,108 @@ TEST_F(DBGridMouseFixture, MouseTitleBottomSelectsColumns) {
 }
 
 } // namespace kx::test
+
+namespace kx::test {
+
+struct EmptyViewKeyCase {
+    const char* Name;
+    bool HandlerDropsFilter; // the AfterScroll handler drops the filter once
+    bool Grouped;
+    Char Key;      // VK_DELETE, VK_BACK or a digit
+    bool InEditor; // F2 shows the cell's editor before the key
+};
+
+void PrintTo(const EmptyViewKeyCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class DBGridEmptyViewKeyTest : public DBGridFloatGroupsFixture, public ::testing::WithParamInterface<EmptyViewKeyCase> {
+public:
+    // Id and Code of every stored record, in the order of the store.
+    std::vector<std::pair<String, String>> Stored() {
+        std::vector<std::pair<String, String>> Result;
+        TRecordsListKx* List = Table->MemTableData()->RecordsList();
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            Result.emplace_back(VarToStr(Rec->GetDataValue(0, dvvValueKx)), VarToStr(Rec->GetDataValue(2, dvvValueKx)));
+        }
+        return Result;
+    }
+};
+
+// The filter `Id > 100` leaves the view empty; a press on the empty row's Code cell shows its
+// editor, and a key there starts a new record. An AfterScroll handler that drops the filter then
+// ended that insert (the empty new row is dropped by the filter change), record 1 became current,
+// and the grid went on: a second start of the edit edited record 1, and Up/Down posted it with
+// the digit typed or, grouped, with Code cleared. Now the key is refused with a beep and record 1
+// holds what it held. Without the handler, Del or Backspace in the empty editor (or Backspace at
+// the grid) deleted nothing yet marked the new record changed, which the next move posted blank;
+// now such a key changes nothing.
+TEST_P(DBGridEmptyViewKeyTest, AKeyInAnEmptyViewChangesNoRecordItWasNotTypedFor) {
+    const EmptyViewKeyCase& Case = GetParam();
+    CatchErrors();
+    if (Case.Grouped) {
+        GroupByF();
+    }
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    const auto Before = Stored();
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Grid->SetFocus();
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    bool Once = Case.HandlerDropsFilter;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (Once) {
+            Once = false;
+            Table->SetFiltered(false);
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+    Settle();
+    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+    if (Case.InEditor) {
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
+    }
+    if (Case.Key == VK_DELETE) {
+        MouseKey(VK_DELETE);
+    } else if (Case.Key == VK_BACK) {
+        InputKeyChar(VK_BACK, VK_BACK);
+    } else {
+        InputChar(Case.Key);
+    }
+    Application()->ProcessMessages();
+    // Up leaves an empty new row at the end without posting it; one given a value is posted.
+    MouseKey(VK_UP);
+    Settle();
+    Table->AfterScroll = nullptr;
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Stored(), Before);
+}
+
+const EmptyViewKeyCase EmptyViewKeyCases[] = {
+    {"FlatDelete", false, false, VK_DELETE, false},
+    {"FlatBackspace", false, false, VK_BACK, false},
+    {"GroupedDelete", false, true, VK_DELETE, false},
+    {"GroupedBackspace", false, true, VK_BACK, false},
+    {"FlatDeleteInTheEditor", false, false, VK_DELETE, true},
+    {"FlatBackspaceInTheEditor", false, false, VK_BACK, true},
+    {"GroupedDeleteInTheEditor", false, true, VK_DELETE, true},
+    {"GroupedBackspaceInTheEditor", false, true, VK_BACK, true},
+    {"FlatDeleteFilterDropped", true, false, VK_DELETE, false},
+    {"FlatBackspaceFilterDropped", true, false, VK_BACK, false},
+    {"FlatDigitFilterDropped", true, false, u'7', false},
+    {"GroupedDeleteFilterDropped", true, true, VK_DELETE, false},
+    {"GroupedBackspaceFilterDropped", true, true, VK_BACK, false},
+    {"GroupedDigitFilterDropped", true, true, u'7', false},
+    {"FlatDigitInTheEditorFilterDropped", true, false, u'7', true},
+    {"GroupedDigitInTheEditorFilterDropped", true, true, u'7', true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DBGridEmptyViewKeyTest, ::testing::ValuesIn(EmptyViewKeyCases),
+                         [](const ::testing::TestParamInfo<EmptyViewKeyCase>& Info) { return Info.param.Name; });
+
+} // namespace kx::test
