@@ -3,6 +3,7 @@
 
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <initializer_list>
 #include <vector>
@@ -19,15 +20,18 @@ public:
         }
     }
     ~TControlsHeld() noexcept(false) {
-        for (TDataSet* Table : FTables) {
-            Table->EnableControls();
-        }
+        RunCleanup(FUncaught, [this] {
+            for (TDataSet* Table : FTables) {
+                Table->EnableControls();
+            }
+        });
     }
     TControlsHeld(const TControlsHeld&) = delete;
     TControlsHeld& operator=(const TControlsHeld&) = delete;
 
 private:
     std::vector<TDataSet*> FTables;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TStringList;

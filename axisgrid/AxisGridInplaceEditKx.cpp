@@ -231,6 +231,9 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     const bool KeepTyped = !Bar->HasKeyList() && !Bar->LookupParams()->LookupActive() && G->EditorHoldsTypedText();
     const String Typed = Text();
     FLoadedFieldName = Bar->Field() != nullptr ? Bar->Field()->FieldName() : String();
+    TDataSet* DS = G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
+    G->ForgetEditStartRefusal();
+    FLoadedRecord = DS == nullptr || DS->IsEmpty() || DS->State() == dsInsert ? TBookmark() : DS->GetBookmark();
     SetEditButtonStyle(ResolveButtonStyle(Bar));
     Font()->Assign(Bar->Font());
     // The handlers' answer is the editor's read-only state, so that the editor and the grid's
@@ -268,7 +271,6 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     G->SetEditText(Text());
     // The key being edited starts as the record's: the key fields of a lookup, the field of a key list.
     Variant Key = Null();
-    TDataSet* DS = G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
     if (Bar->LookupParams()->LookupActive() && DS != nullptr) {
         Key = DS->FieldValues(Bar->LookupParams()->KeyFieldNames());
     } else if (Bar->HasKeyList() && Bar->Field() != nullptr) {

@@ -110,6 +110,8 @@ public:
     void Create(TComponent* AOwner) override;
     // The field of the cell the editor loaded last.
     const String& LoadedFieldName() const { return FLoadedFieldName; }
+    // The record of the cell the editor loaded last; empty for a new row or an empty view.
+    const TBookmark& LoadedRecord() const { return FLoadedRecord; }
     void Destroy() override;
 
     TCustomDBAxisGridKx* InplaceEditGridOf() const;
@@ -266,6 +268,7 @@ private:
     bool FListColumnMoved = false; // the operator moved a column of the open data list
     bool FReadOnlyStored = false;
     String FLoadedFieldName;                  // the field of the cell loaded last
+    TBookmark FLoadedRecord;                  // the record of the cell loaded last
     TMRUListKx* FMRUList = nullptr;           // the column's
     TMRUListboxKx* FMRUListControl = nullptr; // the editor's component; made on first use
     Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows

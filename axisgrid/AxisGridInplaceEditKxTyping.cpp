@@ -49,8 +49,7 @@ bool IsListBar(TAxisBarKxType Type) {
 
 bool TDBAxisGridInplaceEdit::EnterEditState() {
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
-    G->DataLink()->Edit();
-    if (!G->DataLink()->Editing()) {
+    if (!G->EditShownRecord()) {
         return false;
     }
     G->DataLink()->Modified();

@@ -386,7 +386,7 @@ bool TCustomDBAxisGridKx::CanEditCurrentCell() {
         if (EditorReadOnly) {
             return false;
         }
-        if (FDataLink->Edit()) {
+        if (EditShownRecord()) {
             FDataLink->Modified();
         }
     }
@@ -416,12 +416,44 @@ bool TCustomDBAxisGridKx::CanEditCurrentCell() {
     if (!Result || Bar->ReadOnly() || !Bar->TextEditing() || !Bar->CanModify(false)) {
         return Result;
     }
-    FDataLink->Edit();
-    Result = FDataLink->Editing();
+    Result = EditShownRecord();
     if (Result) {
         FDataLink->Modified();
     }
     return Result;
+}
+
+bool TCustomDBAxisGridKx::EditShownRecord() {
+    if (FDataLink->Editing()) {
+        return true;
+    }
+    // Until the editor is loaded again, the record now current is not the one it shows.
+    if (FEditStartRefused) {
+        MessageBeep(0);
+        return false;
+    }
+    if (!FDataLink->Active()) {
+        return false;
+    }
+    TDataSet* DS = FDataLink->DataSet();
+    // A shown editor's text belongs to the record it was loaded for.
+    auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(InplaceEditor());
+    const bool ByEditor = Editor != nullptr && Editor->Visible();
+    const bool NewRow = ByEditor ? Editor->LoadedRecord().empty() : DS->IsEmpty();
+    const TBookmark Shown = ByEditor ? Editor->LoadedRecord() : NewRow ? TBookmark() : DS->GetBookmark();
+    FDataLink->Edit();
+    const bool Editing = FDataLink->Editing();
+    const bool Same = NewRow ? (Editing ? DS->State() == dsInsert : DS->IsEmpty())
+                             : !DS->IsEmpty() && DS->CompareBookmarks(Shown, DS->GetBookmark()) == 0;
+    if (Same) {
+        return Editing;
+    }
+    if (Editing && !DS->Modified()) {
+        DS->Cancel();
+    }
+    FEditStartRefused = true;
+    MessageBeep(0);
+    return false;
 }
 
 // Runs on every field write of the record: the cheap checks come first.

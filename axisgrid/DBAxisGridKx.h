@@ -198,6 +198,13 @@ public:
     virtual String BarsPropertyName();
     virtual bool BarCellEditable(int Index) { return false; }
     virtual bool CanEditCurrentCell();
+    // Puts the record the grid shows into edit (an empty view's new row into insert) for a key or
+    // a value; false when the dataset did not edit it. A handler of that start that changes the
+    // view can leave another record current: its edit is cancelled, the start refused with a beep
+    // (and every start after it until the editor is loaded again), and that record stays as it was.
+    bool EditShownRecord();
+    bool EditStartRefused() const { return FEditStartRefused; }
+    void ForgetEditStartRefusal() { FEditStartRefused = false; }
     // The cell editor holds a text typed for the record still being edited, not yet in its field:
     // loading the cell again keeps it, unless Escape or the program's write to the field drops it.
     bool EditorHoldsTypedText();
@@ -490,7 +497,8 @@ private:
     bool FDrawGraphicData = false;
     bool FDrawMemoText = false;
     Variant FEditKeyValue = Null();
-    bool FDropTypedText = false; // a reset gives the editor the field's value: Escape, a write to the field
+    bool FEditStartRefused = false; // an edit start found another record current; until a load
+    bool FDropTypedText = false;    // a reset gives the editor the field's value: Escape, a write to the field
     String FEditText;
     int FInterlinear = 4;
     IMemTableKx* FIntMemTable = nullptr; // not owned; the data grid keeps it

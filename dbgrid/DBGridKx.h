@@ -551,6 +551,9 @@ public:
     // OnActiveGroupingStructChanged is raised.
     void GroupingActiveChanged();
     void GroupingStructureChanged();
+    // Scrolls the current row into view: after the rows were laid out anew around it, and for a key
+    // that edits it.
+    void ShowCurrentRow();
     TGroupDataTreeNodeKx* CurGroupDataNode() const { return FCurGroupDataNode; }
     bool CurGroupDataListBof() const { return FCurGroupDataListBof; }
     bool CurGroupDataListEof() const { return FCurGroupDataListEof; }
@@ -1408,6 +1411,8 @@ protected:
     void WMSetFocus(TMessage& Message) override;
     // Ends a sort marking (applying it) unless the focus goes to the cell editor.
     void WMKillFocus(TMessage& Message) override;
+    // Writes a value typed into a cell when the focus goes to one of the grid's add-ons.
+    void CMFocusChanged(TMessage& Message) override;
     void WMGetDlgCode(TMessage& Message) override;
     // Keys for an open title filter list, before the axis grid's routing.
     void WndProc(TMessage& Message) override;

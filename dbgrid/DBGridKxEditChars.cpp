@@ -111,6 +111,11 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             return;
         }
     }
+    // Backspace would delete nothing from an empty cell; asking to edit would mark the record changed.
+    if (Ch == VK_BACK && CellEditText(Col(), Row()).empty()) {
+        Message.WParam = 0;
+        return;
+    }
     if (FOptions.Contains(dgEditing) && Printable) {
         TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
         const bool WasBrowsing = DS != nullptr && DS->State() == dsBrowse;
@@ -120,18 +125,24 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             Message.WParam = 0;
             return;
         }
+        // The record the character was typed for is gone: it must not go to the one now current.
+        if (EditStartRefused()) {
+            Message.WParam = 0;
+            return;
+        }
     }
     TCustomDBAxisGridKx::WMChar(Message);
 }
 
 // As a click in the cell would, the character clears a selection that keeps the editor hidden.
-// When the editor still cannot show, the edit that asking for the cell started is cancelled: left
-// in edit state, the record would wear the edit glyph and post itself on the next move with
-// nothing typed.
+// When the editor still cannot show, the key beeps and the edit that asking for the cell started is
+// cancelled: left in edit state, the record would wear the edit glyph and post itself on the next
+// move with nothing typed.
 void TCustomDBGridKx::TypeIntoCellEditor(bool WasBrowsing) {
     if (SelectionHidesEditor()) {
         ResetSelecting();
     }
+    ShowCurrentRow();
     ShowCellEditor();
     TInplaceEdit* Editor = InplaceEditor();
     if (Editor != nullptr && Editor->Visible()) {
@@ -140,6 +151,7 @@ void TCustomDBGridKx::TypeIntoCellEditor(bool WasBrowsing) {
         }
         return;
     }
+    MessageBeep(0);
     TDataSet* DS = DataLink()->DataSet();
     if (WasBrowsing && DS->State() == dsEdit && !DS->Modified()) {
         DS->Cancel();

@@ -267,6 +267,7 @@ void TCustomDBGridKx::GroupingActiveChanged() {
     }
     DataLinkActiveChanged(DataLink()->Active());
     RelayoutWithGroupPanel();
+    ShowCurrentRow();
     if (OnActiveGroupingStructChanged) {
         OnActiveGroupingStructChanged(this);
     }
@@ -278,9 +279,19 @@ void TCustomDBGridKx::GroupingStructureChanged() {
         HandleMemTableEvent(-1, mtViewDataChangedKx, -1);
     }
     RelayoutWithGroupPanel();
+    ShowCurrentRow();
     if (OnActiveGroupingStructChanged) {
         OnActiveGroupingStructChanged(this);
     }
+}
+
+// The rows shown stay where they were while the rows under them change, and the wheel scrolls
+// them alone: F2 and typed keys would edit a row out of view, which shows no editor.
+void TCustomDBGridKx::ShowCurrentRow() {
+    if (!HandleAllocated() || Loading() || !DataLink()->Active() || Row() < TopDataOffset() || Row() >= RowCount()) {
+        return;
+    }
+    MakeCellVisible(TGridCoord{Col(), Row()}, false, true);
 }
 
 void TCustomDBGridKx::SetCurGroupDataNode(TGroupDataTreeNodeKx* Node, bool MoveAnchor) {

@@ -20,6 +20,7 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 
@@ -324,7 +325,11 @@ void TCustomDBGridKx::PlainKeyDown(Word Key, TShiftState Shift) {
         }
         return;
     case VK_F2:
+        ShowCurrentRow();
         SetEditorMode(true);
+        if (!IsInplaceEditorVisible(this)) {
+            MessageBeep(0);
+        }
         return;
     case VK_MULTIPLY:
     case VK_ADD:

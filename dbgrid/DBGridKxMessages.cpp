@@ -13,6 +13,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Cursors.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/WinApi.h"
 
 namespace kx {
@@ -123,16 +124,20 @@ bool TCustomDBGridKx::FilterRowPress(TMessage& Message, bool LeftButton) {
     if (!StartFilterEditingAt(P.X, P.Y)) {
         return false;
     }
+    TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;
+    if (Editor != nullptr && Editor->Visible()) {
+        // The press that shows the editor places its caret; taken for the second of two it would
+        // be a double click, which fills the filter with the current record's value.
+        FDownMouseMessageTime = 0;
+        const TPoint InEditor{P.X - Editor->Left(), P.Y - Editor->Top()};
+        TControl* Target = Editor->ControlAtPos(InEditor, false, true);
+        const TPoint At =
+            Target != nullptr ? TPoint{InEditor.X - Target->Left(), InEditor.Y - Target->Top()} : InEditor;
+        (Target != nullptr ? Target : Editor)->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(At.X, At.Y));
+    }
+    // A quick next press, into the editor then, makes the double click.
     FDownMouseMessageTime = static_cast<int>(GetMessageTime());
     FDownMousePos = P;
-    TWinControl* Editor = LeftButton ? FilterRowEditor() : nullptr;
-    if (Editor == nullptr || !Editor->Visible()) {
-        return true;
-    }
-    const TPoint InEditor{P.X - Editor->Left(), P.Y - Editor->Top()};
-    TControl* Target = Editor->ControlAtPos(InEditor, false, true);
-    const TPoint At = Target != nullptr ? TPoint{InEditor.X - Target->Left(), InEditor.Y - Target->Top()} : InEditor;
-    (Target != nullptr ? Target : Editor)->Perform(WM_LBUTTONDOWN, Message.WParam, MakeLParam(At.X, At.Y));
     return true;
 }
 
@@ -209,6 +214,27 @@ void TCustomDBGridKx::WMSetFocus(TMessage& Message) {
     const HWND From = static_cast<HWND>(Message.WParam);
     if (!Editor->HandleAllocated() || From != Editor->WindowHandle()) {
         Editor->SetFocus();
+    }
+}
+
+// An add-on that takes the focus (the find box, a filter cell's editor) acts on the table without
+// the grid's exit, which writes what was typed: the value goes to its record first. A refusal is
+// said, and the focus goes back to the grid with the text still in its editor.
+void TCustomDBGridKx::CMFocusChanged(TMessage& Message) {
+    TCustomDBAxisGridKx::CMFocusChanged(Message);
+    auto* To = reinterpret_cast<TWinControl*>(Message.LParam);
+    if (To == nullptr || To == this || To == InplaceEditor() || Destroying() || !ContainsControl(To) ||
+        !EditorHoldsTypedText()) {
+        return;
+    }
+    try {
+        DataLink()->UpdateRecord();
+    } catch (...) {
+        Application()->HandleException(this);
+        ShowCellEditor();
+        if (TInplaceEdit* Editor = InplaceEditor(); Editor != nullptr && Editor->CanFocus()) {
+            Editor->SetFocus();
+        }
     }
 }
 

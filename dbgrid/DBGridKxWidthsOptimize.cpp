@@ -19,6 +19,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -94,12 +95,12 @@ public:
     // The walk that ends normally has given the place back already, and its failure to do so is
     // reported there; here the place goes back only after a failure, and a second failure in
     // doing so is dropped so that the first one, the cause, is what the caller sees.
-    ~TWidthsDataSetWalkKx() {
+    ~TWidthsDataSetWalkKx() noexcept(false) {
         try {
             RestorePlace();
         } catch (...) {
         }
-        FDataSet->EnableControls();
+        RunCleanup(FUncaught, [this] { FDataSet->EnableControls(); });
     }
     void RestorePlace() {
         if (FPlaceRestored) {
@@ -115,6 +116,7 @@ private:
     TCustomDBGridKx* FGrid;
     TDataSet* FDataSet;
     bool FPlaceRestored = false;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace

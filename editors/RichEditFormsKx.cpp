@@ -174,12 +174,15 @@ TImageList* MakeToolbarImages(TComponent* Owner) {
 class TKeepVisibleScope {
 public:
     explicit TKeepVisibleScope(IDropDownFormKeepVisibleKx& Form) : FForm(Form) { FForm.SetKeepFormVisible(true); }
-    ~TKeepVisibleScope() { FForm.SetKeepFormVisible(false); }
+    ~TKeepVisibleScope() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FForm.SetKeepFormVisible(false); });
+    }
     TKeepVisibleScope(const TKeepVisibleScope&) = delete;
     TKeepVisibleScope& operator=(const TKeepVisibleScope&) = delete;
 
 private:
     IDropDownFormKeepVisibleKx& FForm;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 bool StartsWith(const String& S, const char16_t* Prefix) {

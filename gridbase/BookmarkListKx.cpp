@@ -8,6 +8,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -24,12 +25,15 @@ namespace {
 class TListUpdate {
 public:
     explicit TListUpdate(TBMListKx& AList) : FList(AList) { FList.BeginUpdate(); }
-    ~TListUpdate() noexcept(false) { FList.EndUpdate(); }
+    ~TListUpdate() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FList.EndUpdate(); });
+    }
     TListUpdate(const TListUpdate&) = delete;
     TListUpdate& operator=(const TListUpdate&) = delete;
 
 private:
     TBMListKx& FList;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace

@@ -14,7 +14,7 @@ TDataSetControlsLockKx::TDataSetControlsLockKx(TDataSet& ADataSet) : FDataSet(AD
 }
 
 TDataSetControlsLockKx::~TDataSetControlsLockKx() noexcept(false) {
-    FDataSet.EnableControls();
+    RunCleanup(FUncaught, [this] { FDataSet.EnableControls(); });
 }
 
 // TDataLinkKx

@@ -18,6 +18,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/graphics/Forward.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <memory>
 
@@ -36,6 +37,7 @@ public:
 
 private:
     TDataSet& FDataSet;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TDataLinkKx : public TDataLink {

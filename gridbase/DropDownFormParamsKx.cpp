@@ -33,9 +33,9 @@ public:
             FForm->SetKeepFormVisible(true);
         }
     }
-    ~TKeepFormVisibleScope() {
+    ~TKeepFormVisibleScope() noexcept(false) {
         if (FForm) {
-            FForm->SetKeepFormVisible(false);
+            RunCleanup(FUncaught, [this] { FForm->SetKeepFormVisible(false); });
         }
     }
     TKeepFormVisibleScope(const TKeepFormVisibleScope&) = delete;
@@ -43,6 +43,7 @@ public:
 
 private:
     IDropDownFormKeepVisibleKx* FForm;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 // A form this call made is freed once its close has run to the end, so the form's own code that

@@ -120,6 +120,15 @@ void TInplaceEdit::Change() {
     }
 }
 
+// Asking the grid whether the cell may change begins an edit of the record (in an empty view, a
+// new record that the next move posts blank), so a key that deletes nothing does not ask.
+bool TInplaceEdit::DeletesNothing(bool Forward) {
+    if (SelLength() != 0) {
+        return false;
+    }
+    return Forward ? SelStart() >= static_cast<int>(Text().size()) : SelStart() == 0;
+}
+
 bool TInplaceEdit::CaretAtEdge(bool End) {
     const int Len = static_cast<int>(Text().size());
     const int Start = SelStart();
@@ -133,6 +142,10 @@ bool TInplaceEdit::CaretAtEdge(bool End) {
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     if (FGrid && FGrid->WantsGridKey(Key, Shift)) {
         FGrid->KeyDown(Key, Shift);
+        Key = 0;
+        return;
+    }
+    if (Key == VK_DELETE && !Shift.Contains(ssShift) && DeletesNothing(true)) {
         Key = 0;
         return;
     }
@@ -169,6 +182,10 @@ void TInplaceEdit::KeyPress(Char& Key) {
     if (Key >= 32 && FGrid && !FGrid->CanEditAcceptKey(Key)) {
         Key = 0;
         MessageBeep(0);
+    }
+    if ((Key == VK_BACK || Key == 127) && DeletesNothing(false)) {
+        Key = 0;
+        return;
     }
     switch (Key) {
     case 0:

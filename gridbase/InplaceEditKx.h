@@ -67,6 +67,8 @@ protected:
 
 private:
     bool GridAllowsModify();
+    // Del (Forward) or Backspace would delete nothing: no selection, the caret at that end.
+    bool DeletesNothing(bool Forward);
     TCustomGridKx* FGrid = nullptr; // not owned
     Integer FClickTime = 0;         // message time of the grid's last press; 0 once used
 };

@@ -3,6 +3,7 @@
 
 #include "platform/classes/TypInfo.h"
 #include "platform/graphics/GraphicsObjects.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Controls.h"
 
 namespace kx {
@@ -212,12 +213,8 @@ void TSpecRowKx::Assign(const TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    struct TUpdateGuard {
-        TSpecRowKx& Self;
-        ~TUpdateGuard() { Self.EndUpdate(); }
-    };
     BeginUpdate();
-    const TUpdateGuard Guard{*this};
+    TScopeExit Done([this] { EndUpdate(); });
     SetCellsText(Row->CellsText());
     SetColor(Row->Color());
     if (Row->FontAssigned()) {

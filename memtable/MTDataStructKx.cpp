@@ -17,6 +17,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Guid.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -89,23 +90,29 @@ Variant ConvertValue(const Variant& Value, const TMTDataFieldKx& Current, const 
 class TStructUpdateGuard {
 public:
     explicit TStructUpdateGuard(TMTDataStructKx& Struct) : FStruct(Struct) { FStruct.BeginUpdate(); }
-    ~TStructUpdateGuard() { FStruct.EndUpdate(true); }
+    ~TStructUpdateGuard() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FStruct.EndUpdate(true); });
+    }
     TStructUpdateGuard(const TStructUpdateGuard&) = delete;
     TStructUpdateGuard& operator=(const TStructUpdateGuard&) = delete;
 
 private:
     TMTDataStructKx& FStruct;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TFieldDefsUpdateGuard {
 public:
     explicit TFieldDefsUpdateGuard(TFieldDefs& Defs) : FDefs(Defs) { FDefs.BeginUpdate(); }
-    ~TFieldDefsUpdateGuard() { FDefs.EndUpdate(); }
+    ~TFieldDefsUpdateGuard() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FDefs.EndUpdate(); });
+    }
     TFieldDefsUpdateGuard(const TFieldDefsUpdateGuard&) = delete;
     TFieldDefsUpdateGuard& operator=(const TFieldDefsUpdateGuard&) = delete;
 
 private:
     TFieldDefs& FDefs;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 template <class T> TClassBuilder<T>& AlignmentProp(TClassBuilder<T>& B, TAlignment Default) {

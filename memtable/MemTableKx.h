@@ -22,6 +22,7 @@
 #include "memtable/Forward.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Variant.h"
 
 #include <memory>
@@ -406,9 +407,9 @@ private:
     class TViewUpdateGuard {
     public:
         explicit TViewUpdateGuard(TCustomMemTableKx& Table) : FTable(Table) { Table.BeginViewUpdate(); }
-        ~TViewUpdateGuard() {
+        ~TViewUpdateGuard() noexcept(false) {
             if (!FClosed) {
-                FTable.EndViewUpdate(false);
+                RunCleanup(FUncaught, [this] { FTable.EndViewUpdate(false); });
             }
         }
         TViewUpdateGuard(const TViewUpdateGuard&) = delete;
@@ -421,6 +422,7 @@ private:
     private:
         TCustomMemTableKx& FTable;
         bool FClosed = false;
+        int FUncaught = std::uncaught_exceptions();
     };
     // Pairs an instant-read enter with its leave, also when the work in between fails.
     class TInstantReadGuard {

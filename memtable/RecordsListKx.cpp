@@ -9,6 +9,7 @@
 #include "memtable/MemTableDataKx.h"
 #include "memtable/MemoryRecordKx.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
@@ -24,12 +25,15 @@ namespace {
 class TListUpdateGuard {
 public:
     explicit TListUpdateGuard(TRecordsListKx& List) : FList(List) { FList.BeginUpdate(); }
-    ~TListUpdateGuard() { FList.EndUpdate(); }
+    ~TListUpdateGuard() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FList.EndUpdate(); });
+    }
     TListUpdateGuard(const TListUpdateGuard&) = delete;
     TListUpdateGuard& operator=(const TListUpdateGuard&) = delete;
 
 private:
     TRecordsListKx& FList;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TCachedUpdatesOffGuard {

@@ -14,7 +14,10 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <utility>
 
 namespace kx {
 
@@ -24,10 +27,9 @@ namespace {
 class TCursorKeeper {
 public:
     TCursorKeeper(TDataSet*& Cursor, bool& FreeOnEof) : FCursor(Cursor), FFreeOnEof(FreeOnEof) {}
-    ~TCursorKeeper() {
+    ~TCursorKeeper() noexcept(false) {
         if (FFreeOnEof && FCursor != nullptr) {
-            FCursor->Free();
-            FCursor = nullptr;
+            RunCleanup(FUncaught, [this] { std::exchange(FCursor, nullptr)->Free(); });
         }
     }
     TCursorKeeper(const TCursorKeeper&) = delete;
@@ -36,6 +38,7 @@ public:
 private:
     TDataSet*& FCursor;
     bool& FFreeOnEof;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace

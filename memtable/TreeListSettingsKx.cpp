@@ -9,6 +9,7 @@
 #include "gridbase/KxLibVCL.h"
 #include "platform/classes/TypInfo.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Variant.h"
 
 #include <vector>
@@ -21,12 +22,15 @@ namespace {
 class TControlsDisabledGuard {
 public:
     explicit TControlsDisabledGuard(TDataSet& DataSet) : FDataSet(DataSet) { DataSet.DisableControls(); }
-    ~TControlsDisabledGuard() { FDataSet.EnableControls(); }
+    ~TControlsDisabledGuard() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FDataSet.EnableControls(); });
+    }
     TControlsDisabledGuard(const TControlsDisabledGuard&) = delete;
     TControlsDisabledGuard& operator=(const TControlsDisabledGuard&) = delete;
 
 private:
     TDataSet& FDataSet;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TRecordReadGuard {

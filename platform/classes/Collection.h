@@ -12,6 +12,7 @@
 
 #include "platform/classes/Forward.h"
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <vector>
 
@@ -130,12 +131,15 @@ private:
 class TCollectionUpdate {
 public:
     explicit TCollectionUpdate(TCollection& C) : FCollection(C) { FCollection.BeginUpdate(); }
-    ~TCollectionUpdate() noexcept(false) { FCollection.EndUpdate(); }
+    ~TCollectionUpdate() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FCollection.EndUpdate(); });
+    }
     TCollectionUpdate(const TCollectionUpdate&) = delete;
     TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;
 
 private:
     TCollection& FCollection;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace kx

@@ -16,6 +16,7 @@
 // must find by name register their reference with RegisterClass().
 #pragma once
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Types.h"
 
 #include <functional>
@@ -82,8 +83,12 @@ public:
 };
 
 // Ends an owned object's life through Free(), so its Destroy() chain runs as with a manual Free().
+// The owning pointer calls it where nothing may throw (its destructor, reset), so what the chain
+// raises goes to the clean-up hook.
 template <class T> struct TFreeDeleter {
-    void operator()(T* Obj) const { Obj->Free(); }
+    void operator()(T* Obj) const noexcept {
+        RunCleanupReporting([Obj] { Obj->Free(); });
+    }
 };
 
 // The owning pointer for a sub-object a platform object makes for itself. Members are destroyed

@@ -24,6 +24,7 @@
 
 #include "platform/classes/Persistent.h"
 #include "platform/rtl/Event.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Types.h"
 
 #include <functional>
@@ -168,12 +169,15 @@ private:
 class TStringsUpdate {
 public:
     explicit TStringsUpdate(TStrings& Strings) : FStrings(Strings) { FStrings.BeginUpdate(); }
-    ~TStringsUpdate() { FStrings.EndUpdate(); }
+    ~TStringsUpdate() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FStrings.EndUpdate(); });
+    }
     TStringsUpdate(const TStringsUpdate&) = delete;
     TStringsUpdate& operator=(const TStringsUpdate&) = delete;
 
 private:
     TStrings& FStrings;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 class TStringList;

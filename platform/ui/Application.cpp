@@ -7,6 +7,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 
 #include <cstdio>
@@ -35,6 +36,19 @@ String ShortHint(const String& Hint) {
 
 bool IsMouseMsg(UINT Msg) {
     return (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) || Msg == WM_MOUSELEAVE || Msg == WM_NCMOUSEMOVE;
+}
+
+// A clean-up's exception raised while another one unwinds goes to the error handler at once: the
+// one unwinding reaches the message loop on its own.
+void HandleCleanupException(std::exception_ptr E) {
+    try {
+        std::rethrow_exception(E);
+    } catch (...) {
+        if (!GApplication) {
+            throw;
+        }
+        GApplication->HandleException(GApplication);
+    }
 }
 
 TControl* HintControlFor(TControl* Control) {
@@ -386,12 +400,14 @@ void InitFormsUnit() {
     }
     GApplication = New<TApplication>(nullptr);
     GScreen = New<TScreen>(nullptr);
+    SetCleanupExceptionHook(HandleCleanupException);
 }
 
 void DoneFormsUnit() {
     if (!GApplication) {
         return;
     }
+    SetCleanupExceptionHook(nullptr);
     TApplication* App = GApplication;
     App->Free();
     GApplication = nullptr;

@@ -6,7 +6,8 @@
 // procedure or a loop step goes to HandleException: EAbort is dropped, otherwise OnException, the
 // error-box hook (SetErrorBoxHook) or by default an error message box shows it, and the loop goes on.
 // A failed assertion (EAssertionFailed) goes to the error box after the caught-assertion hook hears
-// of it.
+// of it. While the application lives it is the clean-up hook (ScopeExit.h) too: what a clean-up
+// raises while another exception unwinds goes to HandleException.
 // A form keeps its focused control (ActiveControl); when the form is activated the focus goes back
 // to it. ShowModal disables the other top-level windows and pumps messages until ModalResult is
 // set (by a control, Close or the application's termination), then puts everything back.

@@ -278,6 +278,48 @@ TEST_F(FilterRowFixture, PressOnAFilterCellStartsEditingThere) {
     }
 }
 
+// A press on a filter cell gave its editor the current record's value of the column (Code on
+// record 5 showed '50', and a typed 1 made the filter '150'; a filter's own text was emptied): the
+// grid forwarded the press that showed the editor to it as if a second one, a double click. The
+// press now starts from the column's filter text, as the program's start does.
+TEST_F(FilterRowFixture, APressOnAFilterCellStartsWithTheColumnsFilterText) {
+    const struct {
+        const char16_t* Filter; // the Code column's filter before the press
+        const char* What;
+    } Cases[] = {
+        {u"", "no filter"},
+        {u">30", "a filter"},
+    };
+    Table->Locate(u"Id", 5, {});
+    Application()->ProcessMessages();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->StopFilterEdit();
+        Grid->SetFocus();
+        Filter(CodeCol)->SetExpressionStr(Case.Filter);
+        Settle();
+        Click(At(CodeCol + Grid->IndicatorOffset(), Grid->TopDataOffset() - 1));
+        Settle();
+        ASSERT_TRUE(Grid->FilterEditMode());
+        ASSERT_EQ(Edit()->Column(), Column(CodeCol));
+        EXPECT_EQ(Edit()->Text(), Case.Filter);
+        if (*Case.Filter == 0) {
+            Type(u"1");
+            EXPECT_EQ(Filter(CodeCol)->ExpressionStr(), u"1");
+        }
+        EXPECT_EQ(CurrentId(), 5);
+    }
+    // A double click still takes the record's value into an empty filter cell.
+    Grid->StopFilterEdit();
+    Grid->SetFocus();
+    Filter(CodeCol)->SetExpressionStr(u"");
+    Settle();
+    const TPoint Cell = At(CodeCol + Grid->IndicatorOffset(), Grid->TopDataOffset() - 1);
+    Click(Cell);
+    Click(Cell);
+    EXPECT_EQ(Edit()->Text(), u"50");
+}
+
 // ---- the value list
 
 // The command rows: sorting only with auto sort marking on a title button, applying only while

@@ -223,6 +223,55 @@ TEST_F(DBGridGroupPanelFixture, DraggingTitlesOntoThePanelGroupsByThem) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Grouping switched on by the program or by a title dropped into the panel rebuilt the rows around
+// the current record but left the rows shown where they were: the current row could be out of view,
+// F2 then showed no editor and a typed digit went nowhere, without a beep. The current row is in
+// view after grouping changes, and F2 and a digit edit it. Every record, grouped by Code (a group a
+// record, so the rows double).
+TEST_F(DBGridGroupPanelFixture, TheCurrentRowIsInViewAfterGroupingChanges) {
+    struct TCase {
+        const char* What;
+        bool Dragged;
+    };
+    const TCase Cases[] = {{"the program groups", false}, {"a title dropped into the panel", true}};
+    auto Stroke = [](Word Key) {
+        HeadlessBackend().KeyStroke(Key, false, false);
+        Application()->ProcessMessages();
+    };
+    Grid->DataGrouping()->SetDefaultStateExpanded(true);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (int Id = 1; Id <= 20; ++Id) {
+            SCOPED_TRACE("record " + std::to_string(Id));
+            Grid->DataGrouping()->GroupLevels()->Clear();
+            Column(2)->SetVisible(true);
+            Table->Locate(u"Id", Id, {});
+            Grid->SetSelectedIndex(1);
+            Grid->SetFocus();
+            Application()->ProcessMessages();
+            Settle();
+            if (Case.Dragged) {
+                DragTitleTo(2, TPoint{20, StripY()});
+            } else {
+                GroupBy(2);
+            }
+            Settle();
+            ASSERT_EQ(Grouped(), "Code");
+            ASSERT_EQ(CurrentId(), Id);
+            EXPECT_GE(Grid->Row(), Grid->GetTopRolRow());
+            EXPECT_LE(Grid->Row(), Grid->LastFullVisibleRow());
+            Stroke(VK_F2);
+            ASSERT_TRUE(EditorShown());
+            HeadlessBackend().TypeText(u"7");
+            Application()->ProcessMessages();
+            EXPECT_EQ(Grid->InplaceEditor()->Text().back(), u'7');
+            Stroke(VK_ESCAPE);
+            Stroke(VK_ESCAPE);
+        }
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // A column whose values cannot be compared is refused with a message; nothing changes.
 TEST_F(DBGridGroupPanelFixture, AColumnThatCannotBeComparedIsNotGroupedBy) {
     class TNoCompareCenter : public TDBGridKxCenter {
@@ -479,6 +528,61 @@ TEST_F(DBGridGroupPanelFixture, ClicksOnAGroupRowsBoxOpenAndCloseIt) {
     Settle();
     EXPECT_EQ(Grid->CurGroupDataNode(), Inner) << "right of the box: the row becomes current";
     EXPECT_TRUE(Inner->Expanded());
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+// A title dropped on the panel groups by it inside a layout that a clean-up ends; the end of the
+// layout reads the view again, and when that read failed (a new row pending in a view a handler's
+// filter had emptied: "Record not found") the error left a clean-up that could not throw, and the
+// program ended with everything unsaved. Now the error reaches the application's error handler
+// once, the layout is ended all the same, and the grid takes the next drag and click as before.
+TEST_F(DBGridGroupPanelFixture, ALayoutEndThatFailsAfterADropIsShownOnceAndTheGridGoesOn) {
+    struct TCase {
+        const char* What;
+        int LevelBefore; // a column grouped by before the drag, or -1
+        const char* GroupedAfter;
+        const char* GroupedAtTheEnd; // after Done is dropped after the last box
+    };
+    const TCase Cases[] = {
+        {"flat", -1, "Name", "Name,Done"},
+        {"grouped", 2, "Code,Name", "Code,Name,Done"},
+    };
+    // Right of the last box, or the strip's start while it is empty.
+    auto StripEnd = [this] {
+        const int Count = Grid->DataGrouping()->ActiveGroupLevelsCount();
+        return Count == 0 ? TPoint{20, StripY()} : TPoint{Box(Count - 1).Right + 10, StripY()};
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->DataGrouping()->GroupLevels()->Clear();
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            Column(I)->SetVisible(true);
+        }
+        if (Case.LevelBefore >= 0) {
+            GroupBy(Case.LevelBefore);
+        }
+        Errors.clear();
+        Grid->SetFocus();
+        Settle();
+        Grid->FailingLayouts = 1;
+        DragTitleTo(1, StripEnd());
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Errors[0], u"People: Record not found");
+        EXPECT_EQ(Grid->FailingLayouts, 0);
+        EXPECT_EQ(Grouped(), Case.GroupedAfter);
+        EXPECT_EQ(Grid->DBGridKxState(), dgsNormal);
+        EXPECT_FALSE(SharedGridMoveLine()->Visible());
+        EXPECT_EQ(VisibleColumns(), "Id,Code,Done") << "Name went into the panel";
+        // Usable: the layout lock is off, so the next drop groups and lays the grid out again.
+        Settle();
+        DragTitleTo(3, StripEnd());
+        EXPECT_EQ(Grouped(), Case.GroupedAtTheEnd);
+        EXPECT_EQ(Errors.size(), 1u);
+        EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount());
+    }
 }
 
 } // namespace kx::test

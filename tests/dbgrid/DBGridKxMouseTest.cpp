@@ -4,6 +4,7 @@
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "dbgrid/DBGridKxRows.h"
+#include "dbgrid/DbUtilsKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/ScopeExit.h"
@@ -1611,6 +1612,187 @@ TEST_F(DBGridFloatGroupsFixture, AKeyMoveFromAHeldCellEditKeepsTheTypedValue) {
     }
 }
 
+// A press on the search panel's find box took the focus from the cell's editor to a control inside
+// the grid: the grid's exit, which writes a typed value, never came, and the find that moved the
+// record cancelled the edit (a typed number came back refused, as the record was no longer
+// edited). A press on an add-on that takes the focus now writes the value to its record first,
+// flat and grouped, whether the panel filters or only finds; a value the grid cannot write is said
+// and stays in the editor, which keeps the focus. A filter cell and a title dropped into the group
+// panel keep the value as well.
+TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
+    enum TAddOn { FindBox, FilterCell, GroupPanelDrop };
+    struct TCase {
+        const char* What;
+        TAddOn AddOn;
+        bool Grouped;
+        bool Filters; // the search panel filters as one types
+        int Col;
+        const char16_t* Typed;
+        bool Refused = false; // the grid's write of the value raises
+    };
+    const TCase Cases[] = {
+        {"find box, flat, Name", FindBox, false, false, 1, u"Tq"},
+        {"find box, flat, Code", FindBox, false, false, 2, u"9706"},
+        {"find box, grouped, Name", FindBox, true, false, 1, u"Tq"},
+        {"find box, grouped, Code", FindBox, true, false, 2, u"9706"},
+        {"find box, flat, Code, filtering", FindBox, false, true, 2, u"9706"},
+        {"find box, grouped, Name, filtering", FindBox, true, true, 1, u"Tq"},
+        {"filter cell, flat, Code", FilterCell, false, false, 2, u"9706"},
+        {"filter cell, grouped, Name", FilterCell, true, false, 1, u"Tq"},
+        {"a title dropped into the group panel, flat, Code", GroupPanelDrop, false, false, 2, u"9706"},
+        {"a title dropped into the group panel, grouped, Name", GroupPanelDrop, true, false, 1, u"Tq"},
+        {"find box, flat, Code, refused", FindBox, false, false, 2, u"9706", true},
+        {"find box, grouped, Name, refused", FindBox, true, false, 1, u"Tq", true},
+    };
+    CatchErrors();
+    InitDbUtilsKxUnit();
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetEnabled(true);
+    Panel->SetPersistentShowing(true);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const char16_t* FieldName = Case.Col == 1 ? u"Name" : u"Code";
+        if (Case.Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        Grid->STFilter()->SetVisible(Case.AddOn == FilterCell);
+        Grid->DataGrouping()->SetGroupPanelVisible(Case.AddOn == GroupPanelDrop);
+        Panel->SetFilterOnTyping(Case.Filters);
+        Grid->SetFocus();
+        Settle();
+        Goto(5);
+        Grid->SetSelectedIndex(Case.Col);
+        Settle();
+        const String Old = Table->FieldByName(FieldName)->AsString();
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(Case.Typed));
+        auto* Stub = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
+        ASSERT_TRUE(Stub != nullptr && Stub->Showing());
+        TEdit* Find = Stub->FindEdit();
+        const int Levels = Grid->DataGrouping()->GroupLevels()->Count();
+        Grid->ThrowOnUpdate = Case.Refused;
+        if (Case.AddOn == FindBox) {
+            Click(
+                Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
+        } else if (Case.AddOn == FilterCell) {
+            Click(At(Grid->IndicatorOffset() + 2, Grid->TopDataOffset() - 1));
+        } else {
+            // The Txt title into the panel, after the levels there.
+            const TPoint From = TitleAt(5);
+            const TPoint To{Grid->ClientWidth() - 10, Grid->DataGrouping()->Top() + 4};
+            Press(From);
+            Move(TPoint{From.X + 6, From.Y});
+            Move(TPoint{To.X, To.Y + 1});
+            Move(To);
+            Release(To);
+        }
+        Grid->ThrowOnUpdate = false;
+        const char16_t* Typed = Case.AddOn == FindBox ? u"N1" : Case.AddOn == FilterCell ? u">1" : u"";
+        for (const Char C : String(Case.Refused ? u"" : Typed)) {
+            InputChar(C);
+        }
+        Settle();
+        if (Case.Refused) {
+            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
+            EXPECT_FALSE(Find->Focused());
+            EXPECT_EQ(Panel->SearchingText(), u"");
+            ASSERT_TRUE(EditorShown());
+            EXPECT_TRUE(Grid->InplaceEditor()->Focused());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.Typed);
+            EXPECT_EQ(CurrentId(), 5);
+            Table->Cancel();
+        } else {
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+            const std::string Lost = Walk.Check();
+            EXPECT_TRUE(Lost.empty()) << Lost;
+        }
+        Messages.clear();
+        // Escape leaves the find box; a value still held would be cancelled by it.
+        if (Case.AddOn != GroupPanelDrop) {
+            MouseKey(VK_ESCAPE);
+        }
+        Grid->STFilter()->SetVisible(false);
+        if (Case.AddOn == GroupPanelDrop) {
+            ASSERT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), Levels + 1) << "the drop groups";
+            Grid->DataGrouping()->GroupLevels()->Delete(Grid->DataGrouping()->GroupLevels()->Count() - 1);
+            Column(5)->SetVisible(true);
+            Grid->DataGrouping()->SetGroupPanelVisible(false);
+        }
+        Panel->SetSearchingText(u"");
+        Grid->RemoveSearchPanelFilter();
+        Table->CheckBrowseMode();
+        ASSERT_TRUE(Table->Locate(u"Id", 5, {}));
+        EXPECT_EQ(Table->FieldByName(FieldName)->AsString(), Case.Refused ? Old : String(Case.Typed));
+        Table->Edit();
+        Table->FieldByName(FieldName)->SetAsString(Old);
+        Table->Post();
+    }
+}
+
+// The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
+// editor and a typed digit went nowhere, neither stored nor beeped. The key now brings the row into
+// view and edits it, flat and grouped; a key the grid cannot act on (F2 with editing off) beeps.
+TEST_F(DBGridFloatGroupsFixture, AKeyOnACurrentRowOutOfViewEditsIt) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        Word Key;               // 0: the digit 7 typed
+        bool NoEditing = false; // the grid's editing is off
+    };
+    const TCase Cases[] = {
+        {"F2, flat", false, VK_F2},
+        {"a digit, flat", false, 0},
+        {"F2, grouped", true, VK_F2},
+        {"a digit, grouped", true, 0},
+        {"F2 with editing off, flat", false, VK_F2, true},
+    };
+    CatchErrors();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (Case.Grouped && Grid->DataGrouping()->GroupLevels()->Count() == 0) {
+            GroupByF();
+        }
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        const TDBGridOptions Options = Grid->Options();
+        Grid->SetOptions(Case.NoEditing ? Options - TDBGridOptions{dgEditing} : Options);
+        Grid->SetFocus();
+        Settle();
+        // The first record shown.
+        const int Id = Case.Grouped ? 5 : 1;
+        Goto(Id);
+        for (int I = 0; I < 6; ++I) {
+            Wheel(-120);
+        }
+        Settle();
+        ASSERT_EQ(CurrentId(), Id);
+        ASSERT_LT(Grid->Row(), Grid->GetTopRolRow()) << "the current row is out of view";
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Case.Key != 0) {
+            MouseKey(Case.Key);
+        } else {
+            InputChar(u'7');
+            Application()->ProcessMessages();
+        }
+        Settle();
+        EXPECT_EQ(CurrentId(), Id);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.NoEditing ? 1 : 0);
+        EXPECT_EQ(EditorShown(), !Case.NoEditing);
+        if (!Case.NoEditing) {
+            EXPECT_GE(Grid->Row(), Grid->GetTopRolRow());
+            EXPECT_LE(Grid->Row(), Grid->LastFullVisibleRow());
+        }
+        if (Case.Key == 0 && EditorShown()) {
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), u"7");
+        }
+        EXPECT_TRUE(Messages.empty());
+        MouseKey(VK_ESCAPE);
+        MouseKey(VK_ESCAPE);
+        Table->CheckBrowseMode();
+        Grid->SetOptions(Options);
+    }
+}
+
 // A value typed into a cell and held in its editor outlives what a program does to the table or the
 // grid while the record is still being edited: a resync, controls disabled and enabled again, a write
 // to another field, a column made wider, the grid resized or made read-only and back. Before, each
@@ -1942,5 +2124,110 @@ TEST_F(DBGridMouseFixture, MouseTitleBottomSelectsColumns) {
     Settle();
     EXPECT_EQ(Cols->Count(), 3) << "the upper part of a title selects nothing";
 }
+
+} // namespace kx::test
+
+namespace kx::test {
+
+struct EmptyViewKeyCase {
+    const char* Name;
+    bool HandlerDropsFilter; // the AfterScroll handler drops the filter once
+    bool Grouped;
+    Char Key;      // VK_DELETE, VK_BACK or a digit
+    bool InEditor; // F2 shows the cell's editor before the key
+};
+
+void PrintTo(const EmptyViewKeyCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class DBGridEmptyViewKeyTest : public DBGridFloatGroupsFixture, public ::testing::WithParamInterface<EmptyViewKeyCase> {
+public:
+    // Id and Code of every stored record, in the order of the store.
+    std::vector<std::pair<String, String>> Stored() {
+        std::vector<std::pair<String, String>> Result;
+        TRecordsListKx* List = Table->MemTableData()->RecordsList();
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            Result.emplace_back(VarToStr(Rec->GetDataValue(0, dvvValueKx)), VarToStr(Rec->GetDataValue(2, dvvValueKx)));
+        }
+        return Result;
+    }
+};
+
+// The filter `Id > 100` leaves the view empty; a press on the empty row's Code cell shows its
+// editor, and a key there starts a new record. An AfterScroll handler that drops the filter then
+// ended that insert (the empty new row is dropped by the filter change), record 1 became current,
+// and the grid went on: a second start of the edit edited record 1, and Up/Down posted it with
+// the digit typed or, grouped, with Code cleared. Now the key is refused with a beep and record 1
+// holds what it held. Without the handler, Del or Backspace in the empty editor (or Backspace at
+// the grid) deleted nothing yet marked the new record changed, which the next move posted blank;
+// now such a key changes nothing.
+TEST_P(DBGridEmptyViewKeyTest, AKeyInAnEmptyViewChangesNoRecordItWasNotTypedFor) {
+    const EmptyViewKeyCase& Case = GetParam();
+    CatchErrors();
+    if (Case.Grouped) {
+        GroupByF();
+    }
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    const auto Before = Stored();
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Grid->SetFocus();
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    bool Once = Case.HandlerDropsFilter;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (Once) {
+            Once = false;
+            Table->SetFiltered(false);
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+    Settle();
+    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+    if (Case.InEditor) {
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
+    }
+    if (Case.Key == VK_DELETE) {
+        MouseKey(VK_DELETE);
+    } else if (Case.Key == VK_BACK) {
+        InputKeyChar(VK_BACK, VK_BACK);
+    } else {
+        InputChar(Case.Key);
+    }
+    Application()->ProcessMessages();
+    // Up leaves an empty new row at the end without posting it; one given a value is posted.
+    MouseKey(VK_UP);
+    Settle();
+    Table->AfterScroll = nullptr;
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Stored(), Before);
+}
+
+const EmptyViewKeyCase EmptyViewKeyCases[] = {
+    {"FlatDelete", false, false, VK_DELETE, false},
+    {"FlatBackspace", false, false, VK_BACK, false},
+    {"GroupedDelete", false, true, VK_DELETE, false},
+    {"GroupedBackspace", false, true, VK_BACK, false},
+    {"FlatDeleteInTheEditor", false, false, VK_DELETE, true},
+    {"FlatBackspaceInTheEditor", false, false, VK_BACK, true},
+    {"GroupedDeleteInTheEditor", false, true, VK_DELETE, true},
+    {"GroupedBackspaceInTheEditor", false, true, VK_BACK, true},
+    {"FlatDeleteFilterDropped", true, false, VK_DELETE, false},
+    {"FlatBackspaceFilterDropped", true, false, VK_BACK, false},
+    {"FlatDigitFilterDropped", true, false, u'7', false},
+    {"GroupedDeleteFilterDropped", true, true, VK_DELETE, false},
+    {"GroupedBackspaceFilterDropped", true, true, VK_BACK, false},
+    {"GroupedDigitFilterDropped", true, true, u'7', false},
+    {"FlatDigitInTheEditorFilterDropped", true, false, u'7', true},
+    {"GroupedDigitInTheEditorFilterDropped", true, true, u'7', true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DBGridEmptyViewKeyTest, ::testing::ValuesIn(EmptyViewKeyCases),
+                         [](const ::testing::TestParamInfo<EmptyViewKeyCase>& Info) { return Info.param.Name; });
 
 } // namespace kx::test

@@ -164,6 +164,16 @@ public:
         TDBGridKx::UpdateData();
     }
     bool ThrowOnUpdate = false;
+    // The next so many ends of a layout fail after their work, as a read of a record gone from
+    // the view fails there.
+    void RebuildLayout() override {
+        TDBGridKx::RebuildLayout();
+        if (FailingLayouts > 0) {
+            --FailingLayouts;
+            throw EDatabaseError(u"People: Record not found");
+        }
+    }
+    int FailingLayouts = 0;
 
     int StyleChanges = 0;
     int RowHeightUpdates = 0;

@@ -306,6 +306,37 @@ TEST_F(GridSearchStripFixture, FilterOnTypingFiltersPerChangeAndClearsOnEmpty) {
     EXPECT_EQ(Strip()->FindEditorText(), u"");
 }
 
+// A value typed into a cell and held in its editor, then a press on the find box and a search: the
+// press took the focus into the grid's own strip, so no exit of the grid wrote the value, and the
+// search moving the table cancelled the edit. The value now goes to its record with the press.
+TEST_F(GridSearchStripFixture, APressOnTheFindBoxKeepsAValueTypedIntoACell) {
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetEnabled(true);
+    Panel->SetPersistentShowing(true);
+    Grid->SetOptions(Grid->Options() | TDBGridOptions{dgEditing});
+    Table->Locate(u"Id", 2, {});
+    Grid->SetSelectedIndex(1);
+    Grid->SetFocus();
+    Application()->ProcessMessages();
+    Stroke(VK_F2);
+    ASSERT_TRUE(Grid->InplaceEditor() != nullptr && Grid->InplaceEditor()->Visible());
+    Grid->InplaceEditor()->SelectAll();
+    Type(u"Zed");
+    ASSERT_EQ(Grid->InplaceEditor()->Text(), u"Zed");
+    TWinControl* Box = Strip()->FindEditor();
+    const TPoint P = Box->ClientToScreen(TPoint{Box->ClientWidth() / 2, Box->ClientHeight() / 2});
+    InputMouseMove(P);
+    InputMouseButton(mbLeft, true, P);
+    InputMouseButton(mbLeft, false, P);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Strip()->FindEditorFocused());
+    Type(u"ci");
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Cid");
+    EXPECT_EQ(Table->State(), dsBrowse);
+    ASSERT_TRUE(Table->Locate(u"Id", 2, {}));
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Zed");
+}
+
 // Classic look: the strip is filled in the grid's fixed colour with a line in the border colour
 // along its last row; while the find box has the focus it takes the blended highlight, and it
 // goes back when the focus leaves (the strip repaints on the box's focus changes).
