@@ -519,6 +519,9 @@ Variant TGridDataGroupsKx::GetKeyValueForViewRecNo(int ViewRecNo) {
 }
 
 void TGridDataGroupsKx::RebuildActiveGroupLevels() {
+    // A key taken for a new row holds a value per level of its time: other levels would take
+    // values of other columns.
+    ClearInsertingKeyValue();
     FActiveGroupLevels.clear();
     FActiveGroupColumns.clear();
     for (int I = 0; I < FGroupLevels->Count(); ++I) {

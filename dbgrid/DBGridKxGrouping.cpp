@@ -508,10 +508,10 @@ int TCustomDBGridKx::MoveByInGroupView(int Distance, bool CanAppend) {
                 Variant Key = FDataGrouping->GetKeyValueForViewRecNo(ViewNo);
                 const int Last = VarArrayHighBound(Key);
                 Key.PutElement(Last, Variant(ViewNo + 1));
-                FDataGrouping->SetInsertingKeyValue(Key);
                 if (!CanAppend) {
                     return 0;
                 }
+                FDataGrouping->SetInsertingKeyValue(Key);
                 if (ViewNo == IntMemTable()->InstantReadRowCount() - 1) {
                     DataAppend();
                 } else {

@@ -634,13 +634,22 @@ bool TCustomDBGridKx::CheckSelectAllAction() {
 }
 
 void TCustomDBGridKx::DataInsert() {
-    // The new record joins the current record's group.
-    if (GroupingWorks()) {
+    // The new record joins the current record's group; an empty view has none to join.
+    const bool Keyed = GroupingWorks() && !DataLink()->DataSet()->IsEmpty();
+    if (Keyed) {
         FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(IntMemTable()->CurrentViewRow()));
     }
     FDataAdding = true;
     TScopeExit Clear([this] { FDataAdding = false; });
-    DataLink()->DataSet()->Insert();
+    try {
+        DataLink()->DataSet()->Insert();
+    } catch (...) {
+        // A key no new row took would go to the next one, of another group.
+        if (Keyed) {
+            FDataGrouping->ClearInsertingKeyValue();
+        }
+        throw;
+    }
 }
 
 void TCustomDBGridKx::DataAppend() {

@@ -139,6 +139,11 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         FPressedCell = Cell;
     }
     if (FDataGrouping->GroupPanelVisible() && Y >= FDataGrouping->Top() && Y < OutBoundaryData()->TopIndent()) {
+        // A box dragged out shows its column again and lays the editor out anew from the field:
+        // what was typed goes there first.
+        if (DataLink()->Active()) {
+            DataLink()->UpdateRecord();
+        }
         GroupPanelMouseDown(Button, Shift, X, Y);
         TCustomControlKx::MouseDown(Button, Shift, X, Y);
         return;

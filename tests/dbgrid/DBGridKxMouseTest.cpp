@@ -1018,6 +1018,24 @@ public:
         if (!F.EditorShown()) {
             MouseKey(VK_F2);
         }
+        if (!F.EditorShown() && KeysSay) {
+            // Keys the grid cannot act on beep; typed into a cell that shows no editor they either
+            // bring it up with what was typed or beep.
+            const int Beeps = HeadlessBackend().BeepCount();
+            for (const Char C : Value) {
+                InputChar(C);
+            }
+            Application()->ProcessMessages();
+            if (!F.EditorShown() && HeadlessBackend().BeepCount() == Beeps) {
+                Silent = "'" + Utf8(Value) + "' typed into record " + std::to_string(F.CurrentId()) +
+                         " went nowhere, without a beep";
+            }
+            if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
+                return false;
+            }
+            Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+            return true;
+        }
         if (!F.EditorShown()) {
             return false;
         }
@@ -1035,6 +1053,9 @@ public:
     // Every record holds what was typed into it last: stored, in the record being edited, or in
     // the editor of its cell. Empty when all do, else what differs.
     std::string Check() {
+        if (!Silent.empty()) {
+            return Silent;
+        }
         TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
         size_t Known = 0;
         for (int I = 0; I < List->Count(); ++I) {
@@ -1099,8 +1120,14 @@ private:
         return Text;
     }
 
+public:
+    // Keys that go nowhere are a fault the check reports.
+    bool KeysSay = false;
+
+private:
     DBGridMouseFixture& F;
     std::map<int, std::array<String, 2>> Expected;
+    std::string Silent;
 };
 
 struct THeldEditSetup {
@@ -1108,7 +1135,114 @@ struct THeldEditSetup {
     int GroupedBy;        // the column grouped by; -1: flat
     bool AutoHeights;     // automatic row heights over a narrow word-wrapped Name, and the detail panel
     bool Appends = false; // Tab and Down from the last row append a record, as the grid's default allows
+    // The search panel (filtering as one types when FindFilters), the filter row, the group-by panel
+    // and a footer row are shown, and the walk presses and types on them too; in an empty view it
+    // presses on the empty row and gives Del, Backspace, a digit, Ins or Ctrl+Del.
+    bool AddOns = false;
+    bool FindFilters = false;
 };
+
+// Drags the title of data column DataCol into the group-by panel, or the first box of that panel
+// down onto the titles.
+void DragIntoOrOutOfTheGroupPanel(DBGridMouseFixture& F, int DataCol, bool Out) {
+    TDBGridKxDataGroupsKx* Groups = F.Grid->DataGrouping();
+    const int StripY = Groups->Top() + 4;
+    TPoint From = F.TitleAt(DataCol);
+    TPoint To{20, StripY};
+    if (Out) {
+        const TRect R = Groups->GetActiveGroupLevels(0)->GroupPanelRect;
+        From = TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2 + Groups->Top()};
+        To = F.TitleAt(DataCol);
+        To.X = F.Grid->CalcCellRect(DataCol + F.Grid->IndicatorOffset(), 0).Left + 2;
+    }
+    F.Press(From);
+    F.Move(TPoint{From.X + 6, From.Y});
+    F.Move(TPoint{To.X, To.Y + 1});
+    F.Move(To);
+    F.Release(To);
+}
+
+// A move over the grid's add-ons, or in an empty view a key on the empty row. Answers what was
+// done.
+template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, TPick& Pick) {
+    TTestDBGridKx* Grid = F.Grid;
+    auto TypeText = [](const String& Text) {
+        for (const Char C : Text) {
+            InputChar(C);
+        }
+        Application()->ProcessMessages();
+    };
+    if (F.Table->IsEmpty()) {
+        // The empty row's cell of Code (or Name).
+        const int DataCol = 1 + Pick(2);
+        F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+        switch (Pick(5)) {
+        case 0:
+            MouseKey(VK_DELETE);
+            return "a press on the empty row, Del";
+        case 1:
+            MouseKey(VK_BACK);
+            return "a press on the empty row, Backspace";
+        case 2:
+            TypeText(u"7");
+            return "a press on the empty row, 7";
+        case 3:
+            MouseKey(VK_INSERT);
+            return "a press on the empty row, Ins";
+        default:
+            MouseKey(VK_DELETE, TShiftState{ssCtrl});
+            return "a press on the empty row, Ctrl+Del";
+        }
+    }
+    switch (Pick(5)) {
+    case 0: {
+        auto* Panel = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
+        if (Panel == nullptr || !Panel->Visible()) {
+            return "no find box";
+        }
+        TEdit* Find = Panel->FindEdit();
+        F.Click(Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->Width() / 2, Find->Height() / 2})));
+        const char16_t* Texts[] = {u"N1", u"1", u"q", u"9"};
+        Find->SelectAll();
+        TypeText(Texts[Pick(4)]);
+        return "a press on the find box and typing";
+    }
+    case 1: {
+        const int DataCol = 1 + Pick(2);
+        F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() - 1));
+        // The press starts from the column's filter text: typed over, as a user selects it first.
+        if (Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible()) {
+            Grid->FilterEdit()->SelectAll();
+        }
+        const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
+        TypeText(Texts[Pick(4)]);
+        if (Pick(2) == 0) {
+            MouseKey(VK_RETURN);
+            return "a press on a filter-row cell, typing and Enter";
+        }
+        return "a press on a filter-row cell and typing";
+    }
+    case 2: {
+        TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+        const bool Out = Groups->ActiveGroupLevelsCount() > 0 && Pick(2) == 0;
+        int DataCol = Pick(Grid->Columns()->Count());
+        if (!F.Column(DataCol)->Visible()) {
+            DataCol = 0;
+        }
+        DragIntoOrOutOfTheGroupPanel(F, DataCol, Out);
+        return Out ? "a drag out of the group-by panel" : "a drag into the group-by panel";
+    }
+    case 3: {
+        const TRect R = Grid->CalcCellRect(1 + Pick(2) + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
+        F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        return "a press on the footer";
+    }
+    default:
+        F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
+                     Grid->TopDataOffset() + Pick(std::min(Grid->RowCount() - Grid->TopDataOffset(), 8))));
+        return "a press on a cell";
+    }
+}
 
 // A random walk of presses and keys, each move at random after a value typed into the current
 // cell and left in its editor, and now and then controls disabled and enabled by the program, a
@@ -1125,7 +1259,11 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
     TMemTableKx* Table = F.Table;
     std::vector<std::string> Messages;
     Application()->OnException = [&](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
-    TMessageBoxHook OldHook = SetMessageBoxHook([&](const String& Text, const String&, UINT) {
+    TMessageBoxHook OldHook = SetMessageBoxHook([&](const String& Text, const String& Caption, UINT) {
+        // The grid's question before a delete is no fault; it is answered no.
+        if (Caption == u"Confirm") {
+            return IDCANCEL;
+        }
         Messages.push_back(Utf8(Text));
         return IDOK;
     });
@@ -1135,7 +1273,7 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
         SetMessageBoxHook(OldHook);
     });
     TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
-    auto* Level = static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add());
+    Groups->GroupLevels()->Add();
     Groups->SetDefaultStateExpanded(true);
     MarkTheOddIdsDone(Table);
     std::mt19937 Rng(Seed);
@@ -1171,10 +1309,20 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
             Setup.Appends ? TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx}
                           : TDBGridKxAllowedOperations{alopUpdateKx});
         Groups->SetActive(false);
+        // A drag out of the group-by panel may have taken the level away.
+        if (Groups->GroupLevels()->Count() == 0) {
+            Groups->GroupLevels()->Add();
+        }
         if (Setup.GroupedBy >= 0) {
-            Level->SetColumn(F.Column(Setup.GroupedBy));
+            Groups->GroupLevels()->GetDataGroup(0)->SetColumn(F.Column(Setup.GroupedBy));
         }
         Groups->SetActive(Setup.GroupedBy >= 0);
+        Walk.KeysSay = Setup.AddOns;
+        Grid->SearchPanel()->SetEnabled(Setup.AddOns);
+        Grid->SearchPanel()->SetFilterOnTyping(Setup.FindFilters);
+        Grid->STFilter()->SetVisible(Setup.AddOns);
+        Groups->SetGroupPanelVisible(Setup.AddOns);
+        Grid->SetFooterRowCount(Setup.AddOns ? 1 : 0);
         Grid->SetOptionsKx(Setup.AutoHeights ? DefOptionsKx | dghAutoFitRowHeight : DefOptionsKx);
         F.Column(1)->SetWordWrap(Setup.AutoHeights);
         F.Column(1)->SetWidth(Setup.AutoHeights ? 48 : 64);
@@ -1211,56 +1359,61 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
             const int Rows = Grid->RowCount() - Grid->TopDataOffset();
             const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
             std::string Move;
-            switch (Pick(10)) {
-            case 0:
-            case 1:
-                Move = "press on a cell";
-                F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
-                             Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
-                break;
-            case 2:
-                Move = "press below the last row";
-                if (Last.Bottom < Grid->ClientHeight() - 4) {
-                    F.Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+            if (Setup.AddOns && (Table->IsEmpty() || Pick(3) == 0)) {
+                Move = WalkOverTheAddOns(F, Pick);
+            } else {
+                switch (Pick(10)) {
+                case 0:
+                case 1:
+                    Move = "press on a cell";
+                    F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
+                                 Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
+                    break;
+                case 2:
+                    Move = "press below the last row";
+                    if (Last.Bottom < Grid->ClientHeight() - 4) {
+                        F.Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+                    }
+                    break;
+                case 3:
+                    Move = "press right of the last column";
+                    if (Last.Right < Grid->ClientWidth() - 4) {
+                        F.Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y});
+                    }
+                    break;
+                case 4:
+                    Move = "Tab";
+                    MouseKey(VK_TAB);
+                    break;
+                case 5:
+                    Move = "Shift+Tab";
+                    InputKey(VK_SHIFT, true);
+                    MouseKey(VK_TAB);
+                    InputKey(VK_SHIFT, false);
+                    break;
+                case 6:
+                    Move = Pick(3) == 0 ? "PgUp" : "PgDn";
+                    MouseKey(Move == "PgUp" ? VK_PRIOR : VK_NEXT);
+                    break;
+                case 7:
+                    Move = "Up";
+                    MouseKey(VK_UP);
+                    break;
+                case 8:
+                    Move = "Down";
+                    MouseKey(VK_DOWN);
+                    break;
+                default:
+                    Move = "the detail panel shown";
+                    if (Grid->RowDetailPanel()->Active()) {
+                        Grid->RowDetailPanel()->SetVisible(true);
+                    }
+                    break;
                 }
-                break;
-            case 3:
-                Move = "press right of the last column";
-                if (Last.Right < Grid->ClientWidth() - 4) {
-                    F.Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y});
-                }
-                break;
-            case 4:
-                Move = "Tab";
-                MouseKey(VK_TAB);
-                break;
-            case 5:
-                Move = "Shift+Tab";
-                InputKey(VK_SHIFT, true);
-                MouseKey(VK_TAB);
-                InputKey(VK_SHIFT, false);
-                break;
-            case 6:
-                Move = Pick(3) == 0 ? "PgUp" : "PgDn";
-                MouseKey(Move == "PgUp" ? VK_PRIOR : VK_NEXT);
-                break;
-            case 7:
-                Move = "Up";
-                MouseKey(VK_UP);
-                break;
-            case 8:
-                Move = "Down";
-                MouseKey(VK_DOWN);
-                break;
-            default:
-                Move = "the detail panel shown";
-                if (Grid->RowDetailPanel()->Active()) {
-                    Grid->RowDetailPanel()->SetVisible(true);
-                }
-                break;
             }
             F.Settle();
             ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
+
             const std::string Lost = Walk.Check();
             ASSERT_TRUE(Lost.empty()) << Where << ", " << Move << ": " << Lost;
             if (!Grid->Focused() && !F.EditorShown()) {
@@ -1380,6 +1533,37 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepT
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
 }
+
+// The walk also over the search panel's find box, the filter row, the group-by panel and the
+// footer, with a handler's filter that empties the view and keys on the empty row; each seed on a
+// fresh grid.
+class DBGridAddOnsWalkTest : public DBGridFloatGroupsFixture, public ::testing::WithParamInterface<unsigned> {
+public:
+    // Persistent columns: a column moved by a drag out of the group-by panel leaves the table's
+    // fields in their order.
+    void SetUp() override {
+        DBGridFloatGroupsFixture::SetUp();
+        for (const char16_t* Name : {u"Id", u"Name", u"Code", u"Done", u"F", u"Txt"}) {
+            Grid->Columns()->Add()->SetFieldName(Name);
+        }
+        // Room for rows under the add-ons.
+        Form->SetBounds(20, 20, 400, 460);
+        Grid->SetBounds(0, 0, 360, 420);
+        Application()->ProcessMessages();
+    }
+};
+
+TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValue) {
+    WalkFromHeldCellEdits(*this,
+                          {
+                              {"grouped by F, add-ons, appending", 4, false, true, true},
+                              {"flat, add-ons, the find box filtering, appending", -1, false, true, true, true},
+                          },
+                          {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15", u"Id > 100"},
+                          GetParam(), 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::Values(4u, 6u, 7u, 18u, 24u, 25u, 27u, 28u, 29u, 32u));
 
 // A key move from a value typed into Code, grouped by F with automatic heights and the detail panel:
 // PgDn whose AfterScroll handler sorts by F descending, and Down in the view of `Code <= 0` sorted
