@@ -3,6 +3,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/CellBoxesKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "memtable/MemoryRecordKx.h"
