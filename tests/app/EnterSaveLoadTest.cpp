@@ -703,12 +703,13 @@ struct TModel {
     // not Old.
     std::vector<std::string> Joining(int Old, int New) {
         std::vector<std::string> Names;
-        for (const auto& [Name, List] : Lists()) {
-            const auto NamesNumber = [List](int Id) {
+        for (const auto& Named : Lists()) {
+            const auto& List = Named.second;
+            const auto NamesNumber = [&List](int Id) {
                 return std::any_of(List->begin(), List->end(), [Id](const String& E) { return EntryNumber(E) == Id; });
             };
             if (NamesNumber(New) && !(Old > 0 && NamesNumber(Old))) {
-                Names.push_back(Name);
+                Names.push_back(Named.first);
             }
         }
         return Names;
