@@ -694,6 +694,14 @@ void MarkTheOddIdsDone(TMemTableKx* Table) {
     Table->First();
 }
 
+// A data cell among the first Rows rows, for a press: the row is picked first, then the column, in
+// statements of their own, so every compiler takes the same walk from a seed.
+template <class TPick> TGridCoord PickCell(TPick& Pick, TCustomDBGridKx* Grid, int Rows) {
+    const int Row = Grid->TopDataOffset() + Pick(Rows);
+    const int Col = Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset();
+    return TGridCoord{Col, Row};
+}
+
 // The table's next scroll sets Filter when one is given, else sorts by Sort; once, telling Changed.
 void SortOrFilterOnTheNextScroll(TMemTableKx* Table, const char16_t* Sort, const char16_t* Filter, bool& Changed) {
     Table->AfterScroll = [Table, Sort, Filter, &Changed](TDataSet*) {
@@ -966,7 +974,8 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
             const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
             const int Rows = std::min(Shown, 10);
             if (Rows > 0) {
-                Click(At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(), Grid->TopDataOffset() + Pick(Rows)));
+                const TGridCoord Cell = PickCell(Pick, Grid, Rows);
+                Click(At(Cell.X, Cell.Y));
             } else {
                 Table->SetFiltered(false);
             }
@@ -1239,8 +1248,8 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         return "a press on the footer";
     }
     default:
-        F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
-                     Grid->TopDataOffset() + Pick(std::min(Grid->RowCount() - Grid->TopDataOffset(), 8))));
+        const TGridCoord Cell = PickCell(Pick, Grid, std::min(Grid->RowCount() - Grid->TopDataOffset(), 8));
+        F.Click(F.At(Cell.X, Cell.Y));
         return "a press on a cell";
     }
 }
@@ -1365,11 +1374,12 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
             } else {
                 switch (Pick(10)) {
                 case 0:
-                case 1:
+                case 1: {
                     Move = "press on a cell";
-                    F.Click(F.At(Pick(Grid->Columns()->Count()) + Grid->IndicatorOffset(),
-                                 Grid->TopDataOffset() + Pick(std::min(Rows, 8))));
+                    const TGridCoord Cell = PickCell(Pick, Grid, std::min(Rows, 8));
+                    F.Click(F.At(Cell.X, Cell.Y));
                     break;
+                }
                 case 2:
                     Move = "press below the last row";
                     if (Last.Bottom < Grid->ClientHeight() - 4) {
