@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -326,7 +327,11 @@ void TCustomDBNumberEditKx::ValueFromText() {
     } else if (Text == u"+" || Text == u"-") {
         FValue = Variant(static_cast<double>(ApplyValueLimits(0, Limits())));
     } else {
-        FValue = Variant(static_cast<double>(ApplyValueLimits(StrToFloat(Text), Limits())));
+        // The keys let no more places in than the box takes, so a text with more holds a value
+        // loaded with them: rounding it would store another number than the one shown.
+        TNumberLimitsKx Unrounded = Limits();
+        Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
+        FValue = Variant(static_cast<double>(ApplyValueLimits(StrToFloat(Text), Unrounded)));
     }
 }
 
@@ -459,7 +464,13 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
             MessageBeep(0);
             return;
         }
-        const long double V = ApplyValueLimits(StrToFloat(Reading.Text), Limits());
+        // A number past the box's places or limits would be stored rounded or held in them.
+        const double Given = static_cast<double>(StrToFloat(Reading.Text));
+        const long double V = ApplyValueLimits(Given, Limits());
+        if (static_cast<double>(V) != Given) {
+            MessageBeep(0);
+            return;
+        }
         DataLink()->Edit();
         ApplyVariantValue(Variant(static_cast<double>(V)));
         ValueFromText();
