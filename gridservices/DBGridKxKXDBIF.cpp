@@ -11,8 +11,11 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
@@ -128,6 +131,11 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
         return;
     }
     case TKXDBIFValueTag::kvtAnsiString:
+        // An Extended value's AsString has 15 digits: pasted back it would be another number.
+        if (dynamic_cast<const TFloatField*>(&Field) != nullptr) {
+            WriteKXDBIFText(Stream, Tag, FloatToExactStr(Field.AsFloat(), false, FormatSettings()));
+            return;
+        }
         WriteKXDBIFText(Stream, Tag, Field.AsString());
         return;
     case TKXDBIFValueTag::kvtBytes: {

@@ -161,6 +161,44 @@ TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     EXPECT_EQ(Utf8(B.AsString()), Utf8(Table->FieldByName(u"B")->AsString()));
 }
 
+// Regression: an Extended cell travels as its text, which was the field's AsString of 15 digits, so
+// a copy pasted back stored 0.30000000000000004 as 0.3 and a third as 0.333333333333333. The text
+// holds every digit of the value: it reads back as the very number.
+TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsTheTextOfItsExactValue) {
+    Grid->SetDataSourceProp(nullptr);
+    Table->Close();
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Field->SetFieldName(u"X");
+    Field->SetNumericDataType(fdtExtendedKx);
+    Table->Open();
+    Grid->Columns()->Clear();
+    Grid->Columns()->Add()->SetFieldName(u"X");
+    Grid->SetDataSourceProp(Source);
+    for (const double Value : {0.1 + 0.2, 1.0 / 3, 9007199254740993.0, -1e-300, 0.5}) {
+        SCOPED_TRACE(Value);
+        // One row, whose value each case sets.
+        if (Table->RecordCount() == 0) {
+            Table->Append();
+        } else {
+            Table->Edit();
+        }
+        Table->FieldByName(u"X")->SetAsFloat(Value);
+        Table->Post();
+        TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+        E->SetDBGridKx(Grid);
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        E->ExportToStream(Stream.get(), true);
+        Stream->SetPosition(0);
+        TKXDBIF_BOF Head;
+        TOwnedPtr<TStringList> Names(New<TStringList>());
+        ReadKXDBIFPrefix(*Stream, Head, *Names);
+        Variant V;
+        ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+        ASSERT_EQ(V.VarType(), varString);
+        EXPECT_EQ(StrToFloat(V.AsString()), Table->FieldByName(u"X")->AsFloat()) << Utf8(V.AsString());
+    }
+}
+
 // ---- tags per field type, read back through the codec
 
 class KXDBIFValuesTest : public ExportGridFixture {};
