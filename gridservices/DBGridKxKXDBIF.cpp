@@ -131,12 +131,7 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
         return;
     }
     case TKXDBIFValueTag::kvtAnsiString:
-        // An Extended value's AsString has 15 digits: pasted back it would be another number.
-        if (dynamic_cast<const TFloatField*>(&Field) != nullptr) {
-            WriteKXDBIFText(Stream, Tag, FloatToExactStr(Field.AsFloat(), false, FormatSettings()));
-            return;
-        }
-        WriteKXDBIFText(Stream, Tag, Field.AsString());
+        WriteKXDBIFText(Stream, Tag, KXDBIFTextOf(Field));
         return;
     case TKXDBIFValueTag::kvtBytes: {
         const TBytes Bytes = Field.AsBytes();
@@ -195,6 +190,14 @@ std::string ReadKXDBIFPayload(TStream& Stream) {
 }
 
 } // namespace
+
+String KXDBIFTextOf(const TField& Field) {
+    // An Extended value's AsString has 15 digits: pasted back it would be another number.
+    if (dynamic_cast<const TFloatField*>(&Field) != nullptr) {
+        return FloatToExactStr(Field.AsFloat(), false, FormatSettings());
+    }
+    return Field.AsString();
+}
 
 String KXDBIFFormatErrorMessage() {
     return u"TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF";

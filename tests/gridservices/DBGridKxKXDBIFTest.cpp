@@ -2,6 +2,8 @@
 // reading codec's errors, and an independent decoder (Python's struct) over random tables.
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "dbgrid/DBGridKxFooters.h"
+#include "gridservices/DBGridKxClipboardActions.h"
+#include "platform/ui/Clipboard.h"
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"
@@ -184,18 +186,26 @@ TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsTheTextOfItsExactValue) {
         }
         Table->FieldByName(u"X")->SetAsFloat(Value);
         Table->Post();
+        // The export, and the grid's copy, which keeps texts apart.
         TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
         E->SetDBGridKx(Grid);
-        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-        E->ExportToStream(Stream.get(), true);
-        Stream->SetPosition(0);
-        TKXDBIF_BOF Head;
-        TOwnedPtr<TStringList> Names(New<TStringList>());
-        ReadKXDBIFPrefix(*Stream, Head, *Names);
-        Variant V;
-        ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
-        ASSERT_EQ(V.VarType(), varString);
-        EXPECT_EQ(StrToFloat(V.AsString()), Table->FieldByName(u"X")->AsFloat()) << Utf8(V.AsString());
+        TOwnedPtr<TMemoryStream> Exported(New<TMemoryStream>());
+        E->ExportToStream(Exported.get(), true);
+        Grid->Selection()->Clear();
+        CopyGridSelectionToClipboard(Grid, false);
+        const TBytes Copied = Clipboard()->AsData(CF_KXDBIF);
+        TOwnedPtr<TMemoryStream> Pasted(New<TMemoryStream>());
+        Pasted->WriteBuffer(Copied.data(), static_cast<Int64>(Copied.size()));
+        for (TMemoryStream* Stream : {Exported.get(), Pasted.get()}) {
+            Stream->SetPosition(0);
+            TKXDBIF_BOF Head;
+            TOwnedPtr<TStringList> Names(New<TStringList>());
+            ReadKXDBIFPrefix(*Stream, Head, *Names);
+            Variant V;
+            ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+            ASSERT_EQ(V.VarType(), varString);
+            EXPECT_EQ(StrToFloat(V.AsString()), Table->FieldByName(u"X")->AsFloat()) << Utf8(V.AsString());
+        }
     }
 }
 
