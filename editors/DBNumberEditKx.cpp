@@ -297,6 +297,11 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
+    // A string field's own conversion of a number keeps 15 digits: it gets the text of every one.
+    if (dynamic_cast<const TStringField*>(Field()) != nullptr && !VarIsNull(FValue)) {
+        DataLink()->SetValue(Variant(FloatToExactStr(FValue.AsDouble(), false, FormatSettings())));
+        return;
+    }
     DataLink()->SetValue(FValue);
 }
 

@@ -269,6 +269,46 @@ TEST_F(DBNumberEditKxTest, BoundBoxWritesTheField) {
     EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 7.25);
 }
 
+// Regression: the number box on a text field wrote its number through the field's conversion, whose
+// text has 15 digits: 0,30000000000000004 typed was stored as "0,3", 1234567890123456 as
+// "1,23456789012346E15". The text holds every digit of the number typed.
+TEST_F(DBNumberEditKxTest, ANumberStoredOnATextFieldKeepsEveryDigit) {
+    const struct {
+        unsigned Places;
+        const char16_t* Typed;
+        double Value;
+    } Cases[] = {
+        {20, u"0,30000000000000004", 0.1 + 0.2},
+        {0, u"1234567890123456", 1234567890123456.0},
+        {2, u"2,5", 2.5},
+    };
+    TMemTableKx* Titles = MakeWideEditorsTable(40);
+    Titles->Open();
+    Titles->Append();
+    Titles->FieldByName(u"Title")->SetAsString(u"5");
+    Titles->Post();
+    TDataSource* TitleSource = New<TDataSource>(nullptr);
+    TitleSource->SetDataSet(Titles);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Typed));
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetDataSource(TitleSource);
+        Box->SetDataField(u"Title");
+        Focus(Box);
+        Box->SelectAll();
+        Type(C.Typed);
+        Box->UpdateData();
+        const String Stored = Titles->FieldByName(u"Title")->AsString();
+        EXPECT_EQ(StrToFloat(Stored), C.Value) << Utf16ToUtf8(Stored);
+        Titles->Cancel();
+        Box->Free();
+    }
+    TitleSource->Free();
+    Titles->Free();
+    EXPECT_TRUE(Errors.empty());
+}
+
 // The number box on a string field wrote its number as a text the field cut to its size without a
 // word (a string of 10: 12345678901 stored as 1234567890). It is refused with a beep, the field
 // keeping what it had; a number whose text fits is stored whole.
