@@ -12,7 +12,8 @@ namespace kx {
 
 // A field whose size limits the length of its text.
 inline bool IsStringFieldKx(const TField* Field) {
-    return Field->DataType() == ftString || Field->DataType() == ftWideString;
+    const TFieldType Type = Field->DataType();
+    return Type == ftString || Type == ftWideString || Type == ftFixedChar || Type == ftFixedWideChar || Type == ftGuid;
 }
 
 // The client point a mouse message carries (two signed 16-bit coordinates).

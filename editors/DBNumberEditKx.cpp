@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -296,6 +297,11 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
+    // A string field's own conversion of a number keeps 15 digits: it gets the text of every one.
+    if (dynamic_cast<const TStringField*>(Field()) != nullptr && !VarIsNull(FValue)) {
+        DataLink()->SetValue(Variant(FloatToExactStr(FValue.AsDouble(), false, FormatSettings())));
+        return;
+    }
     DataLink()->SetValue(FValue);
 }
 
@@ -326,7 +332,11 @@ void TCustomDBNumberEditKx::ValueFromText() {
     } else if (Text == u"+" || Text == u"-") {
         FValue = Variant(static_cast<double>(ApplyValueLimits(0, Limits())));
     } else {
-        FValue = Variant(static_cast<double>(ApplyValueLimits(StrToFloat(Text), Limits())));
+        // The keys let no more places in than the box takes, so a text with more holds a value
+        // loaded with them: rounding it would store another number than the one shown.
+        TNumberLimitsKx Unrounded = Limits();
+        Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
+        FValue = Variant(static_cast<double>(ApplyValueLimits(StrToFloat(Text), Unrounded)));
     }
 }
 
@@ -459,7 +469,13 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
             MessageBeep(0);
             return;
         }
-        const long double V = ApplyValueLimits(StrToFloat(Reading.Text), Limits());
+        // A number past the box's places or limits would be stored rounded or held in them.
+        const double Given = static_cast<double>(StrToFloat(Reading.Text));
+        const long double V = ApplyValueLimits(Given, Limits());
+        if (static_cast<double>(V) != Given) {
+            MessageBeep(0);
+            return;
+        }
         DataLink()->Edit();
         ApplyVariantValue(Variant(static_cast<double>(V)));
         ValueFromText();

@@ -15,7 +15,7 @@ namespace {
 // A field that keeps its text in the platform's 8-bit code page.
 bool IsAnsiTextField(const TField* Field) {
     const TFieldType Type = Field->DataType();
-    return Type == ftString || Type == ftMemo || Type == ftFmtMemo;
+    return Type == ftString || Type == ftFixedChar || Type == ftGuid || Type == ftMemo || Type == ftFmtMemo;
 }
 
 } // namespace

@@ -113,7 +113,7 @@ protected:
         Cell.Interchange = static_cast<std::uint32_t>(FOut->FInterchange.size());
         // A text value is kept as a text, mostly the cell's own, and encoded when written.
         if (const TKXDBIFValueTag Tag = KXDBIFTextTagOf(Column); Tag != TKXDBIFValueTag::kvtEnd) {
-            const String Value = Column->Field()->AsString();
+            const String Value = KXDBIFTextOf(*Column->Field());
             Cell.InterchangeTextTag = static_cast<Byte>(Tag);
             Cell.InterchangeText = Value == Params->Text ? Cell.Text : Keep(Value);
         } else {

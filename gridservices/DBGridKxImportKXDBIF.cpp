@@ -160,8 +160,10 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     // A value longer than a string field is asked about; several keys stored together are no text.
     Variant Stored = Value;
     if (dynamic_cast<TStringField*>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
-        const String Given = VarToStr(Value);
-        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given) {
+        // A typed number becomes its text with every digit, which the field's own conversion cuts.
+        const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
+        const String Given = TypedNumber ? TypedNumberText(Value, *Field) : VarToStr(Value);
+        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber) {
             Stored = Variant(Fitting);
         }
     }

@@ -11,8 +11,11 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
@@ -128,7 +131,7 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
         return;
     }
     case TKXDBIFValueTag::kvtAnsiString:
-        WriteKXDBIFText(Stream, Tag, Field.AsString());
+        WriteKXDBIFText(Stream, Tag, KXDBIFTextOf(Field));
         return;
     case TKXDBIFValueTag::kvtBytes: {
         const TBytes Bytes = Field.AsBytes();
@@ -187,6 +190,14 @@ std::string ReadKXDBIFPayload(TStream& Stream) {
 }
 
 } // namespace
+
+String KXDBIFTextOf(const TField& Field) {
+    // An Extended value's AsString has 15 digits: pasted back it would be another number.
+    if (dynamic_cast<const TFloatField*>(&Field) != nullptr) {
+        return FloatToExactStr(Field.AsFloat(), false, FormatSettings());
+    }
+    return Field.AsString();
+}
 
 String KXDBIFFormatErrorMessage() {
     return u"TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF";

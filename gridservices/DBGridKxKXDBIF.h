@@ -52,9 +52,11 @@ String KXDBIFFormatErrorMessage();
 void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns);
 // The current record's value of Column, tagged as its field's type asks.
 void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column);
-// kvtWideString or kvtAnsiString when the current record's value of Column is written as that text:
-// the AsString of a string field that is not Null, outside a lookup; else kvtEnd.
+// kvtWideString or kvtAnsiString when the current record's value of Column is written as that text
+// (KXDBIFTextOf its field, not Null, outside a lookup); else kvtEnd.
 TKXDBIFValueTag KXDBIFTextTagOf(TColumnKx* Column);
+// The text a field's value travels as: its AsString, or every digit of a floating-point value.
+String KXDBIFTextOf(const TField& Field);
 // A text value: kvtWideString in UTF-16, kvtAnsiString in the 8-bit code page.
 void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S);
 

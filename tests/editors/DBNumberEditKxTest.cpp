@@ -132,14 +132,68 @@ TEST_F(DBNumberEditKxTest, LimitsAndNegativeSign) {
     EXPECT_DOUBLE_EQ(Low->Value().AsDouble(), 10);
 }
 
-TEST_F(DBNumberEditKxTest, HalvesRoundToEvenWithNoPlaces) {
+// Regression: a paste was rounded to the box's places without a word (0,12345 became 0,12 with two
+// places, 2.5 became 2 with none). A number the box cannot hold as given is refused with a beep,
+// the box keeping its text and value; one that fits is taken as it is.
+TEST_F(DBNumberEditKxTest, APastePastTheBoxsPlacesIsRefusedWithABeep) {
+    const struct {
+        unsigned Places;
+        const char16_t* Pasted;
+        double Value; // 0: refused
+    } Cases[] = {
+        {0, u"2.5", 0},   {0, u"3.5", 0},     {0, u"3", 3},     {0, u"2,0", 2},   {2, u"0,12345", 0},
+        {2, u"0,125", 0}, {2, u"0,12", 0.12}, {2, u"1,5", 1.5}, {2, u"0,1", 0.1},
+    };
     TDBNumberEditKx* Box = PutNumber();
-    Box->SetDecimalPlaces(0);
     Focus(Box);
-    Paste(Box, u"2.5");
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 2);
-    Paste(Box, u"3.5");
-    EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 4);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Pasted) + " with " + std::to_string(C.Places) + " places");
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetValue(Variant(5.0));
+        const String Before = Box->EditText();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Paste(Box, C.Pasted);
+        EXPECT_EQ(Box->Value().AsDouble(), C.Value != 0 ? C.Value : 5.0);
+        if (C.Value == 0) {
+            EXPECT_EQ(Box->EditText(), Before);
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Value != 0 ? 0 : 1);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a value with more decimals than the box's places shows them all when edited, but an
+// edit of it stored the value rounded to the places: 1,2345 in a box of two, End, Backspace stored
+// 1,23 while the box showed 1,234. The box stores what it shows when left; left unedited, the field
+// keeps its value.
+TEST_F(DBNumberEditKxTest, AnEditOfAValuePastTheBoxsPlacesStoresWhatItShows) {
+    const struct {
+        const char* Keys; // "B" Backspace at the end, "" nothing
+        double Stored;
+    } Cases[] = {{"", 1.2345}, {"B", 1.234}, {"BB", 1.23}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Keys);
+        Table->Edit();
+        Table->FieldByName(u"Amount")->SetAsFloat(1.2345);
+        Table->Post();
+        TDBNumberEditKx* Box = PutBound();
+        Focus(Box);
+        EXPECT_EQ(Box->EditText(), u"1,2345");
+        Box->SetSelStart(static_cast<int>(Box->EditText().size()));
+        Box->SetSelLength(0);
+        for (const char* K = C.Keys; *K != 0; ++K) {
+            Stroke(VK_BACK);
+        }
+        TDBNumberEditKx* Other = PutNumber(80);
+        Focus(Other);
+        if (Table->State() != dsBrowse) {
+            Table->Post();
+        }
+        EXPECT_EQ(Table->FieldByName(u"Amount")->AsFloat(), C.Stored);
+        Other->Free();
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(DBNumberEditKxTest, DisplayFormatGroupsWhileEditing) {
@@ -213,6 +267,46 @@ TEST_F(DBNumberEditKxTest, BoundBoxWritesTheField) {
     Type(u"7,25");
     Box->UpdateData();
     EXPECT_DOUBLE_EQ(Table->FieldByName(u"Amount")->AsFloat(), 7.25);
+}
+
+// Regression: the number box on a text field wrote its number through the field's conversion, whose
+// text has 15 digits: 0,30000000000000004 typed was stored as "0,3", 1234567890123456 as
+// "1,23456789012346E15". The text holds every digit of the number typed.
+TEST_F(DBNumberEditKxTest, ANumberStoredOnATextFieldKeepsEveryDigit) {
+    const struct {
+        unsigned Places;
+        const char16_t* Typed;
+        double Value;
+    } Cases[] = {
+        {20, u"0,30000000000000004", 0.1 + 0.2},
+        {0, u"1234567890123456", 1234567890123456.0},
+        {2, u"2,5", 2.5},
+    };
+    TMemTableKx* Titles = MakeWideEditorsTable(40);
+    Titles->Open();
+    Titles->Append();
+    Titles->FieldByName(u"Title")->SetAsString(u"5");
+    Titles->Post();
+    TDataSource* TitleSource = New<TDataSource>(nullptr);
+    TitleSource->SetDataSet(Titles);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Typed));
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetDataSource(TitleSource);
+        Box->SetDataField(u"Title");
+        Focus(Box);
+        Box->SelectAll();
+        Type(C.Typed);
+        Box->UpdateData();
+        const String Stored = Titles->FieldByName(u"Title")->AsString();
+        EXPECT_EQ(StrToFloat(Stored), C.Value) << Utf16ToUtf8(Stored);
+        Titles->Cancel();
+        Box->Free();
+    }
+    TitleSource->Free();
+    Titles->Free();
+    EXPECT_TRUE(Errors.empty());
 }
 
 // The number box on a string field wrote its number as a text the field cut to its size without a

@@ -1,8 +1,9 @@
 // FieldWaysPropertyTest.cpp: every data-aware box the editors register, over every kind of field,
-// given a value typed, pasted, chosen from its list (a box with one), or its own edit text edited
-// again and left, then posted, cancelled or undone. The oracle is written apart from the boxes: the field stores the
-// value given, or the way beeped and the field holds what it held (or what the box then showed, as a refused key leaves
-// the rest typed). A number means what the shared reference reading says; a text is itself.
+// given a value typed, pasted, chosen from its list (a box with one), handed back by a drop-down
+// form (a box with them, on a text field), or its own edit text edited again and left, then posted,
+// cancelled or undone. The oracle is written apart from the boxes: the field stores the value given,
+// or the way beeped and the field holds what it held (or what the box then showed, as a refused key
+// leaves the rest typed). A number means what the shared reference reading says; a text is itself.
 #include "EditorsTestSupport.h"
 
 #include "editors/DBComboBoxKx.h"
@@ -21,7 +22,7 @@
 namespace kx::test {
 namespace {
 
-enum class TWayIn { Typed, Pasted, ChosenFromList, EditedAgain };
+enum class TWayIn { Typed, Pasted, ChosenFromList, HandedBack, EditedAgain };
 enum class TFinish { Post, Cancel, Undo };
 
 // A field of the table: its name, and the number kind it reads (none for a text or date field).
@@ -203,6 +204,13 @@ protected:
             Stroke(VK_DOWN);
             return Text;
         }
+        case TWayIn::HandedBack:
+            // As a drop-down form or the text dialog hands its text back; a refusal aborts.
+            try {
+                static_cast<TCustomDBEditKx*>(Box)->SetVarValue(Variant(Text));
+            } catch (const EAbort&) {
+            }
+            return Text;
         case TWayIn::EditedAgain: {
             const String Shown = Box->Text();
             if (Shown.empty()) {
@@ -312,6 +320,7 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
                                     (Way == TWayIn::Typed            ? ", typed \""
                                      : Way == TWayIn::Pasted         ? ", pasted \""
                                      : Way == TWayIn::ChosenFromList ? ", chosen from the list \""
+                                     : Way == TWayIn::HandedBack     ? ", handed back \""
                                                                      : ", edited again \"") +
                                     Utf16ToUtf8(Text) + "\"" +
                                     (Finish == TFinish::Post     ? ", posted: "
@@ -326,6 +335,10 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChan
                     Run(TWayIn::Pasted, Text, Finish);
                     if (Class->InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
                         Run(TWayIn::ChosenFromList, Text, Finish);
+                    }
+                    // A text handed back by a drop-down form or the text dialog.
+                    if (Class->InheritsFrom(TCustomDBEditKx::StaticClass()) && !Kind.Number && !Kind.Date) {
+                        Run(TWayIn::HandedBack, Text, Finish);
                     }
                 }
                 if (Finish != TFinish::Undo) {

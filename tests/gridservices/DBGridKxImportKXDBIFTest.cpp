@@ -3,6 +3,7 @@
 #include "gridservices/DBGridKxImportKXDBIF.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
 namespace kx::test {
@@ -40,6 +41,12 @@ public:
             Bytes.push_back(static_cast<Byte>(C & 0xFF));
             Bytes.push_back(static_cast<Byte>(C >> 8));
         }
+        return *this;
+    }
+    TKXDBIFBytes& Double(double V) {
+        Tag(4);
+        const auto* Raw = reinterpret_cast<const Byte*>(&V);
+        Bytes.insert(Bytes.end(), Raw, Raw + sizeof V);
         return *this;
     }
     TKXDBIFBytes& Put(const std::string& Raw) {
@@ -87,6 +94,20 @@ TEST_F(GridImportKXDBIFTest, SurplusValuesOfARowAreDropped) {
     Grid->SetSelectedIndex(1);
     PasteKXDBIF(TKXDBIFBytes(3).Wide(u"a").Integer(1).Integer(100).Wide(u"b").Integer(2).Integer(200).Tag(0).Bytes);
     EXPECT_EQ(Dump(), "1 a 1|2 b 2|3 Cid 30|4 Dan 40|5 Eve 50");
+}
+
+// Regression: a number copied from a Float cell and pasted on a string column was stored as its
+// text of 15 digits, so 0.30000000000000004 became "0,3" and a third lost its last two digits. The
+// string holds the number's every digit: it reads back as the very number copied.
+TEST_F(GridImportKXDBIFTest, ANumberPastedOnAStringColumnKeepsEveryDigit) {
+    for (const double Value : {0.1 + 0.2, 1.0 / 3, 9007199254740992.0, 0.5}) {
+        SCOPED_TRACE(Value);
+        Go(1);
+        Grid->SetSelectedIndex(1);
+        PasteKXDBIF(TKXDBIFBytes(1).Double(Value).Tag(0).Bytes);
+        const String Stored = Table->FieldByName(u"Name")->AsString();
+        EXPECT_EQ(StrToFloat(Stored), Value) << Utf8(Stored);
+    }
 }
 
 struct BrokenKXDBIFCase {

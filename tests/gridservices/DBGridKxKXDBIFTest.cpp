@@ -2,6 +2,8 @@
 // reading codec's errors, and an independent decoder (Python's struct) over random tables.
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "dbgrid/DBGridKxFooters.h"
+#include "gridservices/DBGridKxClipboardActions.h"
+#include "platform/ui/Clipboard.h"
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"
@@ -159,6 +161,52 @@ TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, B));
     EXPECT_EQ(B.VarType(), varString);
     EXPECT_EQ(Utf8(B.AsString()), Utf8(Table->FieldByName(u"B")->AsString()));
+}
+
+// Regression: an Extended cell travels as its text, which was the field's AsString of 15 digits, so
+// a copy pasted back stored 0.30000000000000004 as 0.3 and a third as 0.333333333333333. The text
+// holds every digit of the value: it reads back as the very number.
+TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsTheTextOfItsExactValue) {
+    Grid->SetDataSourceProp(nullptr);
+    Table->Close();
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Field->SetFieldName(u"X");
+    Field->SetNumericDataType(fdtExtendedKx);
+    Table->Open();
+    Grid->Columns()->Clear();
+    Grid->Columns()->Add()->SetFieldName(u"X");
+    Grid->SetDataSourceProp(Source);
+    for (const double Value : {0.1 + 0.2, 1.0 / 3, 9007199254740993.0, -1e-300, 0.5}) {
+        SCOPED_TRACE(Value);
+        // One row, whose value each case sets.
+        if (Table->RecordCount() == 0) {
+            Table->Append();
+        } else {
+            Table->Edit();
+        }
+        Table->FieldByName(u"X")->SetAsFloat(Value);
+        Table->Post();
+        // The export, and the grid's copy, which keeps texts apart.
+        TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+        E->SetDBGridKx(Grid);
+        TOwnedPtr<TMemoryStream> Exported(New<TMemoryStream>());
+        E->ExportToStream(Exported.get(), true);
+        Grid->Selection()->Clear();
+        CopyGridSelectionToClipboard(Grid, false);
+        const TBytes Copied = Clipboard()->AsData(CF_KXDBIF);
+        TOwnedPtr<TMemoryStream> Pasted(New<TMemoryStream>());
+        Pasted->WriteBuffer(Copied.data(), static_cast<Int64>(Copied.size()));
+        for (TMemoryStream* Stream : {Exported.get(), Pasted.get()}) {
+            Stream->SetPosition(0);
+            TKXDBIF_BOF Head;
+            TOwnedPtr<TStringList> Names(New<TStringList>());
+            ReadKXDBIFPrefix(*Stream, Head, *Names);
+            Variant V;
+            ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+            ASSERT_EQ(V.VarType(), varString);
+            EXPECT_EQ(StrToFloat(V.AsString()), Table->FieldByName(u"X")->AsFloat()) << Utf8(V.AsString());
+        }
+    }
 }
 
 // ---- tags per field type, read back through the codec

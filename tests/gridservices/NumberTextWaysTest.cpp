@@ -186,5 +186,44 @@ TEST_F(NumberTextWaysTest, AValueCopiedFromOneColumnIsStoredAsItWasOrAskedAbout)
     }
 }
 
+// A Largeint travels as its text, not as the block's 32-bit integer: a whole number past 32 bits
+// copied from its column and pasted back keeps all its digits, and one a double cannot hold does
+// not become its neighbour on a Float column. Each is stored as copied, or asked about and the
+// cell keeps its 5.
+TEST_F(NumberTextWaysTest, ALargeintCopiedFromItsColumnKeepsItsDigits) {
+    using K = TNumberKindKx;
+    const struct {
+        Int64 Value;
+        K To;
+        bool Asked;
+    } Cases[] = {
+        {Int64{3000000000}, K::Largeint, false},          {Int64{-9007199254740993}, K::Largeint, false},
+        {Int64{9223372036854775807}, K::Largeint, false}, {Int64{3000000000}, K::Integer, true},
+        {Int64{9007199254740993}, K::Float, true},        {Int64{3000000000}, K::Float, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Value) + " on " + NumberKindName(C.To));
+        TField* From = Numbers->FieldByName(NumberKindFieldName(K::Largeint));
+        TField* To = Numbers->FieldByName(NumberKindFieldName(C.To));
+        Numbers->First();
+        Numbers->Edit();
+        To->SetAsInteger(5);
+        From->SetAsLargeInt(C.Value);
+        Numbers->Post();
+        // On its own column the copy is pasted back over the value it was made of.
+        NumberGrid->SetSelectedIndex(static_cast<int>(K::Largeint));
+        CopyGridSelectionToClipboard(NumberGrid, false);
+        ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+        EXPECT_EQ(Through(C.To, [&] { PasteClipboardToGrid(NumberGrid, false); }), C.Asked);
+        if (C.Asked) {
+            EXPECT_EQ(To->AsLargeInt(), 5);
+        } else if (C.To == K::Float) {
+            EXPECT_EQ(To->AsFloat(), static_cast<double>(C.Value));
+        } else {
+            EXPECT_EQ(To->AsLargeInt(), C.Value);
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test
