@@ -1566,7 +1566,7 @@ TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValu
                           GetParam(), 80);
 }
 
-// Seeds that pass; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
+// Seeds 1 to 13; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
 // instead, to look for more failures.
 std::vector<unsigned> AddOnsWalkSeeds() {
     if (const char* First = std::getenv("KX_PROPERTY_SEED")) {
@@ -1575,7 +1575,9 @@ std::vector<unsigned> AddOnsWalkSeeds() {
         std::iota(Seeds.begin(), Seeds.end(), static_cast<unsigned>(std::strtoul(First, nullptr, 10)));
         return Seeds;
     }
-    return {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 13u, 16u, 18u, 24u, 25u, 28u, 29u};
+    std::vector<unsigned> Seeds(13);
+    std::iota(Seeds.begin(), Seeds.end(), 1u);
+    return Seeds;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::ValuesIn(AddOnsWalkSeeds()));
@@ -1827,7 +1829,8 @@ TEST_F(DBGridFloatGroupsFixture, AKeyOnACurrentRowOutOfViewEditsIt) {
 
 // A character typed where the grid can take none (a group row, a read-only column or grid, editing
 // off) went through the base key press and nowhere: nothing stored and no beep, so the user could
-// not tell the keys were lost. It beeps, and the record is not touched.
+// not tell the keys were lost. It beeps, and the record is not touched. A program had made a hidden
+// column current: the characters moved the cell to the first column and wrote into Id.
 TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
     struct TCase {
         const char* What;
@@ -1835,12 +1838,14 @@ TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
         bool ColumnReadOnly;
         bool GridReadOnly;
         bool NoEditing;
+        bool ColumnHidden = false;
     };
     const TCase Cases[] = {
         {"a group row", true, false, false, false},
         {"a read-only column", false, true, false, false},
         {"a read-only grid", false, false, true, false},
         {"editing off", false, false, false, true},
+        {"a hidden column made current by the program", false, false, false, false, true},
     };
     CatchErrors();
     for (const TCase& Case : Cases) {
@@ -1851,6 +1856,9 @@ TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
         Grid->SetReadOnly(Case.GridReadOnly);
         Column(2)->SetReadOnly(Case.ColumnReadOnly);
         Goto(5);
+        Column(2)->SetVisible(!Case.ColumnHidden);
+        Grid->SetSelectedIndex(2);
+        Settle();
         if (Case.GroupRow) {
             // Right of the group row's button: the row becomes current, its node stays open.
             ClickAt(2, 0);
@@ -1859,6 +1867,7 @@ TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
         }
         const int Id = CurrentId();
         const String Code = Table->FieldByName(u"Code")->AsString();
+        const String Name = Table->FieldByName(u"Name")->AsString();
         const int Beeps = HeadlessBackend().BeepCount();
         for (const Char C : String(u"7x")) {
             InputChar(C);
@@ -1870,7 +1879,9 @@ TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(CurrentId(), Id);
         EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), Code);
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Name);
         EXPECT_TRUE(Messages.empty());
+        Column(2)->SetVisible(true);
         Column(2)->SetReadOnly(false);
         Grid->SetReadOnly(false);
         Grid->SetOptions(Options);
