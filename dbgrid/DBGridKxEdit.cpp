@@ -139,6 +139,10 @@ bool TCustomDBGridKx::CellEditAllowed() {
     if (InplaceSearching()) {
         return false;
     }
+    // A hidden column a program made current has no cell: an edit would go to a shown one.
+    if (TColumnKx* Current = CurrentColumnOrNull(); Current != nullptr && !Current->Visible()) {
+        return false;
+    }
     return CanEditCurrentCell();
 }
 

@@ -132,6 +132,13 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
         }
     }
     TCustomDBAxisGridKx::WMChar(Message);
+    // A character nothing took (a group row, a read-only cell, editing off) beeps. On a group row
+    // the keypad's +, - and * have opened or closed the node on their key-down already.
+    const bool NodeChar = (Ch == u'*' || Ch == u'+' || Ch == u'-') && GroupingWorks() && FCurGroupDataNode != nullptr &&
+                          FCurGroupDataNode->NodeType() == dntDataGroupKx;
+    if (Printable && Message.WParam != 0 && !NodeChar && !IsInplaceEditorVisible(this)) {
+        MessageBeep(0);
+    }
 }
 
 // As a click in the cell would, the character clears a selection that keeps the editor hidden.

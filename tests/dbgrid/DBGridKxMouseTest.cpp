@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -1183,8 +1185,9 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         Application()->ProcessMessages();
     };
     if (F.Table->IsEmpty()) {
-        // The empty row's cell of Code (or Name).
-        const int DataCol = 1 + Pick(2);
+        // The empty row's cell of Name or Code, wherever a drag out of the group-by panel moved it:
+        // a digit typed into Id would make a record the walk does not track.
+        const int DataCol = Grid->GetFieldColumns(Pick(2) == 0 ? u"Name" : u"Code")->Index();
         F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset()));
         switch (Pick(5)) {
         case 0:
@@ -1574,7 +1577,21 @@ TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValu
                           GetParam(), 80);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::Values(4u, 6u, 7u, 18u, 24u, 25u, 27u, 28u, 29u, 32u));
+// Seeds 1 to 13; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
+// instead, to look for more failures.
+std::vector<unsigned> AddOnsWalkSeeds() {
+    if (const char* First = std::getenv("KX_PROPERTY_SEED")) {
+        const char* Runs = std::getenv("KX_PROPERTY_RUNS");
+        std::vector<unsigned> Seeds(Runs != nullptr ? std::max(1, std::atoi(Runs)) : 1);
+        std::iota(Seeds.begin(), Seeds.end(), static_cast<unsigned>(std::strtoul(First, nullptr, 10)));
+        return Seeds;
+    }
+    std::vector<unsigned> Seeds(13);
+    std::iota(Seeds.begin(), Seeds.end(), 1u);
+    return Seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::ValuesIn(AddOnsWalkSeeds()));
 
 // A key move from a value typed into Code, grouped by F with automatic heights and the detail panel:
 // PgDn whose AfterScroll handler sorts by F descending, and Down in the view of `Code <= 0` sorted
@@ -1817,6 +1834,67 @@ TEST_F(DBGridFloatGroupsFixture, AKeyOnACurrentRowOutOfViewEditsIt) {
         MouseKey(VK_ESCAPE);
         MouseKey(VK_ESCAPE);
         Table->CheckBrowseMode();
+        Grid->SetOptions(Options);
+    }
+}
+
+// A character typed where the grid can take none (a group row, a read-only column or grid, editing
+// off) went through the base key press and nowhere: nothing stored and no beep, so the user could
+// not tell the keys were lost. It beeps, and the record is not touched. A program had made a hidden
+// column current: the characters moved the cell to the first column and wrote into Id.
+TEST_F(DBGridFloatGroupsFixture, ACharacterTheGridCannotTakeBeeps) {
+    struct TCase {
+        const char* What;
+        bool GroupRow;
+        bool ColumnReadOnly;
+        bool GridReadOnly;
+        bool NoEditing;
+        bool ColumnHidden = false;
+    };
+    const TCase Cases[] = {
+        {"a group row", true, false, false, false},
+        {"a read-only column", false, true, false, false},
+        {"a read-only grid", false, false, true, false},
+        {"editing off", false, false, false, true},
+        {"a hidden column made current by the program", false, false, false, false, true},
+    };
+    CatchErrors();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        ShowGrouped(Case.GroupRow);
+        const TDBGridOptions Options = Grid->Options();
+        Grid->SetOptions(Case.NoEditing ? Options - TDBGridOptions{dgEditing} : Options);
+        Grid->SetReadOnly(Case.GridReadOnly);
+        Column(2)->SetReadOnly(Case.ColumnReadOnly);
+        Goto(5);
+        Column(2)->SetVisible(!Case.ColumnHidden);
+        Grid->SetSelectedIndex(2);
+        Settle();
+        if (Case.GroupRow) {
+            // Right of the group row's button: the row becomes current, its node stays open.
+            ClickAt(2, 0);
+            Settle();
+            ASSERT_FALSE(EditorShown());
+        }
+        const int Id = CurrentId();
+        const String Code = Table->FieldByName(u"Code")->AsString();
+        const String Name = Table->FieldByName(u"Name")->AsString();
+        const int Beeps = HeadlessBackend().BeepCount();
+        for (const Char C : String(u"7x")) {
+            InputChar(C);
+            Application()->ProcessMessages();
+        }
+        Settle();
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 2);
+        EXPECT_FALSE(EditorShown());
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), Id);
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), Code);
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Name);
+        EXPECT_TRUE(Messages.empty());
+        Column(2)->SetVisible(true);
+        Column(2)->SetReadOnly(false);
+        Grid->SetReadOnly(false);
         Grid->SetOptions(Options);
     }
 }
