@@ -22,9 +22,9 @@ namespace kx {
 
 namespace {
 
-// A typed number's text with every digit it holds, read as a text value is: a conversion would
-// round one the field cannot hold (1.5 on an integer column) without a word. A single copied
-// travels as a double; for a single field it is the single's own text.
+// A value's text; a typed floating-point number's with every digit it holds, read as a text value
+// is: a conversion would round one the field cannot hold (1.5 on an integer column) without a word.
+// A single copied travels as a double; for a single field it is the single's own text.
 String TypedNumberText(const Variant& Value, const TField& Field) {
     if (!VarIsType(Value, {varSingle, varDouble})) {
         return VarToStr(Value);
@@ -157,11 +157,12 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     if (DS == nullptr || !DS->CanModify()) {
         return;
     }
+    // A typed number is read as its text with every digit, which the field's own conversion would
+    // cut or round.
+    const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
     // A value longer than a string field is asked about; several keys stored together are no text.
     Variant Stored = Value;
     if (dynamic_cast<TStringField*>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
-        // A typed number becomes its text with every digit, which the field's own conversion cuts.
-        const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
         const String Given = TypedNumber ? TypedNumberText(Value, *Field) : VarToStr(Value);
         if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber) {
             Stored = Variant(Fitting);
@@ -173,11 +174,9 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
             return;
         }
         const bool Numeric = dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray();
-        const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
         if (Numeric && (VarIsStr(Value) || TypedNumber)) {
             // A text value reads as the number it means, as a pasted text does.
-            const String Text =
-                NumberTextToStore(VarIsStr(Value) ? VarToStr(Value) : TypedNumberText(Value, *Field), *Field);
+            const String Text = NumberTextToStore(TypedNumberText(Value, *Field), *Field);
             Column->SetValueAsVariant(Text.empty() ? Null() : Variant(Text));
             return;
         }
