@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -1207,7 +1208,7 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
             return "a press on the empty row, Ctrl+Del";
         }
     }
-    switch (Pick(5)) {
+    switch (Pick(6)) {
     case 0: {
         auto* Panel = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl());
         if (Panel == nullptr || !Panel->Visible()) {
@@ -1249,6 +1250,25 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         const TRect R = Grid->CalcCellRect(1 + Pick(2) + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
         F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
         return "a press on the footer";
+    }
+    case 4: {
+        // Whatever the grid shows, taken from the grid itself rather than from a list: the middle
+        // of a control it holds, or any point of its client area (titles, indicator, panels, edges).
+        std::vector<TControl*> Shown;
+        for (int I = 0; I < Grid->ControlCount(); ++I) {
+            if (Grid->Controls(I)->Visible()) {
+                Shown.push_back(Grid->Controls(I));
+            }
+        }
+        if (!Shown.empty() && Pick(2) == 0) {
+            TControl* Control = Shown[static_cast<size_t>(Pick(static_cast<int>(Shown.size())))];
+            F.Click(Grid->ScreenToClient(Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2})));
+            return "a press on the grid's " + Utf8(Control->ClassName());
+        }
+        const int X = Pick(Grid->ClientWidth());
+        const int Y = Pick(Grid->ClientHeight());
+        F.Click(TPoint{X, Y});
+        return "a press at (" + std::to_string(X) + ", " + std::to_string(Y) + ")";
     }
     default:
         const TGridCoord Cell = PickCell(Pick, Grid, std::min(Grid->RowCount() - Grid->TopDataOffset(), 8));
@@ -1426,6 +1446,13 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 }
             }
             F.Settle();
+            // KX_WALK_TRACE=1 prints every step, to follow a failing seed.
+            if (std::getenv("KX_WALK_TRACE") != nullptr) {
+                std::fprintf(stderr, "%s, %s: record %d, state %d, column %d, editor %s'%s'\n", Where.c_str(),
+                             Move.c_str(), Table->IsEmpty() ? -1 : F.CurrentId(), static_cast<int>(Table->State()),
+                             Grid->SelectedIndex(), F.EditorShown() ? "shown " : "hidden ",
+                             Grid->InplaceEditor() != nullptr ? Utf8(Grid->InplaceEditor()->Text()).c_str() : "");
+            }
             ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
 
             const std::string Lost = Walk.Check();
