@@ -196,6 +196,11 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Cell.Y >= TopDataOffset() && Cell.X >= FIndicatorOffset && !FGridRowPanel->Active()) {
         TGroupDataTreeNodeKx* Node = GroupListNodeAt(Cell.Y - TopDataOffset());
         if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
+            // Opening or closing a group lays the rows out anew and the editor leaves its cell: what
+            // was typed goes to its record first.
+            if (DataLink()->Active()) {
+                DataLink()->UpdateRecord();
+            }
             GroupRowMouseDown(Node, Button, Shift, X, Y);
             TCustomControlKx::MouseDown(Button, Shift, X, Y);
             return;

@@ -1802,6 +1802,73 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
     }
 }
 
+// A press on a group row's expand box opens or closes the group and lays the rows out anew: the
+// editor of a held cell edit left its cell with the typed text unwritten, and its record, still
+// edited, kept the old value without a word. The value now goes to its record first, whether the
+// press closes a group above the record, the record's own group or (Ctrl) the whole level; a value
+// the grid cannot write is said, and the group stays open with the text in the editor.
+TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
+    struct TCase {
+        const char* What;
+        bool OwnGroup; // else the first group, above the record's
+        bool Ctrl;
+        int Col;
+        const char16_t* Typed;
+        bool Refused = false; // the grid's write of the value raises
+    };
+    const TCase Cases[] = {
+        {"a group above, Code", false, false, 2, u"150"},
+        {"a group above, Name", false, false, 1, u"Tq"},
+        {"its own group, Code", true, false, 2, u"150"},
+        {"its own group, Name", true, false, 1, u"wrapped over lines"},
+        {"the whole level, Code", true, true, 2, u"9706"},
+        {"a group above, Code, refused", false, false, 2, u"150", true},
+    };
+    CatchErrors();
+    GroupByF();
+    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const char16_t* FieldName = Case.Col == 1 ? u"Name" : u"Code";
+        Tree->ExpandLevelNodes(1);
+        Settle();
+        Goto(1);
+        Grid->SetSelectedIndex(Case.Col);
+        Settle();
+        const String Old = Table->FieldByName(FieldName)->AsString();
+        TGroupDataTreeNodeKx* Group = Case.OwnGroup ? Grid->CurGroupDataNode()->Parent() : Tree->GetFlatVisibleItem(0);
+        ASSERT_EQ(Group->NodeType(), dntDataGroupKx);
+        ASSERT_TRUE(Case.OwnGroup || Group != Grid->CurGroupDataNode()->Parent());
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(Case.Typed));
+        const TRect Row =
+            Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Group));
+        Grid->ThrowOnUpdate = Case.Refused;
+        Click(TPoint{Row.Left + 9, (Row.Top + Row.Bottom) / 2}, Case.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
+        Grid->ThrowOnUpdate = false;
+        Settle();
+        if (Case.Refused) {
+            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
+            EXPECT_TRUE(Group->Expanded());
+            ASSERT_TRUE(EditorShown());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.Typed);
+            Table->Cancel();
+        } else {
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+            EXPECT_FALSE(Group->Expanded()) << "the press closes the group";
+            const std::string Lost = Walk.Check();
+            EXPECT_TRUE(Lost.empty()) << Lost;
+        }
+        Messages.clear();
+        Table->CheckBrowseMode();
+        ASSERT_TRUE(Table->Locate(u"Id", 1, {}));
+        EXPECT_EQ(Table->FieldByName(FieldName)->AsString(), Case.Refused ? Old : String(Case.Typed));
+        Table->Edit();
+        Table->FieldByName(FieldName)->SetAsString(Old);
+        Table->Post();
+    }
+}
+
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
 // editor and a typed digit went nowhere, neither stored nor beeped. The key now brings the row into
 // view and edits it, flat and grouped; a key the grid cannot act on (F2 with editing off) beeps.
