@@ -388,6 +388,9 @@ bool TCustomDBAxisGridKx::CanEditCurrentCell() {
         }
         if (EditShownRecord()) {
             FDataLink->Modified();
+        } else if (EditStartRefused()) {
+            // Asked again below, the refusal would beep twice.
+            return false;
         }
     }
     if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly()) {
@@ -427,8 +430,7 @@ bool TCustomDBAxisGridKx::EditShownRecord() {
     if (FDataLink->Editing()) {
         return true;
     }
-    // Until the editor is loaded again, the record now current is not the one it shows.
-    if (FEditStartRefused) {
+    if (EditStartRefused()) {
         MessageBeep(0);
         return false;
     }
@@ -452,8 +454,33 @@ bool TCustomDBAxisGridKx::EditShownRecord() {
         DS->Cancel();
     }
     FEditStartRefused = true;
+    FRefusedRecord = DS->IsEmpty() || DS->State() == dsInsert ? TBookmark() : DS->GetBookmark();
     MessageBeep(0);
     return false;
+}
+
+bool TCustomDBAxisGridKx::EditStartRefused() {
+    if (!FEditStartRefused) {
+        return false;
+    }
+    // Once the user or the program has made another record current, a key is typed for that one.
+    TDataSet* DS = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
+    const bool Left =
+        DS == nullptr || (DS->IsEmpty() || DS->State() == dsInsert
+                              ? !FRefusedRecord.empty()
+                              : FRefusedRecord.empty() || DS->CompareBookmarks(FRefusedRecord, DS->GetBookmark()) != 0);
+    if (Left) {
+        FEditStartRefused = false;
+    }
+    return FEditStartRefused;
+}
+
+void TCustomDBAxisGridKx::HideCellEditor() {
+    // Keys typed once the user saw the editor go are for the record the grid shows.
+    if (InplaceEditor() != nullptr && InplaceEditor()->Visible()) {
+        ForgetEditStartRefusal();
+    }
+    TCustomGridKx::HideCellEditor();
 }
 
 // Runs on every field write of the record: the cheap checks come first.

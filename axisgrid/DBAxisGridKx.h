@@ -200,11 +200,14 @@ public:
     virtual bool CanEditCurrentCell();
     // Puts the record the grid shows into edit (an empty view's new row into insert) for a key or
     // a value; false when the dataset did not edit it. A handler of that start that changes the
-    // view can leave another record current: its edit is cancelled, the start refused with a beep
-    // (and every start after it until the editor is loaded again), and that record stays as it was.
+    // view can leave another record current: its edit is cancelled, the start refused with a beep,
+    // and that record stays as it was.
     bool EditShownRecord();
-    bool EditStartRefused() const { return FEditStartRefused; }
+    // A refused start also refuses the keys typed after it, typed for the same gone record, while
+    // the record it left current stays current and the editor is neither loaded again nor hidden.
+    bool EditStartRefused();
     void ForgetEditStartRefusal() { FEditStartRefused = false; }
+    void HideCellEditor() override;
     // The cell editor holds a text typed for the record still being edited, not yet in its field:
     // loading the cell again keeps it, unless Escape or the program's write to the field drops it.
     bool EditorHoldsTypedText();
@@ -497,7 +500,8 @@ private:
     bool FDrawGraphicData = false;
     bool FDrawMemoText = false;
     Variant FEditKeyValue = Null();
-    bool FEditStartRefused = false; // an edit start found another record current; until a load
+    bool FEditStartRefused = false; // an edit start found another record current: FRefusedRecord
+    TBookmark FRefusedRecord;       // empty for an empty view or a new row
     bool FDropTypedText = false;    // a reset gives the editor the field's value: Escape, a write to the field
     String FEditText;
     int FInterlinear = 4;

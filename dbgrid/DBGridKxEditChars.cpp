@@ -117,6 +117,12 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
         return;
     }
     if (FOptions.Contains(dgEditing) && Printable) {
+        // Typed after a refused one, for the same gone record: it must not go to the one now current.
+        if (EditStartRefused()) {
+            MessageBeep(0);
+            Message.WParam = 0;
+            return;
+        }
         TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
         const bool WasBrowsing = DS != nullptr && DS->State() == dsBrowse;
         if (CellEditAllowed()) {
@@ -125,7 +131,7 @@ void TCustomDBGridKx::WMChar(TMessage& Message) {
             Message.WParam = 0;
             return;
         }
-        // The record the character was typed for is gone: it must not go to the one now current.
+        // Refused just now, with a beep.
         if (EditStartRefused()) {
             Message.WParam = 0;
             return;

@@ -2416,18 +2416,20 @@ void PrintTo(const EmptyViewKeyCase& Case, std::ostream* Os) {
     *Os << Case.Name;
 }
 
+// Id and Code of every stored record, in the order of the store.
+std::vector<std::pair<String, String>> StoredIdsAndCodes(TMemTableKx* Table) {
+    std::vector<std::pair<String, String>> Result;
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    for (int I = 0; I < List->Count(); ++I) {
+        TMemoryRecordKx* Rec = List->GetRec(I);
+        Result.emplace_back(VarToStr(Rec->GetDataValue(0, dvvValueKx)), VarToStr(Rec->GetDataValue(2, dvvValueKx)));
+    }
+    return Result;
+}
+
 class DBGridEmptyViewKeyTest : public DBGridFloatGroupsFixture, public ::testing::WithParamInterface<EmptyViewKeyCase> {
 public:
-    // Id and Code of every stored record, in the order of the store.
-    std::vector<std::pair<String, String>> Stored() {
-        std::vector<std::pair<String, String>> Result;
-        TRecordsListKx* List = Table->MemTableData()->RecordsList();
-        for (int I = 0; I < List->Count(); ++I) {
-            TMemoryRecordKx* Rec = List->GetRec(I);
-            Result.emplace_back(VarToStr(Rec->GetDataValue(0, dvvValueKx)), VarToStr(Rec->GetDataValue(2, dvvValueKx)));
-        }
-        return Result;
-    }
+    std::vector<std::pair<String, String>> Stored() { return StoredIdsAndCodes(Table); }
 };
 
 // The filter `Id > 100` leaves the view empty; a press on the empty row's Code cell shows its
@@ -2504,5 +2506,132 @@ const EmptyViewKeyCase EmptyViewKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, DBGridEmptyViewKeyTest, ::testing::ValuesIn(EmptyViewKeyCases),
                          [](const ::testing::TestParamInfo<EmptyViewKeyCase>& Info) { return Info.param.Name; });
+
+// What comes between the digits refused in an emptied view and the next key.
+enum class TAfterRefusal { Nothing, Down, DownAndBack, F2, Escape, ColumnHidden };
+
+struct RefusedKeyCase {
+    const char* Name;
+    bool Grouped;
+    bool InEditor; // F2 shows the empty row's editor before the digits
+    TAfterRefusal Then;
+    bool Edits; // the next key edits the record then current; else it is refused with a beep
+};
+
+void PrintTo(const RefusedKeyCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class DBGridRefusedKeyTest : public DBGridFloatGroupsFixture, public ::testing::WithParamInterface<RefusedKeyCase> {};
+
+// The filter `Id > 100` leaves the view empty and an AfterScroll handler drops it once: the digit
+// typed on the empty row's Code cell (at the grid or in its editor) and the one typed after it are
+// refused, as record 1, now current, is not the record they were typed for. The refusal was held
+// until the editor was loaded again: after a move to another record, away and back, or Escape,
+// the user's digits were refused as well; where the cell takes no character (a column the
+// program hid) they went nowhere without a beep; and in the editor each refused digit beeped
+// twice. Now the refusal ends when another record becomes current or the editor is hidden, and
+// every key it refuses beeps once.
+TEST_P(DBGridRefusedKeyTest, ARefusedKeyGuardsOnlyTheRecordItLeftCurrent) {
+    const RefusedKeyCase& Case = GetParam();
+    CatchErrors();
+    if (Case.Grouped) {
+        GroupByF();
+    }
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    const auto Before = StoredIdsAndCodes(Table);
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Grid->SetFocus();
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    bool Once = true;
+    Table->AfterScroll = [&](TDataSet*) {
+        if (std::exchange(Once, false)) {
+            Table->SetFiltered(false);
+        }
+    };
+    Click(At(2 + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+    Settle();
+    if (Case.InEditor) {
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+    }
+    int Beeps = HeadlessBackend().BeepCount();
+    InputChar(u'7');
+    InputChar(u'5');
+    Application()->ProcessMessages();
+    ASSERT_FALSE(Table->IsEmpty());
+    EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 2);
+    EXPECT_EQ(StoredIdsAndCodes(Table), Before);
+    switch (Case.Then) {
+    case TAfterRefusal::Nothing:
+        break;
+    case TAfterRefusal::Down:
+        MouseKey(VK_DOWN);
+        break;
+    case TAfterRefusal::DownAndBack:
+        MouseKey(VK_DOWN);
+        MouseKey(VK_UP);
+        break;
+    case TAfterRefusal::F2:
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        Grid->InplaceEditor()->SelectAll();
+        break;
+    case TAfterRefusal::Escape:
+        MouseKey(VK_ESCAPE);
+        ASSERT_FALSE(EditorShown());
+        break;
+    case TAfterRefusal::ColumnHidden:
+        Column(2)->SetVisible(false);
+        Grid->SetSelectedIndex(2);
+        break;
+    }
+    Settle();
+    const String Id = IntToStr(CurrentId());
+    Beeps = HeadlessBackend().BeepCount();
+    InputChar(u'9');
+    Application()->ProcessMessages();
+    auto Want = Before;
+    if (Case.Edits) {
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+        ASSERT_TRUE(EditorShown());
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"9");
+        for (auto& [StoredId, Code] : Want) {
+            if (StoredId == Id) {
+                Code = u"9";
+            }
+        }
+        // Down posts the record.
+        MouseKey(VK_DOWN);
+        Settle();
+    } else {
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, 1);
+    }
+    Table->AfterScroll = nullptr;
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(StoredIdsAndCodes(Table), Want);
+}
+
+const RefusedKeyCase RefusedKeyCases[] = {
+    {"FlatNextKey", false, false, TAfterRefusal::Nothing, false},
+    {"GroupedNextKey", true, false, TAfterRefusal::Nothing, false},
+    {"FlatNextKeyInTheEditor", false, true, TAfterRefusal::Nothing, false},
+    {"GroupedNextKeyInTheEditor", true, true, TAfterRefusal::Nothing, false},
+    {"FlatDown", false, false, TAfterRefusal::Down, true},
+    {"GroupedDown", true, false, TAfterRefusal::Down, true},
+    {"GroupedDownInTheEditor", true, true, TAfterRefusal::Down, true},
+    {"FlatDownAndBack", false, false, TAfterRefusal::DownAndBack, true},
+    {"GroupedDownAndBack", true, false, TAfterRefusal::DownAndBack, true},
+    {"FlatEditorLoaded", false, false, TAfterRefusal::F2, true},
+    {"FlatEditorHidden", false, true, TAfterRefusal::Escape, true},
+    {"FlatHiddenColumn", false, false, TAfterRefusal::ColumnHidden, false},
+    {"GroupedHiddenColumn", true, false, TAfterRefusal::ColumnHidden, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DBGridRefusedKeyTest, ::testing::ValuesIn(RefusedKeyCases),
+                         [](const ::testing::TestParamInfo<RefusedKeyCase>& Info) { return Info.param.Name; });
 
 } // namespace kx::test
