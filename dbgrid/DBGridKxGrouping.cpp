@@ -779,6 +779,11 @@ void TCustomDBGridKx::GroupRowMouseDown(TGroupDataTreeNodeKx* Node, TMouseButton
         }
         return;
     }
+    // Folding moves the rows and hides the cell editor, which then shows the field again: what was
+    // typed goes there first, as when another cell is pressed.
+    if (DataLink()->Active()) {
+        DataLink()->UpdateRecord();
+    }
     const bool DetailShown = FRowDetailPanel->Visible();
     if (DetailShown) {
         FRowDetailPanel->SetVisible(false);

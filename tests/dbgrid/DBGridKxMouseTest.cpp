@@ -1824,6 +1824,59 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
     }
 }
 
+// A press on a group row took the row itself: its button folded or unfolded the group, or its
+// text made the group row current, and the cell editor was hidden with what was typed in it never
+// written to its record, which the table still edited. The press now writes the value first, as
+// a press on another cell does; a value the grid cannot write is said and stays in the editor.
+TEST_F(DBGridFloatGroupsFixture, APressOnAGroupRowKeepsAHeldCellEdit) {
+    struct TCase {
+        const char* What;
+        bool OwnGroup; // the group of the record edited, else the first group, above it
+        bool Button;   // the group row's button, else its text
+        bool Refused = false;
+    };
+    const TCase Cases[] = {
+        {"the button of the record's group", true, true},
+        {"the button of a group above", false, true},
+        {"the text of the record's group row", true, false},
+        {"the text of a group row above", false, false},
+        {"the button of the record's group, refused", true, true, true},
+    };
+    CatchErrors();
+    GroupByF();
+    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Tree->ExpandLevelNodes(1);
+        Goto(6);
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(u"9706"));
+        TGroupDataTreeNodeKx* Group = Case.OwnGroup ? Grid->CurGroupDataNode()->Parent() : Tree->GetFlatVisibleItem(0);
+        ASSERT_EQ(Group->NodeType(), dntDataGroupKx);
+        ASSERT_TRUE(Case.OwnGroup || Group != Grid->CurGroupDataNode()->Parent()) << "the first group holds record 6";
+        const TRect R =
+            Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Group));
+        ASSERT_LT(R.Top, R.Bottom) << "the group row is in view";
+        Grid->ThrowOnUpdate = Case.Refused;
+        Click(TPoint{R.Left + (Case.Button ? 4 : 40), (R.Top + R.Bottom) / 2});
+        Grid->ThrowOnUpdate = false;
+        Settle();
+        if (Case.Refused) {
+            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
+            EXPECT_TRUE(Group->Expanded());
+            ASSERT_TRUE(EditorShown());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), u"9706");
+            EXPECT_EQ(CurrentId(), 6);
+        } else {
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+            const std::string Lost = Walk.Check();
+            EXPECT_TRUE(Lost.empty()) << Lost;
+        }
+        Messages.clear();
+        Table->Cancel();
+    }
+}
+
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
 // editor and a typed digit went nowhere, neither stored nor beeped. The key now brings the row into
 // view and edits it, flat and grouped; a key the grid cannot act on (F2 with editing off) beeps.
