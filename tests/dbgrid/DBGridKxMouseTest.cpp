@@ -1236,10 +1236,18 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         if (Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible()) {
             Grid->FilterEdit()->SelectAll();
         }
+        // A hidden column's filter cell has no width: the press lands beside it, and what the walk
+        // typed would go to what holds the focus, the cell's editor say, untracked.
+        const bool Shown = F.Column(DataCol)->Visible();
         const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
-        TypeText(Texts[Pick(4)]);
+        const char16_t* Text = Texts[Pick(4)];
+        if (Shown) {
+            TypeText(Text);
+        }
         if (Pick(2) == 0) {
-            MouseKey(VK_RETURN);
+            if (Shown) {
+                MouseKey(VK_RETURN);
+            }
             return "a press on a filter-row cell, typing and Enter";
         }
         return "a press on a filter-row cell and typing";
