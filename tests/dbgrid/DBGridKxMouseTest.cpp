@@ -998,7 +998,8 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
 
 // A value typed into a cell and left in its editor survives what comes next: posted, kept in the
 // editor, or refused with a message. Tracks the values typed and reads the stored records without
-// moving the table.
+// moving the table. The records tracked are those the table held at the start, known by their
+// objects: a record the grid appended may have been given the Id of one of them.
 class HeldEditWalk {
 public:
     explicit HeldEditWalk(DBGridMouseFixture& F) : F(F) {
@@ -1009,6 +1010,7 @@ public:
             if (Id.IsNull()) {
                 continue;
             }
+            Tracked[Rec] = Id.AsInteger();
             std::array<String, 2>& Values = Expected[Id.AsInteger()];
             for (size_t Slot = 0; Slot < 2; ++Slot) {
                 Values[Slot] = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
@@ -1021,9 +1023,10 @@ public:
         TField* Field = F.Grid->SelectedField();
         // The values of a row the grid appended are not tracked.
         if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty() ||
-            F.Table->FieldByName(u"Id")->IsNull()) {
+            Tracked.count(F.Table->CurrentRecordObject()) == 0) {
             return false;
         }
+        const int Id = Tracked.at(F.Table->CurrentRecordObject());
         const int Slot = SlotOf(Field);
         if (Slot < 0) {
             return false;
@@ -1046,7 +1049,7 @@ public:
             if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
                 return false;
             }
-            Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+            Expected[Id][static_cast<size_t>(Slot)] = Value;
             return true;
         }
         if (!F.EditorShown()) {
@@ -1060,7 +1063,7 @@ public:
         if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
             return false;
         }
-        Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+        Expected[Id][static_cast<size_t>(Slot)] = Value;
         return true;
     }
     // Every record holds what was typed into it last: stored, in the record being edited, or in
@@ -1073,17 +1076,21 @@ public:
         size_t Known = 0;
         for (int I = 0; I < List->Count(); ++I) {
             TMemoryRecordKx* Rec = List->GetRec(I);
-            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
+            const auto Found = Tracked.find(Rec);
             // A record the grid appended is none of the tracked ones.
-            if (IdValue.IsNull() || Expected.count(IdValue.AsInteger()) == 0) {
+            if (Found == Tracked.end()) {
                 continue;
             }
             ++Known;
-            const int Id = IdValue.AsInteger();
+            const int Id = Found->second;
+            const String StoredId = VarToStr(Rec->GetDataValue(0, dvvValueKx));
+            if (StoredId != IntToStr(Id)) {
+                return "record " + std::to_string(Id) + " Id: holds '" + Utf8(StoredId) + "'" + Describe();
+            }
             for (size_t Slot = 0; Slot < 2; ++Slot) {
                 const String& Want = Expected[Id][Slot];
                 const String Stored = VarToStr(Rec->GetDataValue(FieldIndexes[Slot], dvvValueKx));
-                if (Stored != Want && !Pending(Id, Slot, Want)) {
+                if (Stored != Want && !Pending(Rec, Slot, Want)) {
                     return "record " + std::to_string(Id) + " " + Utf8(FieldNames[Slot]) + ": typed '" + Utf8(Want) +
                            "', holds '" + Utf8(Stored) + "'" + Describe();
                 }
@@ -1107,8 +1114,8 @@ private:
         }
         return -1;
     }
-    bool Pending(int Id, size_t Slot, const String& Want) {
-        if (F.Table->IsEmpty() || F.CurrentId() != Id) {
+    bool Pending(TMemoryRecordKx* Rec, size_t Slot, const String& Want) {
+        if (F.Table->IsEmpty() || F.Table->CurrentRecordObject() != Rec) {
             return false;
         }
         TField* Field = F.Table->FieldByName(FieldNames[Slot]);
@@ -1139,6 +1146,7 @@ public:
 
 private:
     DBGridMouseFixture& F;
+    std::map<const TMemoryRecordKx*, int> Tracked; // the Id each record held at the start
     std::map<int, std::array<String, 2>> Expected;
     std::string Silent;
 };
@@ -1186,8 +1194,9 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         Application()->ProcessMessages();
     };
     if (F.Table->IsEmpty()) {
-        // The empty row's cell of Name or Code, wherever a drag out of the group-by panel moved it:
-        // a digit typed into Id would make a record the walk does not track.
+        // The empty row's cell of Name or Code, wherever a drag out of the group-by panel moved it.
+        // A column dropped into the panel is hidden, and a press where its cell was lands on the
+        // next one: a digit typed into Id gives the new record the Id of a tracked one.
         const int DataCol = Grid->GetFieldColumns(Pick(2) == 0 ? u"Name" : u"Code")->Index();
         F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset()));
         switch (Pick(5)) {
@@ -1228,10 +1237,18 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         if (Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible()) {
             Grid->FilterEdit()->SelectAll();
         }
+        // A hidden column's filter cell has no width: the press lands beside it, and what the walk
+        // typed would go to what holds the focus, the cell's editor say, untracked.
+        const bool Shown = F.Column(DataCol)->Visible();
         const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
-        TypeText(Texts[Pick(4)]);
+        const char16_t* Text = Texts[Pick(4)];
+        if (Shown) {
+            TypeText(Text);
+        }
         if (Pick(2) == 0) {
-            MouseKey(VK_RETURN);
+            if (Shown) {
+                MouseKey(VK_RETURN);
+            }
             return "a press on a filter-row cell, typing and Enter";
         }
         return "a press on a filter-row cell and typing";
@@ -1620,6 +1637,46 @@ std::vector<unsigned> AddOnsWalkSeeds() {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::ValuesIn(AddOnsWalkSeeds()));
 
+// The held-edit walk took any record with the Id of a tracked one for that record: Name dropped
+// into the group-by panel is hidden, and the walk's press on its cell of an empty view's new row
+// landed on Id, left of it; the digit typed there gave the new record the Id 7, and once posted,
+// the walk said record 7's Name, 'N7', was lost. The walk knows its records by their objects now.
+TEST_F(DBGridFloatGroupsFixture, TheHeldEditWalkTakesNoNewRecordForTheOneWhoseIdItWasGiven) {
+    CatchErrors();
+    for (const char16_t* Name : {u"Name", u"Id", u"Code", u"Done", u"F", u"Txt"}) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    // Name, as a drop into the group-by panel leaves it.
+    Column(0)->SetVisible(false);
+    Grid->SetFocus();
+    Settle();
+    HeldEditWalk Walk(*this);
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    // Where Name's cell of the empty row would be.
+    Click(At(Grid->IndicatorOffset(), Grid->TopDataOffset()));
+    ASSERT_EQ(Grid->SelectedField()->FieldName(), u"Id");
+    InputChar(u'7');
+    MouseKey(VK_DOWN);
+    Settle();
+    EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+    Table->CheckBrowseMode();
+    Table->SetFiltered(false);
+    Settle();
+    // The digit is stored where it was typed, on a record of its own.
+    ASSERT_EQ(Table->RecordCount(), 21);
+    int Sevens = 0;
+    for (Table->First(); !Table->Eof(); Table->Next()) {
+        Sevens += CurrentId() == 7 ? 1 : 0;
+    }
+    EXPECT_EQ(Sevens, 2);
+    const std::string Lost = Walk.Check();
+    EXPECT_TRUE(Lost.empty()) << Lost;
+}
+
 // A key move from a value typed into Code, grouped by F with automatic heights and the detail panel:
 // PgDn whose AfterScroll handler sorts by F descending, and Down in the view of `Code <= 0` sorted
 // by Txt with a value leaving the filter. The value is posted to its record or still held, and the
@@ -1866,6 +1923,59 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
         Table->Edit();
         Table->FieldByName(FieldName)->SetAsString(Old);
         Table->Post();
+    }
+}
+
+// A press on a group row took the row itself: its button folded or unfolded the group, or its
+// text made the group row current, and the cell editor was hidden with what was typed in it never
+// written to its record, which the table still edited. The press now writes the value first, as
+// a press on another cell does; a value the grid cannot write is said and stays in the editor.
+TEST_F(DBGridFloatGroupsFixture, APressOnAGroupRowKeepsAHeldCellEdit) {
+    struct TCase {
+        const char* What;
+        bool OwnGroup; // the group of the record edited, else the first group, above it
+        bool Button;   // the group row's button, else its text
+        bool Refused = false;
+    };
+    const TCase Cases[] = {
+        {"the button of the record's group", true, true},
+        {"the button of a group above", false, true},
+        {"the text of the record's group row", true, false},
+        {"the text of a group row above", false, false},
+        {"the button of the record's group, refused", true, true, true},
+    };
+    CatchErrors();
+    GroupByF();
+    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Tree->ExpandLevelNodes(1);
+        Goto(6);
+        HeldEditWalk Walk(*this);
+        ASSERT_TRUE(Walk.Type(u"9706"));
+        TGroupDataTreeNodeKx* Group = Case.OwnGroup ? Grid->CurGroupDataNode()->Parent() : Tree->GetFlatVisibleItem(0);
+        ASSERT_EQ(Group->NodeType(), dntDataGroupKx);
+        ASSERT_TRUE(Case.OwnGroup || Group != Grid->CurGroupDataNode()->Parent()) << "the first group holds record 6";
+        const TRect R =
+            Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Group));
+        ASSERT_LT(R.Top, R.Bottom) << "the group row is in view";
+        Grid->ThrowOnUpdate = Case.Refused;
+        Click(TPoint{R.Left + (Case.Button ? 4 : 40), (R.Top + R.Bottom) / 2});
+        Grid->ThrowOnUpdate = false;
+        Settle();
+        if (Case.Refused) {
+            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
+            EXPECT_TRUE(Group->Expanded());
+            ASSERT_TRUE(EditorShown());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), u"9706");
+            EXPECT_EQ(CurrentId(), 6);
+        } else {
+            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+            const std::string Lost = Walk.Check();
+            EXPECT_TRUE(Lost.empty()) << Lost;
+        }
+        Messages.clear();
+        Table->Cancel();
     }
 }
 
