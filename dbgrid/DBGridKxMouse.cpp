@@ -196,6 +196,9 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Cell.Y >= TopDataOffset() && Cell.X >= FIndicatorOffset && !FGridRowPanel->Active()) {
         TGroupDataTreeNodeKx* Node = GroupListNodeAt(Cell.Y - TopDataOffset());
         if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
+            // The group row becomes current and hides the editor: what was typed goes to its record
+            // first, and a value the record refuses keeps the editor where it is.
+            DataLink()->UpdateRecord();
             GroupRowMouseDown(Node, Button, Shift, X, Y);
             TCustomControlKx::MouseDown(Button, Shift, X, Y);
             return;

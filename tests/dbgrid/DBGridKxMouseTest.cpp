@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1015,8 +1016,10 @@ public:
         }
     }
     // Types Value over the current cell's text, its editor left open; answers whether the editor
-    // holds it (a record must be current and the column editable).
-    bool Type(const String& Value) {
+    // holds it (a record must be current and the column editable). A value the table refuses to
+    // store comes with the message that refuses it: every write then says it and leaves it in the
+    // editor, its record unchanged, until another value is typed over it.
+    bool Type(const String& Value, const std::string& Refusal = {}) {
         TField* Field = F.Grid->SelectedField();
         // The values of a row the grid appended are not tracked.
         if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty() ||
@@ -1045,7 +1048,7 @@ public:
             if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
                 return false;
             }
-            Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+            Hold(Slot, Value, Refusal);
             return true;
         }
         if (!F.EditorShown()) {
@@ -1059,14 +1062,46 @@ public:
         if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
             return false;
         }
-        Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+        Hold(Slot, Value, Refusal);
         return true;
+    }
+    // Whether a refused value is in the editor.
+    bool Refused() const { return Held.has_value(); }
+    // Types the record's own value over a refused one, as a user told of the refusal may.
+    void Mend() {
+        if (Held) {
+            const THeld Was = *Held;
+            ASSERT_TRUE(Type(Expected[Was.Id][static_cast<size_t>(Was.Slot)])) << "the refused value's editor is gone";
+        }
+    }
+    // What came in a step: nothing, or while a refused value is in the editor its refusal once,
+    // and surely so when the step Left its cell (a press elsewhere on the grid or its add-ons).
+    // Empty when that holds, else what came beyond it.
+    std::string Unsaid(const std::vector<std::string>& Messages, bool Left) const {
+        if (Held && Left && Messages.empty()) {
+            return "the refusal of '" + Utf8(Held->Value) + "' went unsaid";
+        }
+        if (Messages.empty() || (Held && Messages.size() == 1 && Messages.front() == Held->Refusal)) {
+            return {};
+        }
+        if (Held && Messages.front() == Held->Refusal) {
+            return "the refusal of '" + Utf8(Held->Value) + "' said " + std::to_string(Messages.size()) + " times";
+        }
+        return Messages.front();
     }
     // Every record holds what was typed into it last: stored, in the record being edited, or in
     // the editor of its cell. Empty when all do, else what differs.
     std::string Check() {
         if (!Silent.empty()) {
             return Silent;
+        }
+        if (Held) {
+            TField* Field = F.Grid->SelectedField();
+            if (!F.EditorShown() || F.Table->IsEmpty() || F.CurrentId() != Held->Id || Field == nullptr ||
+                SlotOf(Field) != Held->Slot || F.Grid->InplaceEditor()->Text() != Held->Value) {
+                return "'" + Utf8(Held->Value) + "', refused for record " + std::to_string(Held->Id) +
+                       ", left its editor" + Describe();
+            }
         }
         TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
         size_t Known = 0;
@@ -1096,6 +1131,22 @@ public:
     }
 
 private:
+    struct THeld {
+        int Id;
+        int Slot;
+        String Value;
+        std::string Refusal;
+    };
+    void Hold(int Slot, const String& Value, const std::string& Refusal) {
+        if (Refusal.empty()) {
+            Expected[F.CurrentId()][static_cast<size_t>(Slot)] = Value;
+            Held.reset();
+        } else {
+            // What the editor held before is typed over: the record keeps what was written to it.
+            Expected[F.CurrentId()][static_cast<size_t>(Slot)] = F.Table->FieldByName(FieldNames[Slot])->AsString();
+            Held = THeld{F.CurrentId(), Slot, Value, Refusal};
+        }
+    }
     static constexpr const char16_t* FieldNames[] = {u"Name", u"Code"};
     static constexpr int FieldIndexes[] = {1, 2};
     static int SlotOf(TField* Field) {
@@ -1128,6 +1179,8 @@ private:
         }
         if (F.EditorShown()) {
             Text += ", the editor holds '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
+        } else if (Held) {
+            Text += ", no editor shown";
         }
         return Text;
     }
@@ -1140,6 +1193,7 @@ private:
     DBGridMouseFixture& F;
     std::map<int, std::array<String, 2>> Expected;
     std::string Silent;
+    std::optional<THeld> Held; // the refused value in the editor
 };
 
 struct THeldEditSetup {
@@ -1152,6 +1206,8 @@ struct THeldEditSetup {
     // presses on the empty row and gives Del, Backspace, a digit, Ins or Ctrl+Del.
     bool AddOns = false;
     bool FindFilters = false;
+    // Now and then a value the table refuses to store is typed: a Name with '!', a Code over 9999.
+    bool Refusals = false;
 };
 
 // Drags the title of data column DataCol into the group-by panel, or the first box of that panel
@@ -1174,9 +1230,22 @@ void DragIntoOrOutOfTheGroupPanel(DBGridMouseFixture& F, int DataCol, bool Out) 
     F.Release(To);
 }
 
+// Whether a press at P falls on the grid itself (a cell, a title, empty space) other than the
+// current cell: the grid then leaves that cell, or takes the press while it is edited.
+bool PressLeavesTheCell(TCustomDBGridKx* Grid, const TPoint& P) {
+    if (P.X < 0 || P.Y < 0 || P.X >= Grid->ClientWidth() || P.Y >= Grid->ClientHeight() ||
+        Grid->ControlAtPos(P, true, true) != nullptr) {
+        return false;
+    }
+    const TGridCoord Cell = Grid->MouseCoord(P.X, P.Y);
+    return Cell.X != Grid->Col() || Cell.Y != Grid->Row();
+}
+
 // A move over the grid's add-ons, or in an empty view a key on the empty row. Answers what was
-// done.
-template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, TPick& Pick) {
+// done, and in Left whether it pressed somewhere other than the current cell. While a refused value
+// is in the cell's editor, the user types into the find box or a filter cell only if the press took
+// the focus there.
+template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, TPick& Pick, bool Refused, bool& Left) {
     TTestDBGridKx* Grid = F.Grid;
     auto TypeText = [](const String& Text) {
         for (const Char C : Text) {
@@ -1214,22 +1283,34 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
             return "no find box";
         }
         TEdit* Find = Panel->FindEdit();
+        Left = true;
         F.Click(Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->Width() / 2, Find->Height() / 2})));
         const char16_t* Texts[] = {u"N1", u"1", u"q", u"9"};
+        const char16_t* Text = Texts[Pick(4)];
+        if (Refused && !Find->Focused()) {
+            return "a press on the find box";
+        }
         Find->SelectAll();
-        TypeText(Texts[Pick(4)]);
+        TypeText(Text);
         return "a press on the find box and typing";
     }
     case 1: {
         const int DataCol = 1 + Pick(2);
+        Left = true;
         F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() - 1));
+        const bool Editing = Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible();
         // The press starts from the column's filter text: typed over, as a user selects it first.
-        if (Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible()) {
+        if (Editing) {
             Grid->FilterEdit()->SelectAll();
         }
         const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
-        TypeText(Texts[Pick(4)]);
-        if (Pick(2) == 0) {
+        const char16_t* Text = Texts[Pick(4)];
+        const bool Enter = Pick(2) == 0;
+        if (Refused && !(Editing && Grid->FilterEdit()->Focused())) {
+            return "a press on a filter-row cell";
+        }
+        TypeText(Text);
+        if (Enter) {
             MouseKey(VK_RETURN);
             return "a press on a filter-row cell, typing and Enter";
         }
@@ -1242,16 +1323,19 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         if (!F.Column(DataCol)->Visible()) {
             DataCol = 0;
         }
+        Left = true;
         DragIntoOrOutOfTheGroupPanel(F, DataCol, Out);
         return Out ? "a drag out of the group-by panel" : "a drag into the group-by panel";
     }
     case 3: {
         const TRect R = Grid->CalcCellRect(1 + Pick(2) + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
+        Left = true;
         F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
         return "a press on the footer";
     }
     default:
         const TGridCoord Cell = PickCell(Pick, Grid, std::min(Grid->RowCount() - Grid->TopDataOffset(), 8));
+        Left = PressLeavesTheCell(Grid, F.At(Cell.X, Cell.Y));
         F.Click(F.At(Cell.X, Cell.Y));
         return "a press on a cell";
     }
@@ -1313,6 +1397,18 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
     };
     const String Names[] = {u"Tq", u"wrapped over lines", u"x"};
     const int Codes[] = {0, 5, 70, 150, 9706};
+    TField* Name = Table->FieldByName(u"Name");
+    auto* Code = static_cast<TIntegerField*>(Table->FieldByName(u"Code"));
+    Name->OnValidate = [](TField* Sender) {
+        if (Sender->AsString().find(u'!') != String::npos) {
+            throw Exception(u"A name takes no '!'");
+        }
+    };
+    Code->SetMaxValue(9999);
+    TScopeExit NoRefusals([Name, Code] {
+        Name->OnValidate = nullptr;
+        Code->SetMaxValue(0);
+    });
     HeldEditWalk Walk(F);
     for (const THeldEditSetup& Setup : Setups) {
         SCOPED_TRACE(Setup.What);
@@ -1350,7 +1446,20 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {
                     Grid->SetSelectedIndex(1 + Pick(2));
                 }
-                const bool Held = Walk.Type(Grid->SelectedIndex() == 1 ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                const bool InName = Grid->SelectedIndex() == 1;
+                const bool Refuse = Setup.Refusals && Pick(4) == 0;
+                bool Held = false;
+                // A drag out of the group-by panel may have moved Name or Code: the refused value is
+                // the field's own.
+                TField* Typed = Grid->SelectedField();
+                if (Refuse && Typed != nullptr) {
+                    Held = Typed->FieldName() == u"Name"
+                               ? Walk.Type(u"Zap!", "A name takes no '!'")
+                               : Walk.Type(u"12345", "12345 is not a valid value for field 'Code'. The "
+                                                     "allowed range is 0 to 9999");
+                } else if (!Refuse) {
+                    Held = Walk.Type(InName ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                }
                 // The program's own work while the value is held.
                 switch (Held ? Pick(6) : -1) {
                 case 0:
@@ -1372,27 +1481,33 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
             const int Rows = Grid->RowCount() - Grid->TopDataOffset();
             const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
             std::string Move;
+            bool Left = false; // pressed elsewhere than on the current cell
             if (Setup.AddOns && (Table->IsEmpty() || Pick(3) == 0)) {
-                Move = WalkOverTheAddOns(F, Pick);
+                Move = WalkOverTheAddOns(F, Pick, Walk.Refused(), Left);
             } else {
                 switch (Pick(10)) {
                 case 0:
                 case 1: {
                     Move = "press on a cell";
                     const TGridCoord Cell = PickCell(Pick, Grid, std::min(Rows, 8));
+                    Left = PressLeavesTheCell(Grid, F.At(Cell.X, Cell.Y));
                     F.Click(F.At(Cell.X, Cell.Y));
                     break;
                 }
                 case 2:
                     Move = "press below the last row";
                     if (Last.Bottom < Grid->ClientHeight() - 4) {
-                        F.Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+                        const TPoint P{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2};
+                        Left = PressLeavesTheCell(Grid, P);
+                        F.Click(P);
                     }
                     break;
                 case 3:
                     Move = "press right of the last column";
                     if (Last.Right < Grid->ClientWidth() - 4) {
-                        F.Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y});
+                        const TPoint P{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y};
+                        Left = PressLeavesTheCell(Grid, P);
+                        F.Click(P);
                     }
                     break;
                 case 4:
@@ -1426,13 +1541,18 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 }
             }
             F.Settle();
-            ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
+            const std::string Said = Walk.Unsaid(Messages, Left);
+            ASSERT_TRUE(Said.empty()) << Where << ", " << Move << ": " << Said;
+            Messages.clear();
 
             const std::string Lost = Walk.Check();
             ASSERT_TRUE(Lost.empty()) << Where << ", " << Move << ": " << Lost;
             if (!Grid->Focused() && !F.EditorShown()) {
                 Grid->SetFocus();
             }
+        }
+        if (!::testing::Test::HasFailure()) {
+            Walk.Mend();
         }
     }
 }
@@ -1568,13 +1688,13 @@ public:
 };
 
 TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValue) {
-    WalkFromHeldCellEdits(*this,
-                          {
-                              {"grouped by F, add-ons, appending", 4, false, true, true},
-                              {"flat, add-ons, the find box filtering, appending", -1, false, true, true, true},
-                          },
-                          {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15", u"Id > 100"},
-                          GetParam(), 80);
+    WalkFromHeldCellEdits(
+        *this,
+        {
+            {"grouped by F, add-ons, appending, values refused", 4, false, true, true, false, true},
+            {"flat, add-ons, the find box filtering, appending, values refused", -1, false, true, true, true, true},
+        },
+        {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15", u"Id > 100"}, GetParam(), 80);
 }
 
 // Seeds 1 to 13; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
@@ -1773,6 +1893,77 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
         Table->FieldByName(FieldName)->SetAsString(Old);
         Table->Post();
     }
+}
+
+// A press on a group row made that row current, hiding the cell's editor, before the value typed
+// into it was written: a value the table refuses came back with its word, the editor was gone and
+// the typed text with it. A value the table refuses, left by a press on another cell, a group row
+// or the footer, or by a key that moves, is refused with the table's word once, and the editor
+// stays on the record with the value to mend, flat and grouped.
+TEST_F(DBGridFloatGroupsFixture, AMoveWhoseWriteIsRefusedKeepsTheValueInItsEditor) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        std::function<void(DBGridFloatGroupsFixture&)> Move;
+    };
+    auto PressOtherRow = [](DBGridFloatGroupsFixture& F) { F.ClickAt(2, F.Grid->Row() - F.Grid->TopDataOffset() + 2); };
+    auto PressSameRow = [](DBGridFloatGroupsFixture& F) { F.ClickAt(1, F.Grid->Row() - F.Grid->TopDataOffset()); };
+    auto Key = [](Word K) { return [K](DBGridFloatGroupsFixture&) { MouseKey(K); }; };
+    auto Footer = [](DBGridFloatGroupsFixture& F) {
+        F.Grid->SetFooterRowCount(1);
+        F.Settle();
+        F.Click(F.At(2 + F.Grid->IndicatorOffset(), F.Grid->FullRowCount() - 1));
+    };
+    const TCase Cases[] = {
+        {"flat, a press on another row", false, PressOtherRow},
+        {"flat, a press on the same row", false, PressSameRow},
+        {"flat, Down", false, Key(VK_DOWN)},
+        {"flat, PgDn", false, Key(VK_NEXT)},
+        {"flat, Tab", false, Key(VK_TAB)},
+        {"flat, a press on the footer", false, Footer},
+        {"grouped, a press on another row", true, PressOtherRow},
+        {"grouped, Down", true, Key(VK_DOWN)},
+        {"grouped, Up onto the group row", true, Key(VK_UP)},
+        {"grouped, a press on a group row", true, [](DBGridFloatGroupsFixture& F) { F.ClickAt(2, 0); }},
+    };
+    CatchErrors();
+    TMessageBoxHook OldHook = SetMessageBoxHook([this](const String& Text, const String&, UINT) {
+        Messages.push_back(Utf8(Text));
+        return IDOK;
+    });
+    TScopeExit Reset([&OldHook] { SetMessageBoxHook(OldHook); });
+    auto* Code = static_cast<TIntegerField*>(Table->FieldByName(u"Code"));
+    Code->SetMaxValue(9999);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        ShowGrouped(Case.Grouped);
+        Goto(5);
+        Grid->SetSelectedIndex(2);
+        Settle();
+        const int Old = Table->FieldByName(u"Code")->AsInteger();
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        Grid->InplaceEditor()->SelectAll();
+        for (const Char C : String(u"12345")) {
+            InputChar(C);
+        }
+        Application()->ProcessMessages();
+        Case.Move(*this);
+        Settle();
+        EXPECT_EQ(Messages, std::vector<std::string>{
+                                "12345 is not a valid value for field 'Code'. The allowed range is 0 to 9999"});
+        EXPECT_EQ(CurrentId(), 5);
+        ASSERT_TRUE(EditorShown());
+        EXPECT_EQ(Grid->SelectedIndex(), 2);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"12345");
+        Messages.clear();
+        MouseKey(VK_ESCAPE);
+        Table->Cancel();
+        Grid->SetFooterRowCount(0);
+        ASSERT_TRUE(Table->Locate(u"Id", 5, {}));
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), Old);
+    }
+    Code->SetMaxValue(0);
 }
 
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
