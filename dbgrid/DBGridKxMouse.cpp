@@ -314,11 +314,12 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
             return;
         }
     }
-    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
-        IndicatorTitlePress(Cell, Button, Shift, X, Y);
-    }
+    // Before the indicator's title hides the editor: a value the record refuses keeps it.
     if (DataLink()->Active()) {
         DataLink()->UpdateRecord();
+    }
+    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
+        IndicatorTitlePress(Cell, Button, Shift, X, Y);
     }
     Canvas()->Pen()->SetColor(static_cast<TColor>(12632256));
     TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);

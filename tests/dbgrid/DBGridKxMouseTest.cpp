@@ -1305,12 +1305,11 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         }
         const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
         const char16_t* Text = Texts[Pick(4)];
-        const bool Enter = Pick(2) == 0;
         if (Refused && !(Editing && Grid->FilterEdit()->Focused())) {
             return "a press on a filter-row cell";
         }
         TypeText(Text);
-        if (Enter) {
+        if (Pick(2) == 0) {
             MouseKey(VK_RETURN);
             return "a press on a filter-row cell, typing and Enter";
         }
@@ -1477,6 +1476,11 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 default:
                     break;
                 }
+                // The columns moved by the program take the typed value to its field first: a
+                // refused one is said then.
+                const std::string Said = Walk.Unsaid(Messages, false);
+                ASSERT_TRUE(Said.empty()) << Where << ", the program's work: " << Said;
+                Messages.clear();
             }
             const int Rows = Grid->RowCount() - Grid->TopDataOffset();
             const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
@@ -1559,16 +1563,19 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
 
 // Flat and grouped, with fixed and automatic row heights.
 TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
-    WalkFromHeldCellEdits(*this,
-                          {
-                              {"flat", -1, false},
-                              {"grouped", 3, false},
-                              {"flat, automatic heights, detail panel", -1, true},
-                              {"grouped, automatic heights, detail panel", 3, true},
-                              {"grouped by the column typed into, automatic heights, detail panel", 2, true},
-                          },
-                          {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
-                          {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
+    WalkFromHeldCellEdits(
+        *this,
+        {
+            {"flat", -1, false},
+            {"grouped", 3, false},
+            {"flat, automatic heights, detail panel", -1, true},
+            {"grouped, automatic heights, detail panel", 3, true},
+            {"grouped by the column typed into, automatic heights, detail panel", 2, true},
+            {"flat, values refused", -1, false, false, false, false, true},
+            {"grouped, automatic heights, detail panel, values refused", 3, true, false, false, false, true},
+        },
+        {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
+        {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
 }
 
 // Twenty rows grouped by a float F of five values, a text Txt in another order, and Code 0 on every
@@ -1647,6 +1654,7 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                               {
                                   {"grouped by F, automatic heights, detail panel", 4, true},
                                   {"grouped by F", 4, false},
+                                  {"grouped by F, values refused", 4, false, false, false, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
@@ -1663,6 +1671,8 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepT
                                   {"grouped by F, automatic heights, detail panel, appending", 4, true, true},
                                   {"grouped by F, appending", 4, false, true},
                                   {"flat, appending", -1, false, true},
+                                  {"grouped by F, automatic heights, detail panel, appending, values refused", 4, true,
+                                   true, false, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
@@ -1923,6 +1933,14 @@ TEST_F(DBGridFloatGroupsFixture, AMoveWhoseWriteIsRefusedKeepsTheValueInItsEdito
         {"flat, a press on the footer", false, Footer},
         {"grouped, a press on another row", true, PressOtherRow},
         {"grouped, Down", true, Key(VK_DOWN)},
+        {"flat, a press on its check box", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(3, F.Grid->Row() - F.Grid->TopDataOffset()); }},
+        {"flat, a press on another row's check box", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(3, F.Grid->Row() - F.Grid->TopDataOffset() + 2); }},
+        {"flat, a press on another row's Id", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(0, F.Grid->Row() - F.Grid->TopDataOffset() + 2); }},
+        {"flat, a press on the indicator's title", false, [](DBGridFloatGroupsFixture& F) { F.Click(F.At(0, 0)); }},
+        {"grouped, a press on the indicator's title", true, [](DBGridFloatGroupsFixture& F) { F.Click(F.At(0, 0)); }},
         {"grouped, Up onto the group row", true, Key(VK_UP)},
         {"grouped, a press on a group row", true, [](DBGridFloatGroupsFixture& F) { F.ClickAt(2, 0); }},
     };
