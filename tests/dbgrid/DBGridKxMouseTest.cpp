@@ -1097,8 +1097,11 @@ public:
         }
         if (Held) {
             TField* Field = F.Grid->SelectedField();
-            if (!F.EditorShown() || F.Table->IsEmpty() || F.CurrentId() != Held->Id || Field == nullptr ||
-                SlotOf(Field) != Held->Slot || F.Grid->InplaceEditor()->Text() != Held->Value) {
+            // Its editor is hidden only while its row is out of view.
+            const TRect R = F.Grid->CalcCellRect(F.Grid->Col(), F.Grid->Row());
+            const bool InView = R.Bottom > R.Top && R.Bottom <= F.Grid->ClientHeight();
+            if (!(F.EditorShown() || (EditorBound() && !InView)) || F.Table->IsEmpty() || F.CurrentId() != Held->Id ||
+                Field == nullptr || SlotOf(Field) != Held->Slot || F.Grid->InplaceEditor()->Text() != Held->Value) {
                 return "'" + Utf8(Held->Value) + "', refused for record " + std::to_string(Held->Id) +
                        ", left its editor" + Describe();
             }
@@ -1165,11 +1168,13 @@ private:
         if (F.Table->State() == dsEdit && Field->AsString() == Want) {
             return true;
         }
-        // An editor whose row was scrolled out of view is hidden but still bound to its cell.
+        return EditorBound() && F.Grid->SelectedField() == Field && F.Grid->InplaceEditor()->Text() == Want;
+    }
+    // An editor whose row was scrolled out of view is hidden but still bound to its cell.
+    bool EditorBound() {
         const TGridCoord Cell = F.Grid->InplaceCell();
-        const bool Bound = F.EditorShown() || (Cell.X == F.Grid->Col() && Cell.Y == F.Grid->Row());
-        return Bound && F.Grid->InplaceEditor() != nullptr && F.Grid->SelectedField() == Field &&
-               F.Grid->InplaceEditor()->Text() == Want;
+        return F.Grid->InplaceEditor() != nullptr &&
+               (F.EditorShown() || (Cell.X == F.Grid->Col() && Cell.Y == F.Grid->Row()));
     }
     std::string Describe() {
         std::string Text = "; the table ";
@@ -1577,6 +1582,7 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                               {"grouped, automatic heights, detail panel", 3, true},
                               {"grouped by the column typed into, automatic heights, detail panel", 2, true},
                               {"flat, values refused", -1, false, false, false, false, true},
+                              {"grouped, automatic heights, values refused", 3, true, false, false, false, true},
                           },
                           {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
                           {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
@@ -1675,7 +1681,8 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepT
                                   {"grouped by F, automatic heights, detail panel, appending", 4, true, true},
                                   {"grouped by F, appending", 4, false, true},
                                   {"flat, appending", -1, false, true},
-                                  {"grouped by F, appending, values refused", 4, false, true, false, false, true},
+                                  {"grouped by F, automatic heights, detail panel, appending, values refused", 4, true,
+                                   true, false, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
