@@ -196,8 +196,8 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Cell.Y >= TopDataOffset() && Cell.X >= FIndicatorOffset && !FGridRowPanel->Active()) {
         TGroupDataTreeNodeKx* Node = GroupListNodeAt(Cell.Y - TopDataOffset());
         if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
-            // Opening or closing a group lays the rows out anew and the editor leaves its cell: what
-            // was typed goes to its record first.
+            // The group row becomes current, or its group opens or closes, and the editor leaves its
+            // cell: what was typed goes to its record first, and a value it refuses keeps the editor.
             if (DataLink()->Active()) {
                 DataLink()->UpdateRecord();
             }
@@ -316,11 +316,12 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
             return;
         }
     }
-    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
-        IndicatorTitlePress(Cell, Button, Shift, X, Y);
-    }
+    // Before the indicator's title hides the editor: a value the record refuses keeps it.
     if (DataLink()->Active()) {
         DataLink()->UpdateRecord();
+    }
+    if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
+        IndicatorTitlePress(Cell, Button, Shift, X, Y);
     }
     Canvas()->Pen()->SetColor(static_cast<TColor>(12632256));
     TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -1018,8 +1019,10 @@ public:
         }
     }
     // Types Value over the current cell's text, its editor left open; answers whether the editor
-    // holds it (a record must be current and the column editable).
-    bool Type(const String& Value) {
+    // holds it (a record must be current and the column editable). A value the table refuses to
+    // store comes with the message that refuses it: every write then says it and leaves it in the
+    // editor, its record unchanged, until another value is typed over it.
+    bool Type(const String& Value, const std::string& Refusal = {}) {
         TField* Field = F.Grid->SelectedField();
         // The values of a row the grid appended are not tracked.
         if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty() ||
@@ -1049,7 +1052,7 @@ public:
             if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
                 return false;
             }
-            Expected[Id][static_cast<size_t>(Slot)] = Value;
+            Hold(Id, Slot, Value, Refusal);
             return true;
         }
         if (!F.EditorShown()) {
@@ -1063,14 +1066,49 @@ public:
         if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
             return false;
         }
-        Expected[Id][static_cast<size_t>(Slot)] = Value;
+        Hold(Id, Slot, Value, Refusal);
         return true;
+    }
+    // Whether a refused value is in the editor.
+    bool Refused() const { return Held.has_value(); }
+    // Types the record's own value over a refused one, as a user told of the refusal may.
+    void Mend() {
+        if (Held) {
+            const THeld Was = *Held;
+            ASSERT_TRUE(Type(Expected[Was.Id][static_cast<size_t>(Was.Slot)])) << "the refused value's editor is gone";
+        }
+    }
+    // What came in a step: nothing, or while a refused value is in the editor its refusal once,
+    // and surely so when the step Left its cell (a press elsewhere on the grid or its add-ons).
+    // Empty when that holds, else what came beyond it.
+    std::string Unsaid(const std::vector<std::string>& Messages, bool Left) const {
+        if (Held && Left && Messages.empty()) {
+            return "the refusal of '" + Utf8(Held->Value) + "' went unsaid";
+        }
+        if (Messages.empty() || (Held && Messages.size() == 1 && Messages.front() == Held->Refusal)) {
+            return {};
+        }
+        if (Held && Messages.front() == Held->Refusal) {
+            return "the refusal of '" + Utf8(Held->Value) + "' said " + std::to_string(Messages.size()) + " times";
+        }
+        return Messages.front();
     }
     // Every record holds what was typed into it last: stored, in the record being edited, or in
     // the editor of its cell. Empty when all do, else what differs.
     std::string Check() {
         if (!Silent.empty()) {
             return Silent;
+        }
+        if (Held) {
+            TField* Field = F.Grid->SelectedField();
+            // Its editor is hidden only while its row is out of view.
+            const TRect R = F.Grid->CalcCellRect(F.Grid->Col(), F.Grid->Row());
+            const bool InView = R.Bottom > R.Top && R.Bottom <= F.Grid->ClientHeight();
+            if (!(F.EditorShown() || (EditorBound() && !InView)) || F.Table->IsEmpty() || F.CurrentId() != Held->Id ||
+                Field == nullptr || SlotOf(Field) != Held->Slot || F.Grid->InplaceEditor()->Text() != Held->Value) {
+                return "'" + Utf8(Held->Value) + "', refused for record " + std::to_string(Held->Id) +
+                       ", left its editor" + Describe();
+            }
         }
         TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
         size_t Known = 0;
@@ -1104,6 +1142,22 @@ public:
     }
 
 private:
+    struct THeld {
+        int Id;
+        int Slot;
+        String Value;
+        std::string Refusal;
+    };
+    void Hold(int Id, int Slot, const String& Value, const std::string& Refusal) {
+        if (Refusal.empty()) {
+            Expected[Id][static_cast<size_t>(Slot)] = Value;
+            Held.reset();
+        } else {
+            // What the editor held before is typed over: the record keeps what was written to it.
+            Expected[Id][static_cast<size_t>(Slot)] = F.Table->FieldByName(FieldNames[Slot])->AsString();
+            Held = THeld{Id, Slot, Value, Refusal};
+        }
+    }
     static constexpr const char16_t* FieldNames[] = {u"Name", u"Code"};
     static constexpr int FieldIndexes[] = {1, 2};
     static int SlotOf(TField* Field) {
@@ -1122,11 +1176,13 @@ private:
         if (F.Table->State() == dsEdit && Field->AsString() == Want) {
             return true;
         }
-        // An editor whose row was scrolled out of view is hidden but still bound to its cell.
+        return EditorBound() && F.Grid->SelectedField() == Field && F.Grid->InplaceEditor()->Text() == Want;
+    }
+    // An editor whose row was scrolled out of view is hidden but still bound to its cell.
+    bool EditorBound() {
         const TGridCoord Cell = F.Grid->InplaceCell();
-        const bool Bound = F.EditorShown() || (Cell.X == F.Grid->Col() && Cell.Y == F.Grid->Row());
-        return Bound && F.Grid->InplaceEditor() != nullptr && F.Grid->SelectedField() == Field &&
-               F.Grid->InplaceEditor()->Text() == Want;
+        return F.Grid->InplaceEditor() != nullptr &&
+               (F.EditorShown() || (Cell.X == F.Grid->Col() && Cell.Y == F.Grid->Row()));
     }
     std::string Describe() {
         std::string Text = "; the table ";
@@ -1136,6 +1192,8 @@ private:
         }
         if (F.EditorShown()) {
             Text += ", the editor holds '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
+        } else if (Held) {
+            Text += ", no editor shown";
         }
         return Text;
     }
@@ -1149,6 +1207,7 @@ private:
     std::map<const TMemoryRecordKx*, int> Tracked; // the Id each record held at the start
     std::map<int, std::array<String, 2>> Expected;
     std::string Silent;
+    std::optional<THeld> Held; // the refused value in the editor
 };
 
 struct THeldEditSetup {
@@ -1161,6 +1220,8 @@ struct THeldEditSetup {
     // presses on the empty row and gives Del, Backspace, a digit, Ins or Ctrl+Del.
     bool AddOns = false;
     bool FindFilters = false;
+    // Now and then a value the table refuses to store is typed: a Name with '!', a Code over 9999.
+    bool Refusals = false;
 };
 
 // Drags the title of data column DataCol into the group-by panel, or the first box of that panel
@@ -1183,9 +1244,22 @@ void DragIntoOrOutOfTheGroupPanel(DBGridMouseFixture& F, int DataCol, bool Out) 
     F.Release(To);
 }
 
+// Whether a press at P falls on the grid itself (a cell, a title, empty space) other than the
+// current cell: the grid then leaves that cell, or takes the press while it is edited.
+bool PressLeavesTheCell(TCustomDBGridKx* Grid, const TPoint& P) {
+    if (P.X < 0 || P.Y < 0 || P.X >= Grid->ClientWidth() || P.Y >= Grid->ClientHeight() ||
+        Grid->ControlAtPos(P, true, true) != nullptr) {
+        return false;
+    }
+    const TGridCoord Cell = Grid->MouseCoord(P.X, P.Y);
+    return Cell.X != Grid->Col() || Cell.Y != Grid->Row();
+}
+
 // A move over the grid's add-ons, or in an empty view a key on the empty row. Answers what was
-// done.
-template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, TPick& Pick) {
+// done, and in Left whether it pressed somewhere other than the current cell. While a refused value
+// is in the cell's editor, the user types into the find box or a filter cell only if the press took
+// the focus there.
+template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, TPick& Pick, bool Refused, bool& Left) {
     TTestDBGridKx* Grid = F.Grid;
     auto TypeText = [](const String& Text) {
         for (const Char C : Text) {
@@ -1224,17 +1298,24 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
             return "no find box";
         }
         TEdit* Find = Panel->FindEdit();
+        Left = true;
         F.Click(Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->Width() / 2, Find->Height() / 2})));
         const char16_t* Texts[] = {u"N1", u"1", u"q", u"9"};
+        const char16_t* Text = Texts[Pick(4)];
+        if (Refused && !Find->Focused()) {
+            return "a press on the find box";
+        }
         Find->SelectAll();
-        TypeText(Texts[Pick(4)]);
+        TypeText(Text);
         return "a press on the find box and typing";
     }
     case 1: {
         const int DataCol = 1 + Pick(2);
+        Left = true;
         F.Click(F.At(DataCol + Grid->IndicatorOffset(), Grid->TopDataOffset() - 1));
+        const bool Editing = Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible();
         // The press starts from the column's filter text: typed over, as a user selects it first.
-        if (Grid->FilterEdit() != nullptr && Grid->FilterEdit()->Visible()) {
+        if (Editing) {
             Grid->FilterEdit()->SelectAll();
         }
         // A hidden column's filter cell has no width: the press lands beside it, and what the walk
@@ -1242,6 +1323,9 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         const bool Shown = F.Column(DataCol)->Visible();
         const char16_t* Texts[] = {u"1", u">5", u"", u"2"};
         const char16_t* Text = Texts[Pick(4)];
+        if (Refused && !(Editing && Grid->FilterEdit()->Focused())) {
+            return "a press on a filter-row cell";
+        }
         if (Shown) {
             TypeText(Text);
         }
@@ -1260,11 +1344,13 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
         if (!F.Column(DataCol)->Visible()) {
             DataCol = 0;
         }
+        Left = true;
         DragIntoOrOutOfTheGroupPanel(F, DataCol, Out);
         return Out ? "a drag out of the group-by panel" : "a drag into the group-by panel";
     }
     case 3: {
         const TRect R = Grid->CalcCellRect(1 + Pick(2) + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
+        Left = true;
         F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
         return "a press on the footer";
     }
@@ -1289,6 +1375,7 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
     }
     default:
         const TGridCoord Cell = PickCell(Pick, Grid, std::min(Grid->RowCount() - Grid->TopDataOffset(), 8));
+        Left = PressLeavesTheCell(Grid, F.At(Cell.X, Cell.Y));
         F.Click(F.At(Cell.X, Cell.Y));
         return "a press on a cell";
     }
@@ -1302,6 +1389,8 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
 // handler now and then sorts the table by one of Orders, filters it by one of Filters (typed values
 // leave some filters) or drops the filter. After every step every typed value is on its record,
 // stored or still held, the table holds its twenty records (and any the grid appended), and no message came.
+// A value the table refuses (where the setup types them) is said once by each press that leaves
+// its cell, and stays in its editor on its record, which keeps what it held.
 void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSetup>& Setups,
                            const std::vector<String>& Orders, const std::vector<String>& Filters, unsigned Seed,
                            int Steps) {
@@ -1350,6 +1439,18 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
     };
     const String Names[] = {u"Tq", u"wrapped over lines", u"x"};
     const int Codes[] = {0, 5, 70, 150, 9706};
+    TField* Name = Table->FieldByName(u"Name");
+    auto* Code = static_cast<TIntegerField*>(Table->FieldByName(u"Code"));
+    Name->OnValidate = [](TField* Sender) {
+        if (Sender->AsString().find(u'!') != String::npos) {
+            throw Exception(u"A name takes no '!'");
+        }
+    };
+    Code->SetMaxValue(9999);
+    TScopeExit NoRefusals([Name, Code] {
+        Name->OnValidate = nullptr;
+        Code->SetMaxValue(0);
+    });
     HeldEditWalk Walk(F);
     for (const THeldEditSetup& Setup : Setups) {
         SCOPED_TRACE(Setup.What);
@@ -1387,7 +1488,20 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {
                     Grid->SetSelectedIndex(1 + Pick(2));
                 }
-                const bool Held = Walk.Type(Grid->SelectedIndex() == 1 ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                const bool InName = Grid->SelectedIndex() == 1;
+                const bool Refuse = Setup.Refusals && Pick(4) == 0;
+                bool Held = false;
+                // A drag out of the group-by panel may have moved Name or Code: the refused value is
+                // the field's own.
+                TField* Typed = Grid->SelectedField();
+                if (Refuse && Typed != nullptr) {
+                    Held = Typed->FieldName() == u"Name"
+                               ? Walk.Type(u"Zap!", "A name takes no '!'")
+                               : Walk.Type(u"12345", "12345 is not a valid value for field 'Code'. The "
+                                                     "allowed range is 0 to 9999");
+                } else if (!Refuse) {
+                    Held = Walk.Type(InName ? Names[Pick(3)] : IntToStr(Codes[Pick(5)]));
+                }
                 // The program's own work while the value is held.
                 switch (Held ? Pick(6) : -1) {
                 case 0:
@@ -1405,31 +1519,46 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                 default:
                     break;
                 }
+                // The columns moved by the program take the typed value to its field first: a
+                // refused one is said then.
+                const std::string Said = Walk.Unsaid(Messages, false);
+                ASSERT_TRUE(Said.empty()) << Where << ", the program's work: " << Said;
+                Messages.clear();
+                if (Walk.Refused()) {
+                    const std::string Lost = Walk.Check();
+                    ASSERT_TRUE(Lost.empty()) << Where << ", the program's work: " << Lost;
+                }
             }
             const int Rows = Grid->RowCount() - Grid->TopDataOffset();
             const TRect Last = Grid->CalcCellRect(Grid->FixedRolColCount() - 1, Grid->RowCount() - 1);
             std::string Move;
+            bool Left = false; // pressed elsewhere than on the current cell
             if (Setup.AddOns && (Table->IsEmpty() || Pick(3) == 0)) {
-                Move = WalkOverTheAddOns(F, Pick);
+                Move = WalkOverTheAddOns(F, Pick, Walk.Refused(), Left);
             } else {
                 switch (Pick(10)) {
                 case 0:
                 case 1: {
                     Move = "press on a cell";
                     const TGridCoord Cell = PickCell(Pick, Grid, std::min(Rows, 8));
+                    Left = PressLeavesTheCell(Grid, F.At(Cell.X, Cell.Y));
                     F.Click(F.At(Cell.X, Cell.Y));
                     break;
                 }
                 case 2:
                     Move = "press below the last row";
                     if (Last.Bottom < Grid->ClientHeight() - 4) {
-                        F.Click(TPoint{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2});
+                        const TPoint P{Last.Left + 2, (Last.Bottom + Grid->ClientHeight()) / 2};
+                        Left = PressLeavesTheCell(Grid, P);
+                        F.Click(P);
                     }
                     break;
                 case 3:
                     Move = "press right of the last column";
                     if (Last.Right < Grid->ClientWidth() - 4) {
-                        F.Click(TPoint{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y});
+                        const TPoint P{(Last.Right + Grid->ClientWidth()) / 2, F.At(1, Grid->Row()).Y};
+                        Left = PressLeavesTheCell(Grid, P);
+                        F.Click(P);
                     }
                     break;
                 case 4:
@@ -1470,13 +1599,18 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
                              Grid->SelectedIndex(), F.EditorShown() ? "shown " : "hidden ",
                              Grid->InplaceEditor() != nullptr ? Utf8(Grid->InplaceEditor()->Text()).c_str() : "");
             }
-            ASSERT_TRUE(Messages.empty()) << Where << ", " << Move << ": " << Messages.front();
+            const std::string Said = Walk.Unsaid(Messages, Left);
+            ASSERT_TRUE(Said.empty()) << Where << ", " << Move << ": " << Said;
+            Messages.clear();
 
             const std::string Lost = Walk.Check();
             ASSERT_TRUE(Lost.empty()) << Where << ", " << Move << ": " << Lost;
             if (!Grid->Focused() && !F.EditorShown()) {
                 Grid->SetFocus();
             }
+        }
+        if (!::testing::Test::HasFailure()) {
+            Walk.Mend();
         }
     }
 }
@@ -1490,6 +1624,8 @@ TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                               {"flat, automatic heights, detail panel", -1, true},
                               {"grouped, automatic heights, detail panel", 3, true},
                               {"grouped by the column typed into, automatic heights, detail panel", 2, true},
+                              {"flat, values refused", -1, false, false, false, false, true},
+                              {"grouped, automatic heights, values refused", 3, true, false, false, false, true},
                           },
                           {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
                           {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
@@ -1571,6 +1707,7 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
                               {
                                   {"grouped by F, automatic heights, detail panel", 4, true},
                                   {"grouped by F", 4, false},
+                                  {"grouped by F, values refused", 4, false, false, false, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
@@ -1587,6 +1724,8 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepT
                                   {"grouped by F, automatic heights, detail panel, appending", 4, true, true},
                                   {"grouped by F, appending", 4, false, true},
                                   {"flat, appending", -1, false, true},
+                                  {"grouped by F, automatic heights, detail panel, appending, values refused", 4, true,
+                                   true, false, false, true},
                               },
                               {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15"}, Seed, 120);
     }
@@ -1612,13 +1751,13 @@ public:
 };
 
 TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValue) {
-    WalkFromHeldCellEdits(*this,
-                          {
-                              {"grouped by F, add-ons, appending", 4, false, true, true},
-                              {"flat, add-ons, the find box filtering, appending", -1, false, true, true, true},
-                          },
-                          {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15", u"Id > 100"},
-                          GetParam(), 80);
+    WalkFromHeldCellEdits(
+        *this,
+        {
+            {"grouped by F, add-ons, appending, values refused", 4, false, true, true, false, true},
+            {"flat, add-ons, the find box filtering, appending, values refused", -1, false, true, true, true, true},
+        },
+        {u"", u"F DESC, Id", u"Txt, Id", u"Code"}, {u"Code <= 0", u"Id < 15", u"Id > 100"}, GetParam(), 80);
 }
 
 // Seeds 1 to 13; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
@@ -1977,6 +2116,85 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupRowKeepsAHeldCellEdit) {
         Messages.clear();
         Table->Cancel();
     }
+}
+
+// A press on a group row made that row current, hiding the cell's editor, before the value typed
+// into it was written: a value the table refuses came back with its word, the editor was gone and
+// the typed text with it. A value the table refuses, left by a press on another cell, a group row
+// or the footer, or by a key that moves, is refused with the table's word once, and the editor
+// stays on the record with the value to mend, flat and grouped.
+TEST_F(DBGridFloatGroupsFixture, AMoveWhoseWriteIsRefusedKeepsTheValueInItsEditor) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        std::function<void(DBGridFloatGroupsFixture&)> Move;
+    };
+    auto PressOtherRow = [](DBGridFloatGroupsFixture& F) { F.ClickAt(2, F.Grid->Row() - F.Grid->TopDataOffset() + 2); };
+    auto PressSameRow = [](DBGridFloatGroupsFixture& F) { F.ClickAt(1, F.Grid->Row() - F.Grid->TopDataOffset()); };
+    auto Key = [](Word K) { return [K](DBGridFloatGroupsFixture&) { MouseKey(K); }; };
+    auto Footer = [](DBGridFloatGroupsFixture& F) {
+        F.Grid->SetFooterRowCount(1);
+        F.Settle();
+        F.Click(F.At(2 + F.Grid->IndicatorOffset(), F.Grid->FullRowCount() - 1));
+    };
+    const TCase Cases[] = {
+        {"flat, a press on another row", false, PressOtherRow},
+        {"flat, a press on the same row", false, PressSameRow},
+        {"flat, Down", false, Key(VK_DOWN)},
+        {"flat, PgDn", false, Key(VK_NEXT)},
+        {"flat, Tab", false, Key(VK_TAB)},
+        {"flat, a press on the footer", false, Footer},
+        {"grouped, a press on another row", true, PressOtherRow},
+        {"grouped, Down", true, Key(VK_DOWN)},
+        {"flat, a press on its check box", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(3, F.Grid->Row() - F.Grid->TopDataOffset()); }},
+        {"flat, a press on another row's check box", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(3, F.Grid->Row() - F.Grid->TopDataOffset() + 2); }},
+        {"flat, a press on another row's Id", false,
+         [](DBGridFloatGroupsFixture& F) { F.ClickAt(0, F.Grid->Row() - F.Grid->TopDataOffset() + 2); }},
+        {"flat, a press on the indicator's title", false, [](DBGridFloatGroupsFixture& F) { F.Click(F.At(0, 0)); }},
+        {"grouped, a press on the indicator's title", true, [](DBGridFloatGroupsFixture& F) { F.Click(F.At(0, 0)); }},
+        {"grouped, Up onto the group row", true, Key(VK_UP)},
+        {"grouped, a press on a group row", true, [](DBGridFloatGroupsFixture& F) { F.ClickAt(2, 0); }},
+    };
+    CatchErrors();
+    TMessageBoxHook OldHook = SetMessageBoxHook([this](const String& Text, const String&, UINT) {
+        Messages.push_back(Utf8(Text));
+        return IDOK;
+    });
+    TScopeExit Reset([&OldHook] { SetMessageBoxHook(OldHook); });
+    auto* Code = static_cast<TIntegerField*>(Table->FieldByName(u"Code"));
+    Code->SetMaxValue(9999);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        ShowGrouped(Case.Grouped);
+        Goto(5);
+        Grid->SetSelectedIndex(2);
+        Settle();
+        const int Old = Table->FieldByName(u"Code")->AsInteger();
+        MouseKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        Grid->InplaceEditor()->SelectAll();
+        for (const Char C : String(u"12345")) {
+            InputChar(C);
+        }
+        Application()->ProcessMessages();
+        Case.Move(*this);
+        Settle();
+        EXPECT_EQ(Messages, std::vector<std::string>{
+                                "12345 is not a valid value for field 'Code'. The allowed range is 0 to 9999"});
+        EXPECT_EQ(CurrentId(), 5);
+        ASSERT_TRUE(EditorShown());
+        EXPECT_EQ(Grid->SelectedIndex(), 2);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"12345");
+        Messages.clear();
+        MouseKey(VK_ESCAPE);
+        Table->Cancel();
+        Grid->SetFooterRowCount(0);
+        ASSERT_TRUE(Table->Locate(u"Id", 5, {}));
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), Old);
+    }
+    Code->SetMaxValue(0);
 }
 
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
