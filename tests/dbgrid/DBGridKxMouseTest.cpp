@@ -2411,4 +2411,108 @@ const EmptyViewKeyCase EmptyViewKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, DBGridEmptyViewKeyTest, ::testing::ValuesIn(EmptyViewKeyCases),
                          [](const ::testing::TestParamInfo<EmptyViewKeyCase>& Info) { return Info.param.Name; });
 
+enum class TKeyLeftBy {
+    FooterPress,  // a press on the footer from the last row
+    PgDn,         // PgDn on the last row
+    RefusedInsert // Ins that a BeforeInsert handler refuses
+};
+
+struct StaleGroupKeyCase {
+    const char* Name;
+    TKeyLeftBy LeftBy;
+    int Drags; // titles dragged into the front of the group-by panel afterwards: Txt, then Id
+};
+
+void PrintTo(const StaleGroupKeyCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class DBGridStaleGroupKeyTest : public DBGridFloatGroupsFixture,
+                                public ::testing::WithParamInterface<StaleGroupKeyCase> {};
+
+// Grouped by F, a new row begun by a digit typed into the empty row of a view a filter emptied
+// takes the key (a value per group level) the grid set aside for a new row. A move past the last
+// row that appended nothing (a press on the footer, PgDn) and an Ins a handler refused left such a
+// key behind, and the new row begun later, in another view and perhaps under other group levels,
+// took it: F got the last row's value, or with titles dragged into the group-by panel since, Txt,
+// Id and F got values of other columns, or levels found none in the shorter key («Variant or safe
+// array index out of bounds»). Now a key is set only for a row being begun and dropped when the
+// levels change: the new row holds no value nobody typed.
+TEST_P(DBGridStaleGroupKeyTest, ANewRowInAnEmptiedViewTakesNoGroupKeyOfAnotherRow) {
+    const StaleGroupKeyCase& Case = GetParam();
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Grid->SetFooterRowCount(1);
+    Grid->DataGrouping()->SetGroupPanelVisible(true);
+    Form->SetBounds(20, 20, 400, 460);
+    Grid->SetBounds(0, 0, 360, 420);
+    Grid->SetFocus();
+    Settle();
+    // Record 19 ends the last group, F 2.
+    Goto(19);
+    ASSERT_EQ(Grid->Row(), Grid->RowCount() - 1);
+    const int LastId = CurrentId();
+    switch (Case.LeftBy) {
+    case TKeyLeftBy::FooterPress: {
+        const TRect R = Grid->CalcCellRect(2 + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
+        Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        break;
+    }
+    case TKeyLeftBy::PgDn:
+        MouseKey(VK_NEXT);
+        break;
+    case TKeyLeftBy::RefusedInsert:
+        Table->BeforeInsert = [](TDataSet*) { throw Exception(u"No new rows here"); };
+        MouseKey(VK_INSERT);
+        Table->BeforeInsert = nullptr;
+        ASSERT_EQ(Messages, std::vector<std::string>{"No new rows here"});
+        Messages.clear();
+        break;
+    }
+    Settle();
+    ASSERT_EQ(Table->State(), dsBrowse);
+    ASSERT_EQ(CurrentId(), LastId);
+    const int DragCols[] = {5, 0};
+    for (int I = 0; I < Case.Drags; ++I) {
+        DragIntoOrOutOfTheGroupPanel(*this, DragCols[I], false);
+        Settle();
+    }
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 1 + Case.Drags);
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    Click(At(Grid->GetFieldColumns(u"Code")->Index() + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+    Settle();
+    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+    InputChar(u'7');
+    Application()->ProcessMessages();
+    MouseKey(VK_UP);
+    Settle();
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    ASSERT_EQ(List->Count(), 21);
+    TMemoryRecordKx* Rec = List->GetRec(20);
+    // Id, Name, Done, F and Txt: Code was typed into.
+    std::vector<std::string> Untyped;
+    for (const int I : {0, 1, 3, 4, 5}) {
+        Untyped.push_back(Utf8(VarToStr(Rec->GetDataValue(I, dvvValueKx))));
+    }
+    EXPECT_EQ(Untyped, std::vector<std::string>(5));
+}
+
+const StaleGroupKeyCase StaleGroupKeyCases[] = {
+    {"TypedAfterAFooterPress", TKeyLeftBy::FooterPress, 0},
+    {"TypedAfterPgDn", TKeyLeftBy::PgDn, 0},
+    {"TypedAfterARefusedInsert", TKeyLeftBy::RefusedInsert, 0},
+    {"TypedAfterAFooterPressAndADrag", TKeyLeftBy::FooterPress, 1},
+    {"TypedAfterAFooterPressAndTwoDrags", TKeyLeftBy::FooterPress, 2},
+    {"TypedAfterARefusedInsertAndTwoDrags", TKeyLeftBy::RefusedInsert, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DBGridStaleGroupKeyTest, ::testing::ValuesIn(StaleGroupKeyCases),
+                         [](const ::testing::TestParamInfo<StaleGroupKeyCase>& Info) { return Info.param.Name; });
+
 } // namespace kx::test
