@@ -1775,6 +1775,70 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
     }
 }
 
+// Grouped by F, text typed into the search panel's find box walks the table with its controls
+// disabled; the walk's first move ran an AfterScroll handler that filters, and the grid, not yet
+// told, was then asked to make the hit's column current: it measured the rows of the view it still
+// showed, and read a row past the end of the new one («TCustomMemTableKx.InstantReadEnter: row 15
+// is outside the view of 3 rows»). Now the hit is marked once the grid shows the table's view.
+TEST_F(DBGridFloatGroupsFixture, AFindWhoseScrollHandlerFiltersMarksItsHitInTheNewView) {
+    struct TCase {
+        const char* What;
+        bool Filters; // the search panel filters as one types
+        const char16_t* Filter;
+        const char16_t* Typed;
+    };
+    const TCase Cases[] = {
+        {"N7, three rows left", false, u"Id < 4", u"N7"},
+        {"1, three rows left", false, u"Id < 4", u"1"},
+        {"N7, the zero codes left", false, u"Code <= 0", u"N7"},
+        {"N7, three rows left, filtering", true, u"Id < 4", u"N7"},
+        {"1, the last rows left, filtering", true, u"Id > 15", u"1"},
+    };
+    CatchErrors();
+    InitDbUtilsKxUnit();
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetEnabled(true);
+    Panel->SetPersistentShowing(true);
+    GroupByF();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Panel->SetFilterOnTyping(Case.Filters);
+        Grid->SetFocus();
+        Settle();
+        Goto(2);
+        bool Once = true;
+        Table->AfterScroll = [&](TDataSet*) {
+            if (Once) {
+                Once = false;
+                Table->SetFilter(Case.Filter);
+                Table->SetFiltered(true);
+            }
+        };
+        TEdit* Find = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl())->FindEdit();
+        Click(Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
+        Find->SelectAll();
+        for (const Char C : String(Case.Typed)) {
+            InputChar(C);
+        }
+        Settle();
+        Table->AfterScroll = nullptr;
+        EXPECT_FALSE(Once) << "no move ran the handler";
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+        // An empty view keeps its empty row.
+        if (!Table->IsEmpty()) {
+            EXPECT_EQ(Grid->RowCount(),
+                      Grid->TopDataOffset() + Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount());
+            ExpectGroupNodeOnTheTablesRecord(Grid);
+        }
+        Messages.clear();
+        MouseKey(VK_ESCAPE);
+        Panel->SetSearchingText(u"");
+        Grid->RemoveSearchPanelFilter();
+        Table->SetFiltered(false);
+        Settle();
+    }
+}
+
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
 // editor and a typed digit went nowhere, neither stored nor beeped. The key now brings the row into
 // view and edits it, flat and grouped; a key the grid cannot act on (F2 with editing off) beeps.
