@@ -1505,6 +1505,17 @@ public:
         Grid->SetSelectedIndex(2);
         Settle();
     }
+    // A press on the Code cell of an empty view's empty row, and F2 there when InEditor.
+    void PressTheEmptyRowsCode(bool InEditor) {
+        Click(At(Grid->GetFieldColumns(u"Code")->Index() + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+        Settle();
+        ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+        if (InEditor) {
+            MouseKey(VK_F2);
+            ASSERT_TRUE(EditorShown());
+            ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
+        }
+    }
     // Collects in Messages what reaches the application's error handler, until the test ends.
     void CatchErrors() {
         Application()->OnException = [this](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
@@ -2428,14 +2439,7 @@ TEST_P(DBGridEmptyViewKeyTest, AKeyInAnEmptyViewChangesNoRecordItWasNotTypedFor)
             Table->SetFiltered(false);
         }
     };
-    Click(At(2 + Grid->IndicatorOffset(), Grid->TopDataOffset()));
-    Settle();
-    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
-    if (Case.InEditor) {
-        MouseKey(VK_F2);
-        ASSERT_TRUE(EditorShown());
-        ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
-    }
+    ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(Case.InEditor));
     if (Case.Key == VK_DELETE) {
         MouseKey(VK_DELETE);
     } else if (Case.Key == VK_BACK) {
@@ -2475,6 +2479,50 @@ const EmptyViewKeyCase EmptyViewKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, DBGridEmptyViewKeyTest, ::testing::ValuesIn(EmptyViewKeyCases),
                          [](const ::testing::TestParamInfo<EmptyViewKeyCase>& Info) { return Info.param.Name; });
 
+// In an empty grouped view the new row a digit begins stands under a group row of its own, a grid
+// row below the empty row whose editor the digit was typed into: the grid followed the new row and
+// hid that editor, which kept the digit to itself, and the next post (Up, a move) stored the new
+// record blank. Now the editor follows the row and the digit is stored.
+TEST_F(DBGridFloatGroupsFixture, ADigitTypedIntoAnEmptyViewIsStoredOnTheNewRecord) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        bool InEditor; // F2 shows the empty row's editor before the digit
+    };
+    const TCase Cases[] = {
+        {"flat", false, false},
+        {"flat, in the editor", false, true},
+        {"grouped", true, false},
+        {"grouped, in the editor", true, true},
+    };
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        Table->SetFilter(u"Id > 100");
+        Table->SetFiltered(true);
+        Grid->SetFocus();
+        Settle();
+        ASSERT_TRUE(Table->IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(Case.InEditor));
+        InputChar(u'7');
+        Application()->ProcessMessages();
+        // A post writes what the editor holds.
+        Table->CheckBrowseMode();
+        Settle();
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+        ASSERT_EQ(List->Count(), 21);
+        EXPECT_EQ(VarToStr(List->GetRec(20)->GetDataValue(2, dvvValueKx)), u"7");
+        Messages.clear();
+        Table->SetFiltered(false);
+        ASSERT_TRUE(Table->Locate(u"Code", 7, {}));
+        Table->Delete();
+    }
+}
+
 enum class TKeyLeftBy {
     FooterPress,  // a press on the footer from the last row
     PgDn,         // PgDn on the last row
@@ -2501,7 +2549,7 @@ class DBGridStaleGroupKeyTest : public DBGridFloatGroupsFixture,
 // took it: F got the last row's value, or with titles dragged into the group-by panel since, Txt,
 // Id and F got values of other columns, or levels found none in the shorter key («Variant or safe
 // array index out of bounds»). Now a key is set only for a row being begun and dropped when the
-// levels change: the new row holds no value nobody typed.
+// levels change: the new row holds the digit and nothing else.
 TEST_P(DBGridStaleGroupKeyTest, ANewRowInAnEmptiedViewTakesNoGroupKeyOfAnotherRow) {
     const StaleGroupKeyCase& Case = GetParam();
     CatchErrors();
@@ -2547,9 +2595,7 @@ TEST_P(DBGridStaleGroupKeyTest, ANewRowInAnEmptiedViewTakesNoGroupKeyOfAnotherRo
     Table->SetFiltered(true);
     Settle();
     ASSERT_TRUE(Table->IsEmpty());
-    Click(At(Grid->GetFieldColumns(u"Code")->Index() + Grid->IndicatorOffset(), Grid->TopDataOffset()));
-    Settle();
-    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+    ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(false));
     InputChar(u'7');
     Application()->ProcessMessages();
     MouseKey(VK_UP);
@@ -2559,12 +2605,12 @@ TEST_P(DBGridStaleGroupKeyTest, ANewRowInAnEmptiedViewTakesNoGroupKeyOfAnotherRo
     TRecordsListKx* List = Table->MemTableData()->RecordsList();
     ASSERT_EQ(List->Count(), 21);
     TMemoryRecordKx* Rec = List->GetRec(20);
-    // Id, Name, Done, F and Txt: Code was typed into.
-    std::vector<std::string> Untyped;
-    for (const int I : {0, 1, 3, 4, 5}) {
-        Untyped.push_back(Utf8(VarToStr(Rec->GetDataValue(I, dvvValueKx))));
+    // Id, Name, Code, Done, F and Txt.
+    std::vector<std::string> Values;
+    for (int I = 0; I < Table->FieldCount(); ++I) {
+        Values.push_back(Utf8(VarToStr(Rec->GetDataValue(I, dvvValueKx))));
     }
-    EXPECT_EQ(Untyped, std::vector<std::string>(5));
+    EXPECT_EQ(Values, (std::vector<std::string>{"", "", "7", "", "", ""}));
 }
 
 const StaleGroupKeyCase StaleGroupKeyCases[] = {
