@@ -1197,6 +1197,10 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
             MouseKey(VK_BACK);
             return "a press on the empty row, Backspace";
         case 2:
+            // A column dragged into the group-by panel is hidden, and the press took its neighbour.
+            if (Grid->SelectedField() == F.Table->FieldByName(u"Id")) {
+                return "a press on the empty row's Id";
+            }
             TypeText(u"7");
             return "a press on the empty row, 7";
         case 3:
