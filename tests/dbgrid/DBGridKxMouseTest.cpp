@@ -2629,4 +2629,33 @@ const StaleGroupKeyCase StaleGroupKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, DBGridStaleGroupKeyTest, ::testing::ValuesIn(StaleGroupKeyCases),
                          [](const ::testing::TestParamInfo<StaleGroupKeyCase>& Info) { return Info.param.Name; });
 
+// Ins on a grouped row sets its group's key aside for the new row; a BeforeInsert handler that
+// groups by another column as well rebuilt the levels, and the new row took the old key under the
+// new levels: Txt got the F of its group and F the number of a view row. Now a change of the levels
+// drops the key, and the new row holds nothing nobody typed.
+TEST_F(DBGridFloatGroupsFixture, ANewRowBegunUnderOtherGroupLevelsTakesNoKeyOfTheOldOnes) {
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Goto(19);
+    bool Once = true;
+    Table->BeforeInsert = [&](TDataSet*) {
+        if (!std::exchange(Once, false)) {
+            return;
+        }
+        TGridDataGroupLevelKx* Level = Grid->DataGrouping()->GroupLevels()->Add();
+        Level->SetIndex(0);
+        Level->SetColumn(Column(5));
+    };
+    MouseKey(VK_INSERT);
+    Settle();
+    Table->BeforeInsert = nullptr;
+    EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+    ASSERT_EQ(Table->State(), dsInsert);
+    EXPECT_EQ(VarToStr(Table->FieldByName(u"Txt")->Value()), u"");
+    EXPECT_EQ(VarToStr(Table->FieldByName(u"F")->Value()), u"");
+    Table->Cancel();
+}
+
 } // namespace kx::test
