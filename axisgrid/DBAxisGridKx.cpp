@@ -448,6 +448,11 @@ bool TCustomDBAxisGridKx::EditShownRecord() {
     const bool Same = NewRow ? (Editing ? DS->State() == dsInsert : DS->IsEmpty())
                              : !DS->IsEmpty() && DS->CompareBookmarks(Shown, DS->GetBookmark()) == 0;
     if (Same) {
+        // A new row the view shows on a grid row of its own (under its group's row) took the
+        // current cell there and hid the editor the key is typed into: the editor follows it.
+        if (ByEditor && Editing && !Editor->Visible()) {
+            ShowCellEditor();
+        }
         return Editing;
     }
     if (Editing && !DS->Modified()) {

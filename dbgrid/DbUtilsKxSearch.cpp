@@ -72,6 +72,9 @@ public:
     void PlaceAtCurrentCell(const String& FieldName);
     // The walk, with the dataset where it stopped.
     bool Walk();
+    // Makes the column of the hit current: called with the controls enabled again, as a handler of
+    // the walk's moves may have changed the view the grid still showed meanwhile.
+    void MarkFound();
     void ColumnFreed(TColumnKx* Column) {
         std::replace(FColumns.begin(), FColumns.end(), Column, static_cast<TColumnKx*>(nullptr));
     }
@@ -86,7 +89,6 @@ private:
     bool TextMatches(const String& CellText) const;
     bool StopRequested();
     bool KeyStopsSearch();
-    void MarkFound(TColumnKx* Column);
     void GoToStart();
     bool AtEnd() const;
     void Step();
@@ -226,7 +228,6 @@ bool TLocateTextRunKx::Walk() {
         }
         TColumnKx* Column = FColumns[static_cast<size_t>(FColumnIndex)];
         if (Column != nullptr && CellAccepted(Column)) {
-            MarkFound(Column);
             return true;
         }
         if (StopRequested()) {
@@ -295,7 +296,11 @@ bool TLocateTextRunKx::KeyStopsSearch() {
     return OnAnyKey;
 }
 
-void TLocateTextRunKx::MarkFound(TColumnKx* Column) {
+void TLocateTextRunKx::MarkFound() {
+    TColumnKx* Column = FColumns[static_cast<size_t>(FColumnIndex)];
+    if (Column == nullptr) {
+        return;
+    }
     TDBGridSearchPanelKx* Panel = FGrid->SearchPanel();
     if (Panel != nullptr && Panel->Active()) {
         Panel->SetFoundColumnIndex(Column->Index());
@@ -420,19 +425,25 @@ bool LocateTextInGrid(TCustomDBGridKx* AGrid, const String& FieldName, const Str
     if (!Run.HasColumns()) {
         return false;
     }
-    DataSet->DisableControls();
-    TScopeExit Enable([DataSet] { DataSet->EnableControls(); });
-    AGrid->SaveBookmark();
-    Run.PlaceAtCurrentCell(FieldName);
-    if (Run.Walk()) {
-        return true;
+    bool Found = false;
+    {
+        DataSet->DisableControls();
+        TScopeExit Enable([DataSet] { DataSet->EnableControls(); });
+        AGrid->SaveBookmark();
+        Run.PlaceAtCurrentCell(FieldName);
+        Found = Run.Walk();
+        if (!Found) {
+            try {
+                AGrid->RestoreBookmark();
+            } catch (const EDatabaseError&) {
+                // The record it stood on may be gone; the search still ends without a hit.
+            }
+        }
     }
-    try {
-        AGrid->RestoreBookmark();
-    } catch (const EDatabaseError&) {
-        // The record it stood on may be gone; the search still ends without a hit.
+    if (Found) {
+        Run.MarkFound();
     }
-    return false;
+    return Found;
 }
 
 void LocateTextColumnFreed(TColumnKx* Column) {

@@ -1281,6 +1281,10 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
             MouseKey(VK_BACK);
             return "a press on the empty row, Backspace";
         case 2:
+            // A column dragged into the group-by panel is hidden, and the press took its neighbour.
+            if (Grid->SelectedField() == F.Table->FieldByName(u"Id")) {
+                return "a press on the empty row's Id";
+            }
             TypeText(u"7");
             return "a press on the empty row, 7";
         case 3:
@@ -1684,6 +1688,17 @@ public:
         Application()->ProcessMessages();
         Grid->SetSelectedIndex(2);
         Settle();
+    }
+    // A press on the Code cell of an empty view's empty row, and F2 there when InEditor.
+    void PressTheEmptyRowsCode(bool InEditor) {
+        Click(At(Grid->GetFieldColumns(u"Code")->Index() + Grid->IndicatorOffset(), Grid->TopDataOffset()));
+        Settle();
+        ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
+        if (InEditor) {
+            MouseKey(VK_F2);
+            ASSERT_TRUE(EditorShown());
+            ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
+        }
     }
     // Collects in Messages what reaches the application's error handler, until the test ends.
     void CatchErrors() {
@@ -2195,6 +2210,70 @@ TEST_F(DBGridFloatGroupsFixture, AMoveWhoseWriteIsRefusedKeepsTheValueInItsEdito
         EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), Old);
     }
     Code->SetMaxValue(0);
+}
+
+// Grouped by F, text typed into the search panel's find box walks the table with its controls
+// disabled; the walk's first move ran an AfterScroll handler that filters, and the grid, not yet
+// told, was then asked to make the hit's column current: it measured the rows of the view it still
+// showed, and read a row past the end of the new one («TCustomMemTableKx.InstantReadEnter: row 15
+// is outside the view of 3 rows»). Now the hit is marked once the grid shows the table's view.
+TEST_F(DBGridFloatGroupsFixture, AFindWhoseScrollHandlerFiltersMarksItsHitInTheNewView) {
+    struct TCase {
+        const char* What;
+        bool Filters; // the search panel filters as one types
+        const char16_t* Filter;
+        const char16_t* Typed;
+    };
+    const TCase Cases[] = {
+        {"N7, three rows left", false, u"Id < 4", u"N7"},
+        {"1, three rows left", false, u"Id < 4", u"1"},
+        {"N7, the zero codes left", false, u"Code <= 0", u"N7"},
+        {"N7, three rows left, filtering", true, u"Id < 4", u"N7"},
+        {"1, the last rows left, filtering", true, u"Id > 15", u"1"},
+    };
+    CatchErrors();
+    InitDbUtilsKxUnit();
+    TDBGridSearchPanelKx* Panel = Grid->SearchPanel();
+    Panel->SetEnabled(true);
+    Panel->SetPersistentShowing(true);
+    GroupByF();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Panel->SetFilterOnTyping(Case.Filters);
+        Grid->SetFocus();
+        Settle();
+        Goto(2);
+        bool Once = true;
+        Table->AfterScroll = [&](TDataSet*) {
+            if (Once) {
+                Once = false;
+                Table->SetFilter(Case.Filter);
+                Table->SetFiltered(true);
+            }
+        };
+        TEdit* Find = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl())->FindEdit();
+        Click(Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
+        Find->SelectAll();
+        for (const Char C : String(Case.Typed)) {
+            InputChar(C);
+        }
+        Settle();
+        Table->AfterScroll = nullptr;
+        EXPECT_FALSE(Once) << "no move ran the handler";
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+        // An empty view keeps its empty row.
+        if (!Table->IsEmpty()) {
+            EXPECT_EQ(Grid->RowCount(),
+                      Grid->TopDataOffset() + Grid->DataGrouping()->GroupDataTree()->FlatVisibleCount());
+            ExpectGroupNodeOnTheTablesRecord(Grid);
+        }
+        Messages.clear();
+        MouseKey(VK_ESCAPE);
+        Panel->SetSearchingText(u"");
+        Grid->RemoveSearchPanelFilter();
+        Table->SetFiltered(false);
+        Settle();
+    }
 }
 
 // The wheel scrolls the view and keeps the record: the current row out of view, F2 showed no
@@ -2788,14 +2867,7 @@ TEST_P(DBGridEmptyViewKeyTest, AKeyInAnEmptyViewChangesNoRecordItWasNotTypedFor)
             Table->SetFiltered(false);
         }
     };
-    Click(At(2 + Grid->IndicatorOffset(), Grid->TopDataOffset()));
-    Settle();
-    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(u"Code"));
-    if (Case.InEditor) {
-        MouseKey(VK_F2);
-        ASSERT_TRUE(EditorShown());
-        ASSERT_EQ(Grid->InplaceEditor()->Text(), u"");
-    }
+    ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(Case.InEditor));
     if (Case.Key == VK_DELETE) {
         MouseKey(VK_DELETE);
     } else if (Case.Key == VK_BACK) {
@@ -2961,5 +3033,180 @@ const RefusedKeyCase RefusedKeyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, DBGridRefusedKeyTest, ::testing::ValuesIn(RefusedKeyCases),
                          [](const ::testing::TestParamInfo<RefusedKeyCase>& Info) { return Info.param.Name; });
+
+// In an empty grouped view the new row a digit begins stands under a group row of its own, a grid
+// row below the empty row whose editor the digit was typed into: the grid followed the new row and
+// hid that editor, which kept the digit to itself, and the next post (Up, a move) stored the new
+// record blank. Now the editor follows the row and the digit is stored.
+TEST_F(DBGridFloatGroupsFixture, ADigitTypedIntoAnEmptyViewIsStoredOnTheNewRecord) {
+    struct TCase {
+        const char* What;
+        bool Grouped;
+        bool InEditor; // F2 shows the empty row's editor before the digit
+    };
+    const TCase Cases[] = {
+        {"flat", false, false},
+        {"flat, in the editor", false, true},
+        {"grouped", true, false},
+        {"grouped, in the editor", true, true},
+    };
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Grid->DataGrouping()->SetActive(Case.Grouped);
+        Table->SetFilter(u"Id > 100");
+        Table->SetFiltered(true);
+        Grid->SetFocus();
+        Settle();
+        ASSERT_TRUE(Table->IsEmpty());
+        ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(Case.InEditor));
+        InputChar(u'7');
+        Application()->ProcessMessages();
+        // A post writes what the editor holds.
+        Table->CheckBrowseMode();
+        Settle();
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+        ASSERT_EQ(List->Count(), 21);
+        EXPECT_EQ(VarToStr(List->GetRec(20)->GetDataValue(2, dvvValueKx)), u"7");
+        Messages.clear();
+        Table->SetFiltered(false);
+        ASSERT_TRUE(Table->Locate(u"Code", 7, {}));
+        Table->Delete();
+    }
+}
+
+enum class TKeyLeftBy {
+    FooterPress,  // a press on the footer from the last row
+    PgDn,         // PgDn on the last row
+    RefusedInsert // Ins that a BeforeInsert handler refuses
+};
+
+struct StaleGroupKeyCase {
+    const char* Name;
+    TKeyLeftBy LeftBy;
+    int Drags; // titles dragged into the front of the group-by panel afterwards: Txt, then Id
+};
+
+void PrintTo(const StaleGroupKeyCase& Case, std::ostream* Os) {
+    *Os << Case.Name;
+}
+
+class DBGridStaleGroupKeyTest : public DBGridFloatGroupsFixture,
+                                public ::testing::WithParamInterface<StaleGroupKeyCase> {};
+
+// Grouped by F, a new row begun by a digit typed into the empty row of a view a filter emptied
+// takes the key (a value per group level) the grid set aside for a new row. A move past the last
+// row that appended nothing (a press on the footer, PgDn) and an Ins a handler refused left such a
+// key behind, and the new row begun later, in another view and perhaps under other group levels,
+// took it: F got the last row's value, or with titles dragged into the group-by panel since, Txt,
+// Id and F got values of other columns, or levels found none in the shorter key («Variant or safe
+// array index out of bounds»). Now a key is set only for a row being begun and dropped when the
+// levels change: the new row holds the digit and nothing else.
+TEST_P(DBGridStaleGroupKeyTest, ANewRowInAnEmptiedViewTakesNoGroupKeyOfAnotherRow) {
+    const StaleGroupKeyCase& Case = GetParam();
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Grid->SetFooterRowCount(1);
+    Grid->DataGrouping()->SetGroupPanelVisible(true);
+    Form->SetBounds(20, 20, 400, 460);
+    Grid->SetBounds(0, 0, 360, 420);
+    Grid->SetFocus();
+    Settle();
+    // Record 19 ends the last group, F 2.
+    Goto(19);
+    ASSERT_EQ(Grid->Row(), Grid->RowCount() - 1);
+    const int LastId = CurrentId();
+    switch (Case.LeftBy) {
+    case TKeyLeftBy::FooterPress: {
+        const TRect R = Grid->CalcCellRect(2 + Grid->IndicatorOffset(), Grid->FullRowCount() - 1);
+        Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        break;
+    }
+    case TKeyLeftBy::PgDn:
+        MouseKey(VK_NEXT);
+        break;
+    case TKeyLeftBy::RefusedInsert:
+        Table->BeforeInsert = [](TDataSet*) { throw Exception(u"No new rows here"); };
+        MouseKey(VK_INSERT);
+        Table->BeforeInsert = nullptr;
+        ASSERT_EQ(Messages, std::vector<std::string>{"No new rows here"});
+        Messages.clear();
+        break;
+    }
+    Settle();
+    ASSERT_EQ(Table->State(), dsBrowse);
+    ASSERT_EQ(CurrentId(), LastId);
+    const int DragCols[] = {5, 0};
+    for (int I = 0; I < Case.Drags; ++I) {
+        DragIntoOrOutOfTheGroupPanel(*this, DragCols[I], false);
+        Settle();
+    }
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 1 + Case.Drags);
+    Table->SetFilter(u"Id > 100");
+    Table->SetFiltered(true);
+    Settle();
+    ASSERT_TRUE(Table->IsEmpty());
+    ASSERT_NO_FATAL_FAILURE(PressTheEmptyRowsCode(false));
+    InputChar(u'7');
+    Application()->ProcessMessages();
+    MouseKey(VK_UP);
+    Settle();
+    EXPECT_TRUE(Messages.empty()) << Messages.front();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    TRecordsListKx* List = Table->MemTableData()->RecordsList();
+    ASSERT_EQ(List->Count(), 21);
+    TMemoryRecordKx* Rec = List->GetRec(20);
+    // Id, Name, Code, Done, F and Txt.
+    std::vector<std::string> Values;
+    for (int I = 0; I < Table->FieldCount(); ++I) {
+        Values.push_back(Utf8(VarToStr(Rec->GetDataValue(I, dvvValueKx))));
+    }
+    EXPECT_EQ(Values, (std::vector<std::string>{"", "", "7", "", "", ""}));
+}
+
+const StaleGroupKeyCase StaleGroupKeyCases[] = {
+    {"TypedAfterAFooterPress", TKeyLeftBy::FooterPress, 0},
+    {"TypedAfterPgDn", TKeyLeftBy::PgDn, 0},
+    {"TypedAfterARefusedInsert", TKeyLeftBy::RefusedInsert, 0},
+    {"TypedAfterAFooterPressAndADrag", TKeyLeftBy::FooterPress, 1},
+    {"TypedAfterAFooterPressAndTwoDrags", TKeyLeftBy::FooterPress, 2},
+    {"TypedAfterARefusedInsertAndTwoDrags", TKeyLeftBy::RefusedInsert, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, DBGridStaleGroupKeyTest, ::testing::ValuesIn(StaleGroupKeyCases),
+                         [](const ::testing::TestParamInfo<StaleGroupKeyCase>& Info) { return Info.param.Name; });
+
+// Ins on a grouped row sets its group's key aside for the new row; a BeforeInsert handler that
+// groups by another column as well rebuilt the levels, and the new row took the old key under the
+// new levels: Txt got the F of its group and F the number of a view row. Now a change of the levels
+// drops the key, and the new row holds nothing nobody typed.
+TEST_F(DBGridFloatGroupsFixture, ANewRowBegunUnderOtherGroupLevelsTakesNoKeyOfTheOldOnes) {
+    CatchErrors();
+    GroupByF();
+    Grid->SetAllowedOperations(TDBGridKxAllowedOperations{alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+    Goto(19);
+    bool Once = true;
+    Table->BeforeInsert = [&](TDataSet*) {
+        if (!std::exchange(Once, false)) {
+            return;
+        }
+        TGridDataGroupLevelKx* Level = Grid->DataGrouping()->GroupLevels()->Add();
+        Level->SetIndex(0);
+        Level->SetColumn(Column(5));
+    };
+    MouseKey(VK_INSERT);
+    Settle();
+    Table->BeforeInsert = nullptr;
+    EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+    ASSERT_EQ(Grid->DataGrouping()->ActiveGroupLevelsCount(), 2);
+    ASSERT_EQ(Table->State(), dsInsert);
+    EXPECT_EQ(VarToStr(Table->FieldByName(u"Txt")->Value()), u"");
+    EXPECT_EQ(VarToStr(Table->FieldByName(u"F")->Value()), u"");
+    Table->Cancel();
+}
 
 } // namespace kx::test
