@@ -930,6 +930,63 @@ TEST_F(DBGridMouseFixture, GroupedMoveWhoseScrollHandlerSortsOrFiltersEndsOnTheR
     }
 }
 
+// A press on a group row while a record whose ticked check box moves it to another group is being
+// edited: the press made the group row current, then moved the table onto the group's first
+// record, which posted the ticked record first. The tree was built again around the record still
+// current, and the grid, keeping to a group row, took the group the ticked record had moved into;
+// the table then went on to the pressed group's record, so the grid's current row stood on
+// another group than the table's record. Now the pressed group row is current and the table on its
+// first record, with the ticked value stored.
+TEST_F(DBGridMouseFixture, APressOnAGroupRowPostingARecordIntoAnotherGroupLeavesGridAndTableTogether) {
+    struct TCase {
+        const char* What;
+        int Ticked; // the Id whose check box is ticked
+    };
+    // Grouped by Done: Null (the even Ids) before false (the odd ones); the Null group is pressed.
+    const TCase Cases[] = {
+        {"a record of another group", 3},
+        {"a record of the pressed group, not its first", 4},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    Column(3)->SetCheckboxes(true);
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    TGridGroupDataTreeKx* Tree = Groups->GroupDataTree();
+    // Every row in view, so no scroll moves the rows pressed.
+    Form->SetBounds(20, 20, 400, 600);
+    Grid->SetBounds(0, 0, 360, 560);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Groups->SetActive(false);
+        MarkTheOddIdsDone(Table);
+        Groups->SetActive(true);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        Settle();
+        ASSERT_TRUE(Table->Locate(u"Id", Case.Ticked, {}));
+        Application()->ProcessMessages();
+        const int TickedRow = Grid->Row();
+        ClickAt(3, TickedRow - Grid->TopDataOffset());
+        Settle();
+        ASSERT_EQ(Table->State(), dsEdit);
+        ASSERT_TRUE(Table->FieldByName(u"Done")->AsBoolean());
+        ASSERT_EQ(Tree->GetFlatVisibleItem(0)->NodeType(), dntDataGroupKx);
+        ClickAt(1, 0);
+        Settle();
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), 2);
+        ExpectGroupNodeOnTheTablesRecord(Grid);
+        EXPECT_EQ(Grid->CurGroupDataNode(), Tree->GetFlatVisibleItem(0)) << "the pressed group row is current";
+        ASSERT_TRUE(Table->Locate(u"Id", Case.Ticked, {}));
+        EXPECT_TRUE(Table->FieldByName(u"Done")->AsBoolean());
+    }
+}
+
 // A random walk of clicks on data cells (check boxes among them), in a flat and a grouped grid, with
 // an AfterScroll handler that now and then sorts the table, filters it or drops the filter: after
 // every step no error box came up and the grid's rows are the view's.
