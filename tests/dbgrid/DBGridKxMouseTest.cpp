@@ -987,18 +987,6 @@ TEST_F(DBGridMouseFixture, APressOnAGroupRowPostingARecordIntoAnotherGroupLeaves
     }
 }
 
-// Defaults, or when KX_PROPERTY_SEED names a first seed, KX_PROPERTY_RUNS seeds from it (one when
-// not given), to look for more failures.
-std::vector<unsigned> PropertySeedsOr(std::vector<unsigned> Defaults) {
-    if (const char* First = std::getenv("KX_PROPERTY_SEED")) {
-        const char* Runs = std::getenv("KX_PROPERTY_RUNS");
-        std::vector<unsigned> Seeds(Runs != nullptr ? std::max(1, std::atoi(Runs)) : 1);
-        std::iota(Seeds.begin(), Seeds.end(), static_cast<unsigned>(std::strtoul(First, nullptr, 10)));
-        return Seeds;
-    }
-    return Defaults;
-}
-
 // A random walk of clicks on data cells (check boxes among them), in a flat and a grouped grid, with
 // an AfterScroll handler that now and then sorts the table, filters it or drops the filter: after
 // every step no error box came up and the grid's rows are the view's.

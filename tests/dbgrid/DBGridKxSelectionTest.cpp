@@ -853,7 +853,7 @@ TEST_F(SelectionFixture, CellInSelectionAnswersForDataTitleAndIndicatorCells) {
 // The list against a recomputation after every step: the Ids the model says are selected, in the
 // table's bookmark order, without duplicates.
 TEST_F(SelectionFixture, TheSelectedRowsFollowARandomRunOfTableChangesAndGestures) {
-    std::mt19937 Rng(63);
+    std::mt19937 Rng(PropertySeed(63));
     std::set<int> Model;
     int NextId = 11;
     bool ExtAnti = false;
