@@ -583,6 +583,9 @@ public:
     // After the tree changed: the current node found again from the table's current record (its
     // group at the same level when a group row was current), without moving the table.
     void ResyncCurGroupDataNode();
+    // The node of the record at ViewRecNo, or the group at the current node's level that the record
+    // stands first in when a group row is current; nullptr when the tree shows no such record.
+    TGroupDataTreeNodeKx* RecordNodeAtCurrentLevel(int ViewRecNo);
 
     // ---- the grouping panel (DBGridKxGroupPanel.cpp)
     // Each active level's box in the strip: stairs, each half a box lower than the one before.

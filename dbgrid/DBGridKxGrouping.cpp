@@ -404,6 +404,10 @@ void TCustomDBGridKx::SyncDataSetPosWithGroupNode() {
         return;
     }
     const int V = Rec->DataSetRecordViewNo();
+    // A post on the way out of the old record builds the tree again around that record: the node
+    // made current here is gone, and its kind is what the table's new record is shown as.
+    const bool WantGroup = FCurGroupDataIsGroup;
+    const int WantLevel = FCurGroupDataLevel;
     FInternalUpdatingDatasetPos = true;
     TScopeExit Clear([this] { FInternalUpdatingDatasetPos = false; });
     TDataSet* DS = DataLink()->DataSet();
@@ -417,8 +421,11 @@ void TCustomDBGridKx::SyncDataSetPosWithGroupNode() {
     // guard: the node follows the table now, or it would pull the table onto another record.
     if (GroupingWorks() && DataLink()->Active()) {
         const int Now = IntMemTable()->CurrentViewRow();
-        if (Now != V || FCurGroupDataNode == nullptr) {
-            SetRecordGroupExpanded(Now, false);
+        TGroupDataTreeNodeKx* Shown = GroupRowRecordNode(FDataGrouping->GroupDataTree(), FCurGroupDataNode);
+        if (Now != V || Shown == nullptr || Shown->DataSetRecordViewNo() != Now) {
+            FCurGroupDataIsGroup = WantGroup;
+            FCurGroupDataLevel = WantLevel;
+            GotoVisibleGroupNode(RecordNodeAtCurrentLevel(Now), true);
         }
     }
 }
@@ -432,6 +439,23 @@ void TCustomDBGridKx::SyncGroupNodeWithDataSet() {
     SetRecordGroupExpanded(IntMemTable()->CurrentViewRow(), false);
 }
 
+TGroupDataTreeNodeKx* TCustomDBGridKx::RecordNodeAtCurrentLevel(int ViewRecNo) {
+    TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();
+    TGroupDataTreeNodeKx* Rec = Tree->GetNodeByRecordViewNo(ViewRecNo);
+    if (Rec == nullptr || Rec->NodeType() != dntDataSetRecordKx) {
+        return nullptr;
+    }
+    TGroupDataTreeNodeKx* Node = Rec;
+    // A group row stands for its first record only: on any other the record's own row is current.
+    if (FCurGroupDataIsGroup) {
+        while (Node->Level() > FCurGroupDataLevel && Node->Parent() != nullptr && Node->Parent()->Parent() != nullptr &&
+               GroupRowRecordNode(Tree, Node->Parent()) == Rec) {
+            Node = Node->Parent();
+        }
+    }
+    return Node;
+}
+
 void TCustomDBGridKx::ResyncCurGroupDataNode() {
     // While a node is being made current it is the tree's own; otherwise the old node may be
     // gone with the tree's change and is never read here.
@@ -442,14 +466,9 @@ void TCustomDBGridKx::ResyncCurGroupDataNode() {
     if (!GroupingWorks() || !DataLink()->Active()) {
         return;
     }
-    TGroupDataTreeNodeKx* Node = FDataGrouping->GroupDataTree()->GetNodeByRecordViewNo(IntMemTable()->CurrentViewRow());
-    if (Node == nullptr || Node->NodeType() != dntDataSetRecordKx) {
+    TGroupDataTreeNodeKx* Node = RecordNodeAtCurrentLevel(IntMemTable()->CurrentViewRow());
+    if (Node == nullptr) {
         return;
-    }
-    if (FCurGroupDataIsGroup) {
-        while (Node->Level() > FCurGroupDataLevel && Node->Parent() != nullptr && Node->Parent()->Parent() != nullptr) {
-            Node = Node->Parent();
-        }
     }
     const bool Outer = !FInternalUpdatingDatasetPos;
     FInternalUpdatingDatasetPos = true;

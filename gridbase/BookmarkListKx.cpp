@@ -236,11 +236,12 @@ void TBMListKx::SelectAll() {
 }
 
 void TBMListKx::SortItems(TDataSet* ADataSet, const TIndexCompare& CompareAt) {
+    // Positions change, so a cached answer would point at the wrong bookmark; and the order may
+    // have changed under a short list too, where a cached insertion point is then wrong.
+    ResetCache();
     if (Count() < 2) {
         return;
     }
-    // Positions change, so a cached answer would point at the wrong bookmark.
-    ResetCache();
     QuickSort(0, Count() - 1, CompareAt);
 }
 

@@ -885,7 +885,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             return Utf8(Text(u"N", 2) + u" " + Text(u"X") + u" " + Text(u"F") + u" " + Text(u"N", 0) + u" " +
                         Text(u"N", 1) + (Case.Huge ? u" " + Text(u"S") : String()));
         };
-        std::mt19937 Random(62);
+        std::mt19937 Random(PropertySeed(62));
         auto Pick = [&Random](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(Random); };
         auto GoToRandomRow = [&] {
             if (Table->RecordCount() == 0) {

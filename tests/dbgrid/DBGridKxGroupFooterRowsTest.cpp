@@ -113,7 +113,7 @@ TEST_F(GroupFooterRowsFixture, APostReadsTheChangedRowOnly) {
 // after every step each group's footers equal those of a grid grouped afresh.
 TEST_F(GroupFooterRowsFixture, ARandomRunKeepsTheFootersLikeAFreshGrouping) {
     auto* G = GroupedGrid<TDBGridKx>();
-    std::mt19937 Rng(70);
+    std::mt19937 Rng(PropertySeed(70));
     int NextId = 100;
     for (int Step = 0; Step < 150; ++Step) {
         const int Kind = static_cast<int>(Rng() % 4);

@@ -829,7 +829,7 @@ TEST_F(DBGridGroupingFixture, AMoveFromANewRecordInTheGroupViewKeepsOrEndsItAsTh
 TEST_F(DBGridGroupingFixture, ARandomRunKeepsTheGroupViewLikeAFreshOne) {
     GroupBy(Grid, u"City");
     Grid->DataGrouping()->SetActive(true);
-    std::mt19937 Rng(71);
+    std::mt19937 Rng(PropertySeed(71));
     auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
     const char16_t* Cities[] = {u"Berlin", u"Paris", u"Rome", u"Oslo"};
     int NextId = 100;

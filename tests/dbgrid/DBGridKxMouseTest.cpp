@@ -932,6 +932,63 @@ TEST_F(DBGridMouseFixture, GroupedMoveWhoseScrollHandlerSortsOrFiltersEndsOnTheR
     }
 }
 
+// A press on a group row while a record whose ticked check box moves it to another group is being
+// edited: the press made the group row current, then moved the table onto the group's first
+// record, which posted the ticked record first. The tree was built again around the record still
+// current, and the grid, keeping to a group row, took the group the ticked record had moved into;
+// the table then went on to the pressed group's record, so the grid's current row stood on
+// another group than the table's record. Now the pressed group row is current and the table on its
+// first record, with the ticked value stored.
+TEST_F(DBGridMouseFixture, APressOnAGroupRowPostingARecordIntoAnotherGroupLeavesGridAndTableTogether) {
+    struct TCase {
+        const char* What;
+        int Ticked; // the Id whose check box is ticked
+    };
+    // Grouped by Done: Null (the even Ids) before false (the odd ones); the Null group is pressed.
+    const TCase Cases[] = {
+        {"a record of another group", 3},
+        {"a record of the pressed group, not its first", 4},
+    };
+    std::vector<String> Errors;
+    Application()->OnException = [&](TObject*, const Exception& E) { Errors.push_back(E.Message()); };
+    TScopeExit Reset([] { Application()->OnException = nullptr; });
+    Column(3)->SetCheckboxes(true);
+    TDBGridKxDataGroupsKx* Groups = Grid->DataGrouping();
+    static_cast<TDBGridKxDataGroupLevelKx*>(Groups->GroupLevels()->Add())->SetColumn(Column(3));
+    Groups->SetDefaultStateExpanded(true);
+    TGridGroupDataTreeKx* Tree = Groups->GroupDataTree();
+    // Every row in view, so no scroll moves the rows pressed.
+    Form->SetBounds(20, 20, 400, 600);
+    Grid->SetBounds(0, 0, 360, 560);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Errors.clear();
+        Groups->SetActive(false);
+        MarkTheOddIdsDone(Table);
+        Groups->SetActive(true);
+        Grid->SetFocus();
+        Application()->ProcessMessages();
+        Settle();
+        ASSERT_TRUE(Table->Locate(u"Id", Case.Ticked, {}));
+        Application()->ProcessMessages();
+        const int TickedRow = Grid->Row();
+        ClickAt(3, TickedRow - Grid->TopDataOffset());
+        Settle();
+        ASSERT_EQ(Table->State(), dsEdit);
+        ASSERT_TRUE(Table->FieldByName(u"Done")->AsBoolean());
+        ASSERT_EQ(Tree->GetFlatVisibleItem(0)->NodeType(), dntDataGroupKx);
+        ClickAt(1, 0);
+        Settle();
+        EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? std::string() : Utf8(Errors.front()));
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), 2);
+        ExpectGroupNodeOnTheTablesRecord(Grid);
+        EXPECT_EQ(Grid->CurGroupDataNode(), Tree->GetFlatVisibleItem(0)) << "the pressed group row is current";
+        ASSERT_TRUE(Table->Locate(u"Id", Case.Ticked, {}));
+        EXPECT_TRUE(Table->FieldByName(u"Done")->AsBoolean());
+    }
+}
+
 // A random walk of clicks on data cells (check boxes among them), in a flat and a grouped grid, with
 // an AfterScroll handler that now and then sorts the table, filters it or drops the filter: after
 // every step no error box came up and the grid's rows are the view's.
@@ -970,28 +1027,32 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
             break;
         }
     };
-    for (const bool Grouped : {false, true}) {
-        SCOPED_TRACE(Grouped ? "grouped" : "flat");
-        Groups->SetActive(Grouped);
-        Application()->ProcessMessages();
-        for (int Step = 0; Step < 150 && !HasFailure(); ++Step) {
-            const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
-            const int Rows = std::min(Shown, 10);
-            if (Rows > 0) {
-                const TGridCoord Cell = PickCell(Pick, Grid, Rows);
-                Click(At(Cell.X, Cell.Y));
-            } else {
-                Table->SetFiltered(false);
-            }
-            Settle();
-            const std::string At = "step " + std::to_string(Step);
-            ASSERT_TRUE(Errors.empty()) << At << ": " << Utf8(Errors.front());
-            const int View = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
-            EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max(View, 1)) << At;
-            if (!Grouped && View > 0) {
-                EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
-            } else if (View > 0) {
-                ExpectGroupNodeOnTheTablesRecord(Grid, At);
+    for (const unsigned Seed : PropertySeedsOr({108u})) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        Rng.seed(Seed);
+        for (const bool Grouped : {false, true}) {
+            SCOPED_TRACE(Grouped ? "grouped" : "flat");
+            Groups->SetActive(Grouped);
+            Application()->ProcessMessages();
+            for (int Step = 0; Step < 150 && !HasFailure(); ++Step) {
+                const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+                const int Rows = std::min(Shown, 10);
+                if (Rows > 0) {
+                    const TGridCoord Cell = PickCell(Pick, Grid, Rows);
+                    Click(At(Cell.X, Cell.Y));
+                } else {
+                    Table->SetFiltered(false);
+                }
+                Settle();
+                const std::string At = "step " + std::to_string(Step);
+                ASSERT_TRUE(Errors.empty()) << At << ": " << Utf8(Errors.front());
+                const int View = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
+                EXPECT_EQ(Grid->RowCount(), Grid->TopDataOffset() + std::max(View, 1)) << At;
+                if (!Grouped && View > 0) {
+                    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Table->RecNo() - 1) << At;
+                } else if (View > 0) {
+                    ExpectGroupNodeOnTheTablesRecord(Grid, At);
+                }
             }
         }
     }
@@ -1621,18 +1682,21 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
 
 // Flat and grouped, with fixed and automatic row heights.
 TEST_F(DBGridMouseFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
-    WalkFromHeldCellEdits(*this,
-                          {
-                              {"flat", -1, false},
-                              {"grouped", 3, false},
-                              {"flat, automatic heights, detail panel", -1, true},
-                              {"grouped, automatic heights, detail panel", 3, true},
-                              {"grouped by the column typed into, automatic heights, detail panel", 2, true},
-                              {"flat, values refused", -1, false, false, false, false, true},
-                              {"grouped, automatic heights, values refused", 3, true, false, false, false, true},
-                          },
-                          {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
-                          {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, 113, 120);
+    for (const unsigned Seed : PropertySeedsOr({113u})) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        WalkFromHeldCellEdits(*this,
+                              {
+                                  {"flat", -1, false},
+                                  {"grouped", 3, false},
+                                  {"flat, automatic heights, detail panel", -1, true},
+                                  {"grouped, automatic heights, detail panel", 3, true},
+                                  {"grouped by the column typed into, automatic heights, detail panel", 2, true},
+                                  {"flat, values refused", -1, false, false, false, false, true},
+                                  {"grouped, automatic heights, values refused", 3, true, false, false, false, true},
+                              },
+                              {u"", u"Id DESC", u"Code", u"Name DESC", u"Code DESC, Id"},
+                              {u"Id > 8 AND Id < 12", u"Id < 15", u"Code > 60", u"Code <= 100"}, Seed, 120);
+    }
 }
 
 // Twenty rows grouped by a float F of five values, a text Txt in another order, and Code 0 on every
@@ -1716,7 +1780,7 @@ public:
 // Grouped by a float column whose groups hold several records, with sorts on F and on a text column
 // and a filter a typed Code leaves; two seeds, as the moves that lose a value need a rare order.
 TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
-    for (const unsigned Seed : {113u, 7u}) {
+    for (const unsigned Seed : PropertySeedsOr({113u, 7u})) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
         WalkFromHeldCellEdits(*this,
                               {
@@ -1732,7 +1796,7 @@ TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditKeepTheTypedValue) {
 // handler then changes the filter under the new row too. Seeds where Down appends and the handler
 // changes the filter.
 TEST_F(DBGridFloatGroupsFixture, MovesFromAHeldCellEditWithAppendingAllowedKeepTheTypedValue) {
-    for (const unsigned Seed : {2051u, 2047u}) {
+    for (const unsigned Seed : PropertySeedsOr({2051u, 2047u})) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
         WalkFromHeldCellEdits(*this,
                               {
@@ -1778,15 +1842,9 @@ TEST_P(DBGridAddOnsWalkTest, MovesFromAHeldCellEditOverTheAddOnsKeepTheTypedValu
 // Seeds 1 to 13; KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run
 // instead, to look for more failures.
 std::vector<unsigned> AddOnsWalkSeeds() {
-    if (const char* First = std::getenv("KX_PROPERTY_SEED")) {
-        const char* Runs = std::getenv("KX_PROPERTY_RUNS");
-        std::vector<unsigned> Seeds(Runs != nullptr ? std::max(1, std::atoi(Runs)) : 1);
-        std::iota(Seeds.begin(), Seeds.end(), static_cast<unsigned>(std::strtoul(First, nullptr, 10)));
-        return Seeds;
-    }
     std::vector<unsigned> Seeds(13);
     std::iota(Seeds.begin(), Seeds.end(), 1u);
-    return Seeds;
+    return PropertySeedsOr(Seeds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DBGridAddOnsWalkTest, ::testing::ValuesIn(AddOnsWalkSeeds()));

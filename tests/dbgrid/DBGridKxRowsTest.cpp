@@ -247,7 +247,7 @@ TEST_F(RowsFixture, AnEditThatWrapsReheightsOnlyItsRow) {
 TEST_F(RowsFixture, RowsFollowARandomRunOfTableChangesAsAFreshGridWouldShowThem) {
     OpenTen();
     BindWithColumns(Grid);
-    std::mt19937 Rng(62);
+    std::mt19937 Rng(PropertySeed(62));
     int NextId = 11;
     for (int Step = 0; Step < 160; ++Step) {
         const int Op = static_cast<int>(Rng() % 7);
@@ -475,7 +475,7 @@ TEST_F(NaNRunFixture, ASortedFloatColumnWithNaNFollowsARandomRunOfChanges) {
         Model.clear();
         Desc = false;
         Filtered = false;
-        Run(Seed, 1000);
+        Run(PropertySeed(Seed), 1000);
     }
 }
 
@@ -936,7 +936,7 @@ TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
         }
     };
     Check("bound");
-    std::mt19937 Rng(6102);
+    std::mt19937 Rng(PropertySeed(6102));
     int NextId = 11;
     for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
         const int Op = static_cast<int>(Rng() % 6);
@@ -1207,7 +1207,7 @@ TEST_F(RowsFixture, AutoRowHeightsAreMeasuredInViewAndPlaceTheRowsThroughARandom
             EXPECT_GE(V->RolStartVisPos(), V->RolLen() - V->RolClientLen()) << Step;
             EXPECT_EQ(V->RolLastFullVisCel(), V->RolCelCount() - 1) << Step << ": the last row shows whole";
         };
-        std::mt19937 Rng(6262);
+        std::mt19937 Rng(PropertySeed(6262));
         int NextId = 100;
         for (int Step = 0; Step < 120; ++Step) {
             const int Op = static_cast<int>(Rng() % 10);
@@ -1635,7 +1635,7 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
     for (const auto& [Seed, AutoHeights, FooterRows] : Runs) {
         SCOPED_TRACE("seed " + std::to_string(Seed) + (AutoHeights ? "" : ", fixed heights") +
                      (FooterRows ? "" : ", no footer rows"));
-        std::mt19937 Rng(Seed);
+        std::mt19937 Rng(PropertySeed(Seed));
         auto Pick = [&](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
         std::map<int, TRec> Model; // every record by Id
         int NextId = 1;

@@ -850,10 +850,24 @@ TEST_F(SelectionFixture, CellInSelectionAnswersForDataTitleAndIndicatorCells) {
     }
 }
 
+// A one-row selection whose table is then sorted the other way: the list's find remembered where
+// a row it had looked for would go under the old order, and the re-sort of a list that short
+// kept that answer. Select all then put the row on the wrong side of the selected one, the
+// bisections after it missed the selected row, and the list named it twice. Now any re-sort
+// forgets the answer.
+TEST_F(SelectionFixture, SelectAllAfterTheTableIsSortedListsEveryRowOnceInItsOrder) {
+    SelectIds({5});
+    Go(10);
+    ASSERT_FALSE(G->SelectedRows()->CurrentRowSelected());
+    Table->SetSortOrder(u"Id DESC");
+    G->SelectedRows()->SelectAll();
+    EXPECT_EQ(ListedIds(), (std::vector<int>{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
 // The list against a recomputation after every step: the Ids the model says are selected, in the
 // table's bookmark order, without duplicates.
 TEST_F(SelectionFixture, TheSelectedRowsFollowARandomRunOfTableChangesAndGestures) {
-    std::mt19937 Rng(63);
+    std::mt19937 Rng(PropertySeed(63));
     std::set<int> Model;
     int NextId = 11;
     bool ExtAnti = false;
