@@ -1085,8 +1085,10 @@ public:
     // editor, its record unchanged, until another value is typed over it.
     bool Type(const String& Value, const std::string& Refusal = {}) {
         TField* Field = F.Grid->SelectedField();
-        // The values of a row the grid appended are not tracked.
-        if (Field == nullptr || !(F.Grid->Focused() || F.EditorShown()) || F.Table->IsEmpty() ||
+        // The values of a row the grid appended are not tracked; keys go where the focus is, the
+        // find box say.
+        const bool EditorFocused = F.EditorShown() && F.Grid->InplaceEditor()->Focused();
+        if (Field == nullptr || !(F.Grid->Focused() || EditorFocused) || F.Table->IsEmpty() ||
             Tracked.count(F.Table->CurrentRecordObject()) == 0) {
             return false;
         }
@@ -1110,7 +1112,7 @@ public:
                 Silent = "'" + Utf8(Value) + "' typed into record " + std::to_string(F.CurrentId()) +
                          " went nowhere, without a beep";
             }
-            if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
+            if (!EditorHolds(Value)) {
                 return false;
             }
             Hold(Id, Slot, Value, Refusal);
@@ -1120,15 +1122,26 @@ public:
             return false;
         }
         F.Grid->InplaceEditor()->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
         for (const Char C : Value) {
             InputChar(C);
         }
         Application()->ProcessMessages();
-        if (!F.EditorShown() || F.Grid->InplaceEditor()->Text() != Value) {
+        if (!EditorHolds(Value)) {
+            if (KeysSay && HeadlessBackend().BeepCount() == Beeps) {
+                Silent = "'" + Utf8(Value) + "' typed into the editor of record " + std::to_string(F.CurrentId()) +
+                         " went nowhere, without a beep";
+            }
             return false;
         }
         Hold(Id, Slot, Value, Refusal);
         return true;
+    }
+    // The editor shows Value typed into the record being edited. Keys the grid refused (with a
+    // beep) leave the editor as it was, which may be the same text, with the record unedited.
+    bool EditorHolds(const String& Value) {
+        const TDataSetState State = F.Table->State();
+        return F.EditorShown() && F.Grid->InplaceEditor()->Text() == Value && (State == dsEdit || State == dsInsert);
     }
     // Whether a refused value is in the editor.
     bool Refused() const { return Held.has_value(); }
