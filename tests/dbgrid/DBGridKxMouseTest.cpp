@@ -2084,12 +2084,13 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAnAddOnKeepsAHeldCellEdit) {
     }
 }
 
-// A press on a group row's expand box opens or closes the group and lays the rows out anew: the
-// editor of a held cell edit left its cell with the typed text unwritten, and its record, still
-// edited, kept the old value without a word. The value now goes to its record first, whether the
-// press closes a group above the record, the record's own group or (Ctrl) the whole level; a value
-// the grid cannot write is said, and the group stays open with the text in the editor.
-TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
+// A press on a group row took the row: its expand box opened or closed the group and laid the rows
+// out anew, or its text made the group row current, and the editor of a held cell edit left its
+// cell with the typed text unwritten; its record, still edited, kept the old value without a word.
+// The value now goes to its record first, whether the press is on a group above the record, the
+// record's own group or (Ctrl) the whole level; a value the grid cannot write is said, and the
+// group stays open with the text in the editor.
+TEST_F(DBGridFloatGroupsFixture, APressOnAGroupRowKeepsAHeldCellEdit) {
     struct TCase {
         const char* What;
         bool OwnGroup; // else the first group, above the record's
@@ -2097,6 +2098,7 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
         int Col;
         const char16_t* Typed;
         bool Refused = false; // the grid's write of the value raises
+        bool OnText = false;  // the row's text, else its expand box
     };
     const TCase Cases[] = {
         {"a group above, Code", false, false, 2, u"150"},
@@ -2105,6 +2107,8 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
         {"its own group, Name", true, false, 1, u"wrapped over lines"},
         {"the whole level, Code", true, true, 2, u"9706"},
         {"a group above, Code, refused", false, false, 2, u"150", true},
+        {"the text of its own group row, Code", true, false, 2, u"9706", false, true},
+        {"the text of a group row above, Name", false, false, 1, u"Tq", false, true},
     };
     CatchErrors();
     GroupByF();
@@ -2126,7 +2130,9 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
         const TRect Row =
             Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Group));
         Grid->ThrowOnUpdate = Case.Refused;
-        Click(TPoint{Row.Left + 9, (Row.Top + Row.Bottom) / 2}, Case.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
+        ASSERT_LT(Row.Top, Row.Bottom) << "the group row is in view";
+        Click(TPoint{Row.Left + (Case.OnText ? 40 : 9), (Row.Top + Row.Bottom) / 2},
+              Case.Ctrl ? TShiftState{ssCtrl} : TShiftState{});
         Grid->ThrowOnUpdate = false;
         Settle();
         if (Case.Refused) {
@@ -2137,7 +2143,7 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
             Table->Cancel();
         } else {
             EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
-            EXPECT_FALSE(Group->Expanded()) << "the press closes the group";
+            EXPECT_EQ(Group->Expanded(), Case.OnText) << "a press on the box closes the group";
             const std::string Lost = Walk.Check();
             EXPECT_TRUE(Lost.empty()) << Lost;
         }
@@ -2148,59 +2154,6 @@ TEST_F(DBGridFloatGroupsFixture, APressOnAGroupBoxKeepsAHeldCellEdit) {
         Table->Edit();
         Table->FieldByName(FieldName)->SetAsString(Old);
         Table->Post();
-    }
-}
-
-// A press on a group row took the row itself: its button folded or unfolded the group, or its
-// text made the group row current, and the cell editor was hidden with what was typed in it never
-// written to its record, which the table still edited. The press now writes the value first, as
-// a press on another cell does; a value the grid cannot write is said and stays in the editor.
-TEST_F(DBGridFloatGroupsFixture, APressOnAGroupRowKeepsAHeldCellEdit) {
-    struct TCase {
-        const char* What;
-        bool OwnGroup; // the group of the record edited, else the first group, above it
-        bool Button;   // the group row's button, else its text
-        bool Refused = false;
-    };
-    const TCase Cases[] = {
-        {"the button of the record's group", true, true},
-        {"the button of a group above", false, true},
-        {"the text of the record's group row", true, false},
-        {"the text of a group row above", false, false},
-        {"the button of the record's group, refused", true, true, true},
-    };
-    CatchErrors();
-    GroupByF();
-    TGridGroupDataTreeKx* Tree = Grid->DataGrouping()->GroupDataTree();
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        Tree->ExpandLevelNodes(1);
-        Goto(6);
-        HeldEditWalk Walk(*this);
-        ASSERT_TRUE(Walk.Type(u"9706"));
-        TGroupDataTreeNodeKx* Group = Case.OwnGroup ? Grid->CurGroupDataNode()->Parent() : Tree->GetFlatVisibleItem(0);
-        ASSERT_EQ(Group->NodeType(), dntDataGroupKx);
-        ASSERT_TRUE(Case.OwnGroup || Group != Grid->CurGroupDataNode()->Parent()) << "the first group holds record 6";
-        const TRect R =
-            Grid->CalcCellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + Tree->IndexOfVisibleNode(Group));
-        ASSERT_LT(R.Top, R.Bottom) << "the group row is in view";
-        Grid->ThrowOnUpdate = Case.Refused;
-        Click(TPoint{R.Left + (Case.Button ? 4 : 40), (R.Top + R.Bottom) / 2});
-        Grid->ThrowOnUpdate = false;
-        Settle();
-        if (Case.Refused) {
-            EXPECT_EQ(Messages, std::vector<std::string>{"write failed"});
-            EXPECT_TRUE(Group->Expanded());
-            ASSERT_TRUE(EditorShown());
-            EXPECT_EQ(Grid->InplaceEditor()->Text(), u"9706");
-            EXPECT_EQ(CurrentId(), 6);
-        } else {
-            EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
-            const std::string Lost = Walk.Check();
-            EXPECT_TRUE(Lost.empty()) << Lost;
-        }
-        Messages.clear();
-        Table->Cancel();
     }
 }
 
