@@ -122,7 +122,7 @@ void TAxisGridDataLinkKx::DataSetChanged() {
 
 void TAxisGridDataLinkKx::DataSetScrolled(int Distance) {
     // A refusal ends with a move away from its record, even if a later one comes back to it.
-    FGrid->EditStartRefused();
+    FGrid->ForgetEditStartRefusalOnceMoved();
     FGrid->HandleDataSetScrolled(Distance);
     RememberBookmark();
 }

@@ -465,8 +465,13 @@ bool TCustomDBAxisGridKx::EditShownRecord() {
 }
 
 bool TCustomDBAxisGridKx::EditStartRefused() {
+    ForgetEditStartRefusalOnceMoved();
+    return FEditStartRefused;
+}
+
+void TCustomDBAxisGridKx::ForgetEditStartRefusalOnceMoved() {
     if (!FEditStartRefused) {
-        return false;
+        return;
     }
     // Once the user or the program has made another record current, a key is typed for that one.
     TDataSet* DS = FDataLink->Active() ? FDataLink->DataSet() : nullptr;
@@ -477,7 +482,6 @@ bool TCustomDBAxisGridKx::EditStartRefused() {
     if (Left) {
         FEditStartRefused = false;
     }
-    return FEditStartRefused;
 }
 
 void TCustomDBAxisGridKx::HideCellEditor() {

@@ -207,6 +207,8 @@ public:
     // the record it left current stays current and the editor is neither loaded again nor hidden.
     bool EditStartRefused();
     void ForgetEditStartRefusal() { FEditStartRefused = false; }
+    // Ends a held refusal once a record other than the one it left current is current.
+    void ForgetEditStartRefusalOnceMoved();
     void HideCellEditor() override;
     // The cell editor holds a text typed for the record still being edited, not yet in its field:
     // loading the cell again keeps it, unless Escape or the program's write to the field drops it.

@@ -1756,6 +1756,9 @@ private:
     Cardinal FSearchFilteringStartTime = 0;
     bool FSearchFilteringWaitStarted = false;
     // ---- mouse and gestures
+    // Before a press lays the cell editor out anew or hides it: what was typed goes to its record,
+    // and a value the record refuses raises with the editor still holding it.
+    void WriteTypedValueBeforePress();
     void MouseDoubleClickPress(const TGridCoord& Cell, TShiftState Shift, int X, int Y);
     void MouseTitlePress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);
     void MouseDataPress(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, int X, int Y);

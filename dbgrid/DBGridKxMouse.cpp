@@ -121,6 +121,12 @@ void TCustomDBGridKx::EndSortMarking() {
 
 // ---- press
 
+void TCustomDBGridKx::WriteTypedValueBeforePress() {
+    if (DataLink()->Active()) {
+        DataLink()->UpdateRecord();
+    }
+}
+
 void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (Button == mbLeft) {
         SetMouseCapture(true);
@@ -141,9 +147,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (FDataGrouping->GroupPanelVisible() && Y >= FDataGrouping->Top() && Y < OutBoundaryData()->TopIndent()) {
         // A box dragged out shows its column again and lays the editor out anew from the field:
         // what was typed goes there first.
-        if (DataLink()->Active()) {
-            DataLink()->UpdateRecord();
-        }
+        WriteTypedValueBeforePress();
         GroupPanelMouseDown(Button, Shift, X, Y);
         TCustomControlKx::MouseDown(Button, Shift, X, Y);
         return;
@@ -153,9 +157,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         return;
     }
     if (SizingStateAt(X, Y) != gsNormalKx) {
-        if (DataLink()->Active()) {
-            DataLink()->UpdateRecord();
-        }
+        WriteTypedValueBeforePress();
         int Ofs = 0;
         int Pos = 0;
         int Index = -1;
@@ -186,9 +188,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (Cell.X < 0 || Cell.Y < 0) {
         // The base hides the editor, which then shows the field again: what was typed goes there
         // first, as when another cell is pressed.
-        if (DataLink()->Active()) {
-            DataLink()->UpdateRecord();
-        }
+        WriteTypedValueBeforePress();
         TCustomDBAxisGridKx::MouseDown(Button, Shift, X, Y);
         return;
     }
@@ -198,9 +198,7 @@ void TCustomDBGridKx::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (Node != nullptr && Node->NodeType() == dntDataGroupKx) {
             // The group row becomes current, or its group opens or closes, and the editor leaves its
             // cell: what was typed goes to its record first, and a value it refuses keeps the editor.
-            if (DataLink()->Active()) {
-                DataLink()->UpdateRecord();
-            }
+            WriteTypedValueBeforePress();
             GroupRowMouseDown(Node, Button, Shift, X, Y);
             TCustomControlKx::MouseDown(Button, Shift, X, Y);
             return;
@@ -317,9 +315,7 @@ void TCustomDBGridKx::MouseTitlePress(const TGridCoord& Cell, TMouseButton Butto
         }
     }
     // Before the indicator's title hides the editor: a value the record refuses keeps it.
-    if (DataLink()->Active()) {
-        DataLink()->UpdateRecord();
-    }
+    WriteTypedValueBeforePress();
     if (Cell.X < FIndicatorOffset && Cell.Y == 0) {
         IndicatorTitlePress(Cell, Button, Shift, X, Y);
     }

@@ -57,9 +57,7 @@ bool TCustomDBGridKx::RowPanelTitlePress(const TGridCoord& Cell, TMouseButton Bu
             TrackPressedTitle(X, Y);
         }
     }
-    if (DataLink()->Active()) {
-        DataLink()->UpdateRecord();
-    }
+    WriteTypedValueBeforePress();
     TCustomControlKx::MouseDown(Button, Shift, X, Y);
     return true;
 }
