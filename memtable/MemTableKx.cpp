@@ -253,6 +253,9 @@ void TCustomMemTableKx::SetExternalMemData(TCustomMemTableKx* Value) {
     if (Value && FDataDriver) {
         throw Exception(SExternalWithDriver);
     }
+    if (Active()) {
+        CheckViewSteady(u"The store");
+    }
     const bool WasActive = Active();
     if (!ComponentState().Contains(csLoading)) {
         Close();

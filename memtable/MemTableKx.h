@@ -26,6 +26,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -313,6 +314,13 @@ public:
     void BeginViewUpdate() { ++FRecordsViewUpdating; }
     void EndViewUpdate(bool Resync);
 
+    // --- View build ---
+    // While the view is being built (its filter or a sort reading calculated fields runs a program's
+    // handler, or a rebuild has yet to put the cursor in it) its lists are half made: a change of the
+    // view asked then (What names it) is refused before anything changes.
+    bool ViewBuilding() const { return FViewBuilding > 0; }
+    void CheckViewSteady(const String& What) const;
+
     TMemTableChangeFieldValueEventKx OnGetFieldValue;
     TMemTableChangeFieldValueEventKx OnSetFieldValue;
 
@@ -428,6 +436,17 @@ private:
         bool FClosed = false;
         int FUncaught = std::uncaught_exceptions();
     };
+    // Marks the view as being built for its span.
+    class TViewBuildGuard {
+    public:
+        explicit TViewBuildGuard(TCustomMemTableKx& Table) : FTable(Table) { ++Table.FViewBuilding; }
+        ~TViewBuildGuard() { --FTable.FViewBuilding; }
+        TViewBuildGuard(const TViewBuildGuard&) = delete;
+        TViewBuildGuard& operator=(const TViewBuildGuard&) = delete;
+
+    private:
+        TCustomMemTableKx& FTable;
+    };
     // Pairs an instant-read enter with its leave, also when the work in between fails.
     class TInstantReadGuard {
     public:
@@ -497,7 +516,8 @@ private:
     void AssignMasterKeyToNewRecord();
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
-    void ShowFirstRowAfterRefilter();
+    // Ends the build (Building) once the cursor stands on the first row, before the change is told.
+    void ShowFirstRowAfterRefilter(std::optional<TViewBuildGuard>& Building);
     // Fills the window from the first row, or back from the last.
     void ShowEndRow(bool Last);
     void ReleaseRefilterChange();
@@ -608,6 +628,7 @@ private:
     // a grid hearing of it earlier reads rows and the cursor while the cursor's record may be gone.
     bool FRefilterChangeHeld = false;
     bool FFilterErrorShown = false; // one failing filter handler is shown once per refilter
+    int FViewBuilding = 0;          // nesting of TViewBuildGuard
 };
 
 // The table as forms declare it; its properties are published for streaming.

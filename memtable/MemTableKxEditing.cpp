@@ -177,6 +177,7 @@ TUpdateStatus TCustomMemTableKx::UpdateStatus() const {
 
 int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
     CheckActive();
+    CheckViewSteady(u"The change log");
     const int Result = ResolveChanges(MemTableData(), MaxErrors);
     SyncCursorToActiveRecord();
     Resync({});
@@ -184,6 +185,7 @@ int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
 }
 
 void TCustomMemTableKx::CancelUpdates() {
+    CheckViewSteady(u"The change log");
     FRecordsView->CancelUpdates();
     if (!Active()) {
         return;
@@ -196,6 +198,7 @@ void TCustomMemTableKx::EmptyTable() {
     if (!Active()) {
         return;
     }
+    CheckViewSteady(u"The records");
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
     ClearStoreRecords();
@@ -204,6 +207,7 @@ void TCustomMemTableKx::EmptyTable() {
 }
 
 void TCustomMemTableKx::RefreshFromSource() {
+    CheckViewSteady(u"The records");
     if (FDataDriver) {
         DisableControls();
         try {

@@ -194,6 +194,9 @@ void TCustomMemTableKx::CalculateFieldValues(TRecordBuffer Buffer) {
     if (Buf.UseMemRec && !Buf.NeedUpdateCalcFields) {
         return;
     }
+    // The handler runs while a row is being filled, for a filter, a sort or the window: the view's
+    // lists or the window are half made.
+    const TViewBuildGuard Building(*this);
     TDataSet::CalculateFieldValues(Buffer);
     Buf.NeedUpdateCalcFields = false;
 }

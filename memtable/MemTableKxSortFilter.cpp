@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace kx {
 
@@ -97,6 +98,7 @@ void TCustomMemTableKx::SetSortOrder(const String& Value) {
     // The view refuses a bad text before anything is stored. A pending edit is posted first, as a
     // filter change posts it: re-sorted under it, its row would show another record.
     if (FActive) {
+        CheckViewSteady(u"The sort order");
         CheckBrowseMode();
         // A sort made in the scroll handler of First (or Last) would take the cursor along with its
         // record, wherever the new order puts it: a loop from First would start on a record the sort
@@ -225,6 +227,7 @@ void TCustomMemTableKx::SortByOrderText(const String& OrderByText) {
     if (!Active() || ViewCount() == 0) {
         return;
     }
+    CheckViewSteady(u"The records' order");
     CheckBrowseMode();
     if (InstantReadMode()) {
         throw Exception(SSortInInstantRead);
@@ -249,6 +252,7 @@ void TCustomMemTableKx::SetOptions(TMemTableOptionsKx Value) {
     const bool CaseIns = Value.Contains(mtoTextFieldsCaseInsensitive);
     // A pending edit is posted under the rules it was typed under, before the rows move under it.
     if (FActive && CaseIns != FOptions.Contains(mtoTextFieldsCaseInsensitive)) {
+        CheckViewSteady(u"The case option");
         CheckBrowseMode();
     }
     FOptions = Value;
@@ -268,6 +272,7 @@ void TCustomMemTableKx::SetFilterOptions(TFilterOptions Value) {
     }
     // Refiltered under a pending edit, its record could leave the rows and the edit be lost.
     if (FActive) {
+        CheckViewSteady(u"The filter options");
         CheckBrowseMode();
     }
     TDataSet::SetFilterOptions(Value);
@@ -296,6 +301,7 @@ void TCustomMemTableKx::SetFilterText(const String& Value) {
     if (Value == Filter()) {
         return;
     }
+    CheckViewSteady(u"The filter");
     // Posted before the text is compiled, so a refused post leaves the filter as it was.
     CheckBrowseMode();
     CompileFilter(Value);
@@ -308,6 +314,9 @@ void TCustomMemTableKx::SetFiltered(bool Value) {
         TDataSet::SetFiltered(Value);
         return;
     }
+    if (Value != Filtered()) {
+        CheckViewSteady(u"Filtered");
+    }
     CheckBrowseMode();
     if (Value == Filtered()) {
         return;
@@ -318,6 +327,9 @@ void TCustomMemTableKx::SetFiltered(bool Value) {
 }
 
 void TCustomMemTableKx::SetOnFilterRecord(const TFilterRecordEvent& Value) {
+    if (FActive && Filtered()) {
+        CheckViewSteady(u"The record filter handler");
+    }
     if (FActive) {
         CheckBrowseMode();
     }
@@ -332,10 +344,14 @@ TUpdateStatusSet TCustomMemTableKx::StatusFilter() const {
 }
 
 void TCustomMemTableKx::SetStatusFilter(TUpdateStatusSet Value) {
+    if (Value != StatusFilter()) {
+        CheckViewSteady(u"The status filter");
+    }
     FRecordsView->SetStatusFilter(Value);
 }
 
 void TCustomMemTableKx::SetExtraFilters(const TMemTableFiltersKx* Value) {
+    CheckViewSteady(u"The extra filters");
     FExtraFilters->Assign(Value);
 }
 
@@ -382,6 +398,7 @@ int TCustomMemTableKx::FilterRangeField() {
 }
 
 bool TCustomMemTableKx::PassesRecordFilter(TMemoryRecordKx* Rec, TMemRecViewKx*) {
+    const TViewBuildGuard Building(*this);
     bool Accept = true;
     try {
         PassesFilterSteps(Rec, Accept);
@@ -421,11 +438,15 @@ bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
 // --- Rebuilding the view ---
 
 void TCustomMemTableKx::RefilterView() {
+    CheckViewSteady(u"The filter");
     // The rebuilt rows have no place for a pending row: a grid would read the new row where the old
     // view put it, past the end of a view that shrank. Posted first, or dropped when left empty.
     if (State() == dsEdit || State() == dsInsert) {
         CheckBrowseMode();
     }
+    // Until the cursor stands in the new rows: the calculated fields of the first rows are read
+    // while the window fills.
+    std::optional<TViewBuildGuard> Building(std::in_place, *this);
     FDetailRecListActive = false;
     if (FDetailMode && FMasterDetailSide != mdsOnProviderKx) {
         FillDetailRecList();
@@ -444,21 +465,24 @@ void TCustomMemTableKx::RefilterView() {
             SyncCursorToActiveRecord();
             Resync({});
         }
+        Building.reset();
         ReleaseRefilterChange();
         throw;
     }
     FRefiltering = false;
     FDetailRecListActive = false;
     EndViewUpdate(false);
-    ShowFirstRowAfterRefilter();
+    ShowFirstRowAfterRefilter(Building);
+    Building.reset();
     ReleaseRefilterChange();
 }
 
-void TCustomMemTableKx::ShowFirstRowAfterRefilter() {
+void TCustomMemTableKx::ShowFirstRowAfterRefilter(std::optional<TViewBuildGuard>& Building) {
     if (!Active() || State() != dsBrowse) {
         return;
     }
     ShowEndRow(false);
+    Building.reset();
     // The receivers rebuild their rows before the links show the first of them.
     ReleaseRefilterChange();
     DataEvent(deDataSetChange, 0);
@@ -487,6 +511,12 @@ void TCustomMemTableKx::ReleaseRefilterChange() {
     }
 }
 
+void TCustomMemTableKx::CheckViewSteady(const String& What) const {
+    if (FViewBuilding > 0) {
+        DatabaseError(What + u" cannot be changed while the view is being built.", this);
+    }
+}
+
 void TCustomMemTableKx::AbortFiltering() {
     FRecordsView->SetFilterAborted(true);
 }
@@ -494,6 +524,7 @@ void TCustomMemTableKx::AbortFiltering() {
 // --- Extra filters ---
 
 TMemTableFilterItemKx* TCustomMemTableKx::AddExtraFilter(const String& Text, const TFilterRecordEvent& Callback) {
+    CheckViewSteady(u"The extra filters");
     TMemTableFilterItemKx* Item = FExtraFilters->Add();
     try {
         FExtraFilters->BeginUpdate();
@@ -513,6 +544,7 @@ bool TCustomMemTableKx::UpdateExtraFilter(TMemTableFilterItemKx* Item, const Str
     if (FExtraFilters->IndexOfFilter(Item) < 0) {
         return false;
     }
+    CheckViewSteady(u"The extra filters");
     if (Text == Item->Filter()) {
         if (Callback == Item->OnFilterRecord()) {
             Item->FilterProcChanged();
@@ -542,6 +574,7 @@ bool TCustomMemTableKx::RemoveExtraFilter(TMemTableFilterItemKx* Item) {
     if (FExtraFilters->IndexOfFilter(Item) < 0) {
         return false;
     }
+    CheckViewSteady(u"The extra filters");
     Item->Free();
     return true;
 }
@@ -553,6 +586,7 @@ TDataSource* TCustomMemTableKx::MasterSource() const {
 }
 
 void TCustomMemTableKx::SetMasterSource(TDataSource* Value) {
+    CheckViewSteady(u"The master link");
     if (Value && Value->IsLinkedTo(this)) {
         DatabaseError(dbconsts::SCircularDataLink, this);
     }
@@ -565,11 +599,13 @@ const String& TCustomMemTableKx::MasterFields() const {
 }
 
 void TCustomMemTableKx::SetMasterFields(const String& Value) {
+    CheckViewSteady(u"The master link");
     FMasterLink->SetFieldNames(Value);
     RecomputeDetailMode(true);
 }
 
 void TCustomMemTableKx::SetDetailFields(const String& Value) {
+    CheckViewSteady(u"The master link");
     FDetailFields = Value;
     RecomputeDetailMode(true);
 }
@@ -578,6 +614,7 @@ void TCustomMemTableKx::SetMasterDetailSide(TMasterDetailSideKx Value) {
     if (Value == FMasterDetailSide) {
         return;
     }
+    CheckViewSteady(u"The master link");
     FMasterDetailSide = Value;
     RecomputeDetailMode(false);
     if (!FActive || !FDetailMode) {
@@ -671,6 +708,7 @@ void TCustomMemTableKx::RecomputeDetailMode(bool Refresh) {
 }
 
 void TCustomMemTableKx::HandleMasterChange(TObject*) {
+    CheckViewSteady(u"The master's key");
     const bool OldMode = FDetailMode;
     RecomputeDetailMode(false);
     if (FMasterDetailSide == mdsOnProviderKx) {
@@ -689,6 +727,7 @@ void TCustomMemTableKx::HandleMasterChange(TObject*) {
 }
 
 void TCustomMemTableKx::HandleMasterDisable(TObject*) {
+    CheckViewSteady(u"The master link");
     RecomputeDetailMode(true);
 }
 

@@ -107,6 +107,9 @@ void TMemTableTreeListKx::SetActive(bool Value) {
         FLoadingActive = Value;
         return;
     }
+    if (Value != Active()) {
+        FMemTable->CheckViewSteady(u"The tree view");
+    }
     {
         TControlsDisabledGuard Guard(*FMemTable);
         FMemTable->RecordsView()->SetViewAsTreeList(Value);

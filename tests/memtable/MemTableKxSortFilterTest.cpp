@@ -492,6 +492,95 @@ TEST_F(FilterErrorTest, AFailingFilterHandlerIsShownOncePerRebuildAndFilteringGo
     EXPECT_EQ(Shown(), (Rows{"r:2", "r:3", "r:4", "r:5"}));
 }
 
+// Fault: a record filter handler that changed the view (the filter text, Filtered, the sort order)
+// rebuilt it while the rebuild that called the handler was still collecting rows. Sorted, the outer
+// rebuild then read the full list the inner one had emptied and the program ended; unsorted, the
+// outer rebuild wrote its rows over the inner one's, without the record being tested when the
+// handler ran, while Filtered said every row was shown; a sort made there left the rows unsorted.
+// The change is now refused with an error naming it, shown once per rebuild, and the view is what
+// its settings give.
+TEST_F(FilterErrorTest, AViewChangeAskedByTheRecordFilterHandlerIsRefusedAndTheViewStaysWhole) {
+    enum class TTrigger { FilterText, Filtered, Handler };
+    struct TCase {
+        const char* What;
+        const char16_t* Sort;
+        bool HandlerSorts; // else it sets the filter text and switches the filter off
+        TTrigger Trigger;
+        int Threshold; // the rows shown: Num above it
+        const char16_t* Said;
+    };
+    const char16_t* const FilterRefused = u"T: The filter cannot be changed while the view is being built.";
+    const TCase Cases[] = {
+        {"sorted, the filter text changed", u"Num", false, TTrigger::FilterText, 3, FilterRefused},
+        {"sorted, filtered", u"Num", false, TTrigger::Filtered, 5, FilterRefused},
+        {"sorted, the handler set", u"Num", false, TTrigger::Handler, 5, FilterRefused},
+        {"unsorted, filtered", u"", false, TTrigger::Filtered, 5, FilterRefused},
+        {"unsorted, the filter text changed", u"", false, TTrigger::FilterText, 3, FilterRefused},
+        {"the handler sorts, filtered", u"Num", true, TTrigger::Filtered, 5,
+         u"T: The sort order cannot be changed while the view is being built."},
+        {"the handler sorts an unsorted view", u"", true, TTrigger::FilterText, 3,
+         u"T: The sort order cannot be changed while the view is being built."},
+    };
+    // Stored out of order, so that a sort shows.
+    for (int I = 0; I < 20; ++I) {
+        Add(u"r", (I * 7) % 20 + 1);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        bool Armed = false;
+        const TFilterRecordEvent Handler = [&](TDataSet* DataSet, bool&) {
+            if (!Armed) {
+                return;
+            }
+            if (Case.HandlerSorts) {
+                Table->SetSortOrder(u"Num DESC");
+                return;
+            }
+            DataSet->SetFilter(u"Num > 1");
+            DataSet->SetFiltered(false);
+        };
+        Table->SetOnFilterRecord(nullptr);
+        Table->SetFiltered(false);
+        Table->SetSortOrder(Case.Sort);
+        Table->SetFilter(u"Num > 5");
+        Table->SetFiltered(Case.Trigger != TTrigger::Filtered);
+        Table->SetOnFilterRecord(Handler);
+        Shown_.clear();
+        Armed = true;
+        switch (Case.Trigger) {
+        case TTrigger::FilterText:
+            Table->SetFilter(u"Num > 3");
+            break;
+        case TTrigger::Filtered:
+            Table->SetFiltered(true);
+            break;
+        case TTrigger::Handler:
+            Table->SetOnFilterRecord(Handler);
+            break;
+        }
+        Armed = false;
+        EXPECT_EQ(Shown_, (std::vector<String>{Case.Said}));
+        EXPECT_TRUE(Table->Filtered());
+        EXPECT_EQ(Table->SortOrder(), Case.Sort);
+        std::vector<int> Walked;
+        for (Table->First(); !Table->Eof() && Walked.size() <= 20; Table->Next()) {
+            Walked.push_back(Table->FieldByName(u"Num")->AsInteger());
+        }
+        std::vector<int> Expected;
+        for (int I = 0; I < 20; ++I) {
+            if ((I * 7) % 20 + 1 > Case.Threshold) {
+                Expected.push_back((I * 7) % 20 + 1);
+            }
+        }
+        if (Case.Sort[0] != 0) {
+            std::sort(Expected.begin(), Expected.end());
+        }
+        EXPECT_EQ(Walked, Expected);
+        EXPECT_EQ(Table->RecordCount(), static_cast<int>(Expected.size()));
+    }
+    Table->SetOnFilterRecord(nullptr);
+}
+
 TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
     Add(u"a", 1);
     Add(u"b", 2);
