@@ -368,6 +368,8 @@ protected:
     // Hands the store's logged changes to the data driver (the answer is the count it applied), or
     // without one accepts them (the answer is 0).
     virtual int ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErrors);
+    // A table sharing another's store: the changes go to the store table's driver.
+    int ResolveThroughStoreTable(TMemTableDataKx* AMemTableData, int MaxErrors);
 
     // Opening and closing.
     void OpenCursorData(bool InfoOnly) override;

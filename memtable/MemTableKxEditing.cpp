@@ -155,6 +155,11 @@ void TCustomMemTableKx::DeleteCurrentRecord() {
 }
 
 int TCustomMemTableKx::ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErrors) {
+    // The store's log is the store table's, whose driver takes each change at once without cached
+    // updates: merged here, the changes would count as applied while its provider never had them.
+    if (!FDataDriver && FExternalMemData && FExternalMemData->DataDriver()) {
+        return ResolveThroughStoreTable(AMemTableData, MaxErrors);
+    }
     if (!FDataDriver) {
         FRecordsView->MergeChangeLog();
         return 0;
@@ -163,6 +168,21 @@ int TCustomMemTableKx::ResolveChanges(TMemTableDataKx* AMemTableData, int MaxErr
     TViewUpdateGuard Bracket(*this);
     const int Result = FDataDriver->ApplyUpdates(AMemTableData);
     Bracket.Close(false);
+    return Result;
+}
+
+int TCustomMemTableKx::ResolveThroughStoreTable(TMemTableDataKx* AMemTableData, int MaxErrors) {
+    TCustomMemTableKx* Owner = FExternalMemData;
+    const bool Logged = AMemTableData->RecordsList()->HasCachedChanges();
+    TViewUpdateGuard Bracket(*this);
+    const int Result = Owner->ResolveChanges(AMemTableData, MaxErrors);
+    Bracket.Close(false);
+    // The driver read values back into the records and merged the log: the store table's rows are
+    // shown again as after its own apply.
+    if (Logged && Owner->Active() && Owner->State() == dsBrowse) {
+        Owner->SyncCursorToActiveRecord();
+        Owner->Resync({});
+    }
     return Result;
 }
 

@@ -386,6 +386,60 @@ TEST(DataDriverKxCachedSwitchTest, ALoggedChangeTheProviderRefusesKeepsCachedUpd
     }
 }
 
+// Fault: a table sharing the store of a driver's consumer (ExternalMemData) merged the shared change
+// log itself when its cached updates were applied or switched off: the apply reported success while
+// the provider kept the old rows, the consumer then found nothing to apply, and reopening it brought
+// the old values back. The log now goes to the store table's driver, as each change does without
+// cached updates, whichever table made the changes.
+TEST(DataDriverKxSharedStoreTest, ATableSharingTheStoreAppliesItsCachedChangesThroughTheStoreTablesDriver) {
+    InitDataDriverKxUnit();
+    struct TCase {
+        const char* What;
+        bool ThroughShared; // the changes are made through the sharing table, else through the consumer
+        bool SwitchOff;     // the sharing table switches cached updates off, else applies them
+    };
+    const TCase Cases[] = {
+        {"made and applied through the sharing table", true, false},
+        {"made through the consumer, applied through the sharing table", false, false},
+        {"made through the sharing table, cached updates switched off there", true, true},
+        {"made through the consumer, cached updates switched off through the sharing table", false, true},
+    };
+    const std::vector<std::string> Changed{"1:Anya", "3:Vera", "4:Dana"};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TProviderWorld World;
+        World.OpenAll();
+        TMemTableKx* Shared = New<TMemTableKx>(nullptr);
+        Shared->SetExternalMemData(World.Table);
+        Shared->Open();
+        TMemTableKx* Editor = Case.ThroughShared ? Shared : World.Table;
+        SetName(Editor, 1, u"Anya");
+        Editor->Append();
+        Editor->Fields()[0]->SetAsInteger(4);
+        Editor->Fields()[1]->SetAsString(u"Dana");
+        Editor->Post();
+        ASSERT_TRUE(Editor->Locate(u"ID", Variant(2), {}));
+        Editor->Delete();
+        const String Said = MessageOf([&] {
+            if (Case.SwitchOff) {
+                Shared->SetCachedUpdates(false);
+            } else {
+                EXPECT_EQ(Shared->ApplyUpdates(-1), 3);
+            }
+        });
+        EXPECT_EQ(Said, u"(nothing raised)");
+        EXPECT_FALSE(World.Logged());
+        EXPECT_EQ(SortedRowsOf(World.Provider), Changed);
+        EXPECT_EQ(SortedRowsOf(Shared), Changed);
+        EXPECT_EQ(SortedRowsOf(World.Table), Changed);
+        World.Table->Close();
+        World.Table->Open();
+        World.Table->Last();
+        EXPECT_EQ(SortedRowsOf(World.Table), Changed);
+        Shared->Free();
+    }
+}
+
 TEST_F(DataDriverKxTableTest, RefreshReadsTheProviderAgain) {
     World.OpenAll();
     SetName(Provider, 2, u"Borya");
