@@ -557,6 +557,8 @@ private:
     bool RecordMatchesByFields(const std::vector<TField*>& Keys, const Variant& KeyValues, TLocateOptions Options);
     bool RecordMatchesByValues(TMemoryRecordKx* MemRec, const std::vector<TField*>& Keys,
                                const Variant& KeyValues) const;
+    // "Cannot perform this operation on an empty dataset" when the view shows no row.
+    void CheckRowShown();
     // The row of the record being edited, made the cursor's; "Record not found" when it is not shown.
     int EditedRow();
     // The first shown row of the key through an index of exactly KeyFields; -2 when there is none

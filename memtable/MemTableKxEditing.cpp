@@ -32,6 +32,9 @@ void TCustomMemTableKx::InitNewRecordValues() {
 }
 
 void TCustomMemTableKx::BeginRecordEdit() {
+    // A BeforeEdit handler may have changed the view under the cursor: an edit of no record would
+    // post nowhere.
+    CheckRowShown();
     RecBuf(ActiveBuffer())->NeedUpdateCalcFields = true;
     TDataSet::BeginRecordEdit();
 }
@@ -49,6 +52,11 @@ void TCustomMemTableKx::BeginRecordInsert() {
 }
 
 void TCustomMemTableKx::PostRecordBuffer() {
+    // A BeforePost handler that changed the view posted the row itself (a view change posts a pending
+    // row first): stored again, a new row would be stored twice.
+    if (State() != dsEdit && State() != dsInsert) {
+        return;
+    }
     TDataSet::PostRecordBuffer();
     // The row events sent while the row is stored must let a receiver read the view as it now is,
     // though the table stays in edit or insert state until the post is over.
@@ -77,6 +85,12 @@ void TCustomMemTableKx::PostRecordBuffer() {
     }
     FRecordPos = RowOfLiveRecord(MemRec);
     Bracket.Close(false);
+}
+
+void TCustomMemTableKx::CheckRowShown() {
+    if (WindowRecordCount() == 0 || ViewCount() == 0) {
+        DatabaseError(dbconsts::SDataSetEmpty, this);
+    }
 }
 
 // The row of the record the active buffer was filled from, wherever the view shows it now: while it
@@ -138,6 +152,8 @@ void TCustomMemTableKx::CancelRecordChanges() {
 }
 
 void TCustomMemTableKx::DeleteCurrentRecord() {
+    // As for an edit: a handler of the delete may have emptied the view.
+    CheckRowShown();
     TViewUpdateGuard Bracket(*this);
     FRecordsView->DeleteRecord(FRecordPos);
     if (!CachedUpdates()) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -277,6 +278,54 @@ TEST_F(MemTableKxEditingTest, AFailingFilterHandlerDuringAPostIsShownAndThePostI
 // stored record is addressed by field number, so a field moved during an edit or insert read and
 // wrote the places of others: Txt read Name's value, Code read a text and failed to convert, and the
 // post stored values in other fields. Every field, calculated ones too, keeps its own value.
+// Fault: a handler of a post, an edit or a delete that changed the view (a sort, a filter) did so
+// under the operation: a sort in BeforePost posted the row (a view change posts a pending row
+// first) and the post then stored it once more, as a new row; a filter in BeforeEdit or
+// BeforeDelete that left no row started an edit of no record (whose post said "Record not found")
+// or a delete of a row past the end. The row is now stored once, and the edit or delete of a view
+// its handler emptied is refused as one of an empty table.
+TEST_F(MemTableKxEditingTest, AViewChangeInAHandlerOfAPostEditOrDeleteStoresTheRowOnceOrIsRefused) {
+    struct TCase {
+        TOpKx Op;
+        TDataSetNotifyEvent TDataSet::*Event;
+        bool Sorts; // else the handler filters every row out
+        const char* Said;
+        std::vector<std::string> Rows; // once the filter is off again
+    };
+    const std::string Empty = "E: Cannot perform this operation on an empty dataset";
+    const std::string TwoL = std::to_string(TwoToThe62);
+    const TCase Cases[] = {
+        {TOpKx::Append, &TDataSet::BeforePost, true, "", {"s 0 -1 1", "r 0 1 -1", "q 3 -2 " + TwoL, "p 1 2 " + TwoL}},
+        {TOpKx::Insert, &TDataSet::BeforePost, true, "", {"s 0 -1 1", "r 0 1 -1", "q 3 -2 " + TwoL, "p 1 2 " + TwoL}},
+        {TOpKx::Edit, &TDataSet::BeforePost, true, "", {"r 0 0 1", "q 3 -2 " + TwoL, "p 1 2 " + TwoL}},
+        {TOpKx::Edit, &TDataSet::BeforeEdit, false, Empty.c_str(), {"p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL}},
+        {TOpKx::Delete, &TDataSet::BeforeDelete, false, Empty.c_str(), {"p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL}},
+        {TOpKx::Delete, &TDataSet::BeforeScroll, false, Empty.c_str(), {"p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << OpName(Case.Op) << " " << Case.Sorts);
+        Renew();
+        Table->SetFilter(u"A > 5");
+        bool Armed = true;
+        Table->*(Case.Event) = [&](TDataSet*) {
+            if (!std::exchange(Armed, false)) {
+                return;
+            }
+            if (Case.Sorts) {
+                Table->SetSortOrder(u"Name DESC");
+            } else {
+                Table->SetFiltered(true);
+            }
+        };
+        const std::string Said = Utf8(test::MessageOf([&] { Run(Case.Op); }));
+        Table->*(Case.Event) = nullptr;
+        EXPECT_EQ(Said, Case.Said[0] != 0 ? Case.Said : "(nothing raised)");
+        EXPECT_EQ(Table->State(), dsBrowse);
+        Table->SetFiltered(false);
+        EXPECT_EQ(Rows(), Case.Rows);
+    }
+}
+
 TEST(MemTableKxFieldMoveTest, AFieldMovedWhileItsRowIsEditedOrInsertedKeepsItsValue) {
     struct MoveCase {
         const char* Field;
