@@ -40,6 +40,7 @@
 #include "platform/rtl/Event.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kx {
@@ -217,6 +218,10 @@ public:
     TDataSetErrorEvent OnEditError;
     TDataSetNotifyEvent OnNewRecord;
     TDataSetErrorEvent OnPostError;
+    // Every event member above, for code that hooks them all (a tracer, a test's handlers); an event
+    // member added above is added to its list too. OnFilterRecord has its setter.
+    static std::span<TDataSetNotifyEvent TDataSet::*const> NotifyEvents();
+    static std::span<TDataSetErrorEvent TDataSet::*const> ErrorEvents();
 
 protected:
     friend class TField;
@@ -394,5 +399,21 @@ private:
     bool FStreamedActive = false;
     bool FHoldLinkShifts = false; // set while Resync rebuilds the window in place
 };
+
+inline std::span<TDataSetNotifyEvent TDataSet::*const> TDataSet::NotifyEvents() {
+    static constexpr TDataSetNotifyEvent TDataSet::*Events[] = {
+        &TDataSet::BeforeOpen,    &TDataSet::AfterOpen,    &TDataSet::BeforeClose,  &TDataSet::AfterClose,
+        &TDataSet::BeforeInsert,  &TDataSet::AfterInsert,  &TDataSet::BeforeEdit,   &TDataSet::AfterEdit,
+        &TDataSet::BeforePost,    &TDataSet::AfterPost,    &TDataSet::BeforeCancel, &TDataSet::AfterCancel,
+        &TDataSet::BeforeDelete,  &TDataSet::AfterDelete,  &TDataSet::BeforeScroll, &TDataSet::AfterScroll,
+        &TDataSet::BeforeRefresh, &TDataSet::AfterRefresh, &TDataSet::OnCalcFields, &TDataSet::OnNewRecord};
+    return Events;
+}
+
+inline std::span<TDataSetErrorEvent TDataSet::*const> TDataSet::ErrorEvents() {
+    static constexpr TDataSetErrorEvent TDataSet::*Events[] = {&TDataSet::OnDeleteError, &TDataSet::OnEditError,
+                                                               &TDataSet::OnPostError};
+    return Events;
+}
 
 } // namespace kx
