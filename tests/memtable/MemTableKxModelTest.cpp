@@ -6,11 +6,16 @@
 // too; the table is also run
 // as the consumer of a data driver, each change reaching its provider at once (which refuses some
 // by a database error, Abort or a plain exception), with cached updates switched off while changes
-// are logged. After every step
+// are logged. A second table shares the store: changes are made, applied and cached updates switched
+// through either table. Handlers on every event the data set fires (its own list of them) and on the
+// record filter sort, set the filter text or switch the filter of the first table, each taken or
+// refused as a change asked while the view is being built. After every step
 // the store (and the provider) holds exactly the rows the steps made (each once, refused changes
 // not at all), the view shows what filtering and sorting the store's records from scratch gives,
-// a loop from First visits as many rows as the table counts, and every aggregate equals its
-// recomputation over the shown rows (Null where the rows cannot give it).
+// a loop from First visits the rows the table counts in that order (the sharing table's in the
+// store's order), and every aggregate equals its
+// recomputation over the shown rows (Null where the rows cannot give it). The runs take the seeds
+// of PropertySeeds.h.
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
@@ -24,6 +29,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +39,9 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -111,6 +119,8 @@ protected:
     void SetUp() override {
         Aggregates.clear();
         Expected.clear();
+        Made = 0;
+        Refused = 0;
         CurrentOrder = &ModelOrders[0];
         NextId = 1;
         Threshold = 0;
@@ -154,18 +164,28 @@ protected:
         Table->Last();
         Table->SetAggregatesActive(true);
         Table->SetOnFilterRecord([this](TDataSet* DataSet, bool&) {
+            HandlerViewChange();
             if (Refusing && DataSet->FieldByName(u"A")->AsInteger() == RefusedA) {
                 Abort();
             }
         });
         Listener = New<test::TArmedListenerKx>(nullptr);
-        Listener->SetDataObject(Table->RecordsView());
+        // On the store: it hears the changes made through either table, of rows the view hides too.
+        Listener->SetDataObject(Table->MemTableData());
+        Shared = MakeTable(u"S");
+        Shared->SetExternalMemData(Table);
+        Shared->Open();
+        HookEvents(Table);
+        HookEvents(Shared);
     }
     void TearDown() override {
         Cached = false;
         Keeping = false;
         Owed.reset();
         ProviderBase.clear();
+        Handlers = nullptr;
+        Through = nullptr;
+        Shared->Free();
         Listener->Free();
         Table->Free();
         if (Driver) {
@@ -175,6 +195,63 @@ protected:
             Provider = nullptr;
         }
     }
+
+    // Every event of the data set's own list, on either table, asks for a view change of the first.
+    void HookEvents(TMemTableKx* Target) {
+        for (TDataSetNotifyEvent TDataSet::*Event : TDataSet::NotifyEvents()) {
+            const bool Posting = Event == &TDataSet::BeforePost;
+            Target->*Event = [this, Posting](TDataSet*) {
+                InBeforePost = Posting;
+                HandlerViewChange();
+                InBeforePost = false;
+            };
+        }
+        for (TDataSetErrorEvent TDataSet::*Event : TDataSet::ErrorEvents()) {
+            Target->*Event = [this](TDataSet*, EDatabaseError&, TDataAction&) { HandlerViewChange(); };
+        }
+    }
+
+    // While the handlers are on (Handlers is the run's generator), now and then a sort, a filter text
+    // or a switch of the filter of the first table; one that is made goes into the model, one refused
+    // must say it was asked while the view was being built. A table holding a row in edit or insert
+    // is left alone but in BeforePost (the change would post or drop the row the step is filling).
+    void HandlerViewChange() {
+        if (!Handlers || InHandler || PostMayFail || (*Handlers)() % 4 != 0) {
+            return;
+        }
+        const bool Editing = Table->State() == dsEdit || Table->State() == dsInsert || Shared->State() == dsEdit ||
+                             Shared->State() == dsInsert;
+        if (Editing && !InBeforePost) {
+            return;
+        }
+        InHandler = true;
+        const unsigned Kind = (*Handlers)() % 3;
+        const TModelOrderKx& Order = ModelOrders[(*Handlers)() % std::size(ModelOrders)];
+        const int NewThreshold = static_cast<int>((*Handlers)() % 5) - 2;
+        const String Said = MessageOf([&] {
+            if (Kind == 0) {
+                Table->SetSortOrder(Order.Text);
+                CurrentOrder = &Order;
+            } else if (Kind == 1) {
+                Table->SetFilter(FilterText(NewThreshold));
+                Threshold = NewThreshold;
+            } else {
+                const bool On = !Table->Filtered();
+                Table->SetFiltered(On);
+                ModelFiltered = On;
+            }
+        });
+        InHandler = false;
+        if (Said != u"(nothing raised)") {
+            ++Refused;
+            EXPECT_NE(Said.find(u"cannot be changed while the view is being built"), String::npos) << Utf8(Said);
+        } else {
+            ++Made;
+        }
+    }
+
+    // The table steps go through: the first, or the one sharing its store.
+    TMemTableKx* Via() const { return Through ? Through : Table; }
 
     void RefuseInProvider() const {
         if (ProviderRefusal == 1) {
@@ -189,7 +266,8 @@ protected:
     }
 
     // Only 'B' is a 'b' of the names, and only without regard to case.
-    String FilterText() const { return u"A >= " + IntToStr(Threshold) + u" OR Name = 'b'"; }
+    String FilterText() const { return FilterText(Threshold); }
+    static String FilterText(int Value) { return u"A >= " + IntToStr(Value) + u" OR Name = 'b'"; }
     bool PassesFilterText(const TMemoryRecordKx* Rec) const {
         const Variant Name = Rec->DataValueRef(mfName);
         return Rec->DataValueRef(mfA).AsInteger() >= Threshold ||
@@ -210,22 +288,45 @@ protected:
         return Row;
     }
     void Fill(const TModelRowKx& Row) {
-        Table->FieldByName(u"A")->SetAsInteger(Row.A);
-        Table->FieldByName(u"B")->SetAsInteger(Row.B);
-        Table->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(Row.L)));
+        Via()->FieldByName(u"A")->SetAsInteger(Row.A);
+        Via()->FieldByName(u"B")->SetAsInteger(Row.B);
+        Via()->FieldByName(u"L")->SetAsVariant(Variant(static_cast<Int64>(Row.L)));
         if (Row.Name) {
-            Table->FieldByName(u"Name")->SetAsString(*Row.Name);
+            Via()->FieldByName(u"Name")->SetAsString(*Row.Name);
         } else {
-            Table->FieldByName(u"Name")->SetAsVariant(Null());
+            Via()->FieldByName(u"Name")->SetAsVariant(Null());
         }
     }
-    int CurrentId() { return Table->FieldByName(u"ID")->AsInteger(); }
-    void GoToRandomRow(std::mt19937& Random) { Table->SetRecNo(1 + static_cast<int>(Random() % Table->RecordCount())); }
+    int CurrentId() { return Via()->FieldByName(u"ID")->AsInteger(); }
+    // A handler of the move may leave the view empty: false then.
+    bool GoToRandomRow(std::mt19937& Random) {
+        Via()->SetRecNo(1 + static_cast<int>(Random() % Via()->RecordCount()));
+        return Via()->RecordCount() > 0;
+    }
+    // Edit, refused only when a handler of the edit emptied the view (one of the error may fill it
+    // again): false then.
+    bool EditOrEmpty() {
+        const String Said = MessageOf([&] { Via()->Edit(); });
+        if (Said == u"(nothing raised)") {
+            return true;
+        }
+        EXPECT_EQ(Utf8(Said), Utf8(Via()->Name() + u": Cannot perform this operation on an empty dataset"));
+        EXPECT_EQ(Via()->State(), dsBrowse);
+        return false;
+    }
+    // The rows a delete removed from the store: one, which a handler of the delete may have made
+    // another by moving the cursor.
+    void ExpectOneRowDeleted() {
+        const std::map<int, TModelRowKx> Stored = StoredRows(Table);
+        const std::size_t Before = Expected.size();
+        std::erase_if(Expected, [&Stored](const auto& Entry) { return !Stored.contains(Entry.first); });
+        EXPECT_EQ(Expected.size() + 1, Before) << "a delete removes one row";
+    }
 
     // One change through the dataset; a refused one must fail, leave the table in its state with
     // what was typed, and change nothing once cancelled.
     void ChangeStep(std::mt19937& Random, unsigned Kind, bool Refuse) {
-        const int Rows = Table->RecordCount();
+        const int Rows = Via()->RecordCount();
         if (Kind >= 2 && Rows == 0) {
             return;
         }
@@ -238,58 +339,77 @@ protected:
             ProviderRefusal =
                 Provider && !Cached && !Refusing && Random() % 2 == 0 ? 1 + static_cast<int>(Random() % 3) : 0;
             Listener->Armed = !Refusing && ProviderRefusal == 0;
+            PostMayFail = true;
         }
         int Id = 0;
         if (Kind == 0) {
-            Table->Append();
+            Via()->Append();
             Id = NextId++;
         } else if (Kind == 1) {
             if (Rows > 0) {
                 GoToRandomRow(Random);
             }
-            Table->Insert();
+            Via()->Insert();
             Id = NextId++;
-        } else {
-            GoToRandomRow(Random);
-            Id = CurrentId();
+        } else if (!GoToRandomRow(Random)) {
+            Listener->Armed = false;
+            ProviderRefusal = 0;
+            PostMayFail = false;
+            return;
         }
         if (Kind == 3) {
             if (Refuse) {
-                EXPECT_ANY_THROW(Table->Delete());
+                EXPECT_ANY_THROW(Via()->Delete());
+            } else if (const String Said = MessageOf([&] { Via()->Delete(); }); Said != u"(nothing raised)") {
+                // A handler of the delete emptied the view (one of the error may fill it again).
+                EXPECT_EQ(Utf8(Said), Utf8(Via()->Name() + u": Cannot perform this operation on an empty dataset"));
             } else {
-                Table->Delete();
-                Expected.erase(Id);
+                ExpectOneRowDeleted();
             }
             Listener->Armed = false;
             ProviderRefusal = 0;
+            PostMayFail = false;
             return;
         }
         if (Kind < 2) {
-            Table->FieldByName(u"ID")->SetAsInteger(Id);
+            Via()->FieldByName(u"ID")->SetAsInteger(Id);
         } else {
-            Table->Edit();
+            // A handler of the edit may have moved the cursor, the record in edit is the one changed,
+            // or emptied the view, and nothing is edited.
+            if (!EditOrEmpty()) {
+                Listener->Armed = false;
+                ProviderRefusal = 0;
+                PostMayFail = false;
+                return;
+            }
+            Id = CurrentId();
         }
         Fill(Row);
         if (!Refuse) {
-            Table->Post();
+            Via()->Post();
             Expected[Id] = Row;
             return;
         }
-        EXPECT_ANY_THROW(Table->Post());
-        EXPECT_EQ(Table->State(), Kind < 2 ? dsInsert : dsEdit);
-        EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), RefusedA);
-        Table->Cancel();
+        EXPECT_ANY_THROW(Via()->Post());
+        EXPECT_EQ(Via()->State(), Kind < 2 ? dsInsert : dsEdit);
+        EXPECT_EQ(Via()->FieldByName(u"A")->AsInteger(), RefusedA);
+        Via()->Cancel();
         Refusing = false;
         ProviderRefusal = 0;
         Listener->Armed = false;
+        PostMayFail = false;
     }
 
     // Starts an edit of a random row and leaves it pending; the model holds its values already.
     void EditRandomRowPending(std::mt19937& Random) {
-        GoToRandomRow(Random);
-        const int Id = CurrentId();
+        if (!GoToRandomRow(Random)) {
+            return;
+        }
         const TModelRowKx Row = RandomRow(Random);
-        Table->Edit();
+        if (!EditOrEmpty()) {
+            return;
+        }
+        const int Id = CurrentId();
         Fill(Row);
         Expected[Id] = Row;
     }
@@ -336,7 +456,7 @@ protected:
             ProviderBase = Expected;
         }
         Cached = On;
-        Table->SetCachedUpdates(On);
+        Via()->SetCachedUpdates(On);
     }
 
     // The log applied: the provider holds what the steps made, an undo it owed taken first or the
@@ -345,20 +465,28 @@ protected:
         if (!Cached) {
             return;
         }
-        EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+        EXPECT_EQ(MessageOf([&] { Via()->ApplyUpdates(-1); }), u"(nothing raised)");
         ProviderBase = Expected;
         Owed.reset();
     }
 
     // Appends a row (the only way into an empty table) or edits a random one; answers its ID.
     int AppendOrEditRandomRow(std::mt19937& Random) {
-        if (Table->RecordCount() == 0 || Random() % 2 == 0) {
-            Table->Append();
-            Table->FieldByName(u"ID")->SetAsInteger(NextId);
+        if (Via()->RecordCount() == 0 || Random() % 2 == 0) {
+            Via()->Append();
+            Via()->FieldByName(u"ID")->SetAsInteger(NextId);
             return NextId++;
         }
-        GoToRandomRow(Random);
-        Table->Edit();
+        if (!GoToRandomRow(Random)) {
+            Via()->Append();
+            Via()->FieldByName(u"ID")->SetAsInteger(NextId);
+            return NextId++;
+        }
+        if (!EditOrEmpty()) {
+            Via()->Append();
+            Via()->FieldByName(u"ID")->SetAsInteger(NextId);
+            return NextId++;
+        }
         return CurrentId();
     }
 
@@ -377,14 +505,16 @@ protected:
         Fill(Row);
         Listener->Armed = true;
         Keeping = true;
-        const String Message = MessageOf([&] { Table->Post(); });
+        PostMayFail = true;
+        const String Message = MessageOf([&] { Via()->Post(); });
+        PostMayFail = false;
         Listener->Armed = false;
         Keeping = false;
         EXPECT_NE(Message.find(u"could not be taken back"), String::npos) << Utf8(Message);
         Owed = std::make_pair(Id, Row);
         switch (Random() % 3) {
         case 0:
-            Table->Cancel();
+            Via()->Cancel();
             return;
         case 1:
             break;
@@ -392,17 +522,20 @@ protected:
             SwitchCachedUpdates(true);
             break;
         }
-        EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+        EXPECT_EQ(MessageOf([&] { Via()->Post(); }), u"(nothing raised)");
         Expected[Id] = Row;
     }
 
     // The program sorts, sets the filter text or switches the filter, then loops from First, while an
     // AfterScroll handler sorts or sets the filter text (a setting the program's step leaves alone).
     void ScrollHandlerStep(std::mt19937& Random) {
+        // Only the step's own handler: one filtering from every move would send the loop round again.
+        std::mt19937* const HandlerRandom = std::exchange(Handlers, nullptr);
         const unsigned Program = Random() % 3;
         const bool HandlerSorts = Program == 1 || (Program == 2 && Random() % 2 == 0);
         const TModelOrderKx& HandlerOrder = ModelOrders[Random() % std::size(ModelOrders)];
         const int HandlerThreshold = static_cast<int>(Random() % 5) - 2;
+        const TDataSetNotifyEvent Hooked = Table->AfterScroll;
         Table->AfterScroll = [this, HandlerSorts, &HandlerOrder, HandlerThreshold](TDataSet*) {
             if (HandlerSorts) {
                 Table->SetSortOrder(HandlerOrder.Text);
@@ -429,7 +562,8 @@ protected:
         for (Table->First(); !Table->Eof() && Walked <= Table->RecordCount(); Table->Next()) {
             ++Walked;
         }
-        Table->AfterScroll = nullptr;
+        Table->AfterScroll = Hooked;
+        Handlers = HandlerRandom;
         EXPECT_EQ(Walked, Table->RecordCount()) << "the rows a loop from First visits under the handler";
     }
 
@@ -440,11 +574,11 @@ protected:
         const int Id = AppendOrEditRandomRow(Random);
         TModelRowKx Row = RandomRow(Random);
         Fill(Row);
-        Table->FieldByName(Names[Random() % std::size(Names)])->SetIndex(static_cast<int>(Random() % std::size(Names)));
+        Via()->FieldByName(Names[Random() % std::size(Names)])->SetIndex(static_cast<int>(Random() % std::size(Names)));
         Row.B = static_cast<int>(Random() % 5) - 2;
-        Table->FieldByName(u"B")->SetAsInteger(Row.B);
-        EXPECT_EQ(Table->FieldByName(u"A")->AsInteger(), Row.A) << "a moved field reads another's value";
-        EXPECT_EQ(MessageOf([&] { Table->Post(); }), u"(nothing raised)");
+        Via()->FieldByName(u"B")->SetAsInteger(Row.B);
+        EXPECT_EQ(Via()->FieldByName(u"A")->AsInteger(), Row.A) << "a moved field reads another's value";
+        EXPECT_EQ(MessageOf([&] { Via()->Post(); }), u"(nothing raised)");
         Expected[Id] = Row;
     }
 
@@ -455,27 +589,25 @@ protected:
             SwitchCachedUpdates(true);
         }
         ChangeStep(Random, Random() % 3, false);
-        Table->SetCachedUpdates(false);
+        Via()->SetCachedUpdates(false);
         Cached = false;
         switch (Random() % 4) {
         case 0:
-            Table->Append();
-            Table->FieldByName(u"ID")->SetAsInteger(NextId++);
-            Table->Cancel();
+            Via()->Append();
+            Via()->FieldByName(u"ID")->SetAsInteger(NextId++);
+            Via()->Cancel();
             break;
         case 1:
             ChangeStep(Random, 0, false);
             break;
         case 2:
-            if (Table->RecordCount() > 0) {
-                GoToRandomRow(Random);
-                Table->Edit();
+            if (Via()->RecordCount() > 0 && GoToRandomRow(Random) && EditOrEmpty()) {
                 Fill(RandomRow(Random));
-                Table->Cancel();
+                Via()->Cancel();
             }
             break;
         default:
-            EXPECT_EQ(MessageOf([&] { Table->ApplyUpdates(-1); }), u"(nothing raised)");
+            EXPECT_EQ(MessageOf([&] { Via()->ApplyUpdates(-1); }), u"(nothing raised)");
             break;
         }
     }
@@ -485,6 +617,9 @@ protected:
         if (!Provider && Pick >= 13) {
             Pick += 3;
         }
+        // Changes, applies and switches of cached updates go through either table.
+        const bool EitherTable = Pick < 8 || (Pick >= 13 && Pick <= 15) || Pick >= 17;
+        Through = EitherTable && Random() % 3 == 0 ? Shared : nullptr;
         if (Pick == 16) {
             ScrollHandlerStep(Random);
             return;
@@ -528,31 +663,46 @@ protected:
             SortDuringEditStep(Random);
             return;
         }
+        // The model takes a setting once it is made: a handler may change it while it is being made.
         if (Pick == 10) {
-            Threshold = static_cast<int>(Random() % 5) - 2;
-            Table->SetFilter(FilterText());
+            const int NewThreshold = static_cast<int>(Random() % 5) - 2;
+            Table->SetFilter(FilterText(NewThreshold));
+            Threshold = NewThreshold;
             return;
         }
         if (Pick == 11) {
             CaseDuringEditStep(Random);
             return;
         }
-        ModelFiltered = !ModelFiltered;
-        Table->SetFiltered(ModelFiltered);
+        const bool On = !ModelFiltered;
+        Table->SetFiltered(On);
+        ModelFiltered = On;
     }
 
-    void Run(std::initializer_list<unsigned> Seeds) {
+    void Run(const std::vector<unsigned>& Seeds) {
+        int MadeInRuns = 0;
+        int RefusedInRuns = 0;
         for (unsigned Seed : Seeds) {
             SCOPED_TRACE(testing::Message() << "seed " << Seed);
             TearDown();
             SetUp();
             std::mt19937 Random(Seed);
+            std::mt19937 HandlerRandom(Seed + 1000);
             for (int Step = 0; Step < 400; ++Step) {
                 SCOPED_TRACE(testing::Message() << "step " << Step);
-                RandomStep(Random);
+                Handlers = &HandlerRandom;
+                const String Said = MessageOf([&] { RandomStep(Random); });
+                Handlers = nullptr;
+                ASSERT_EQ(Utf8(Said), "(nothing raised)");
+                Through = nullptr;
                 ASSERT_NO_FATAL_FAILURE(ExpectTableMatchesModel()) << "after step " << Step;
             }
+            MadeInRuns += Made;
+            RefusedInRuns += Refused;
         }
+        // The handlers' changes were both made and refused.
+        EXPECT_GT(MadeInRuns, 0);
+        EXPECT_GT(RefusedInRuns, 0);
     }
 
     int Compare(TMemoryRecordKx* X, TMemoryRecordKx* Y) const {
@@ -651,13 +801,27 @@ protected:
         // A loop from First reads, through the field objects, the rows of the view in their order.
         std::vector<int> Walked;
         for (Table->First(); !Table->Eof() && Walked.size() <= Shown.size(); Table->Next()) {
-            Walked.push_back(CurrentId());
+            Walked.push_back(Table->FieldByName(u"ID")->AsInteger());
         }
         std::vector<int> ShownIds;
         for (const TMemoryRecordKx* Rec : Shown) {
             ShownIds.push_back(Rec->DataValueRef(mfID).AsInteger());
         }
         ASSERT_EQ(Walked, ShownIds) << "the rows a loop from First visits";
+        // The sharing table shows every record of the store in its order.
+        ASSERT_EQ(Shared->State(), dsBrowse);
+        std::vector<int> StoreIds;
+        for (int I = 0; I < List->Count(); ++I) {
+            if (List->GetRec(I)->UpdateStatus() != usDeleted) {
+                StoreIds.push_back(List->GetRec(I)->DataValueRef(mfID).AsInteger());
+            }
+        }
+        std::vector<int> SharedWalked;
+        for (Shared->First(); !Shared->Eof() && SharedWalked.size() <= StoreIds.size(); Shared->Next()) {
+            SharedWalked.push_back(Shared->FieldByName(u"ID")->AsInteger());
+        }
+        ASSERT_EQ(Shared->RecordCount(), static_cast<int>(StoreIds.size()));
+        ASSERT_EQ(SharedWalked, StoreIds) << "the rows a loop from First visits in the sharing table";
         for (int I = 0; I < View->Count(); ++I) {
             ASSERT_EQ(View->GetRec(I), Shown[static_cast<std::size_t>(I)]) << "row " << I;
         }
@@ -675,6 +839,14 @@ protected:
 
     bool ThroughDriver = false; // the table is a data driver's consumer, the provider a second table
     TMemTableKx* Table = nullptr;
+    TMemTableKx* Shared = nullptr;    // shares the table's store, unsorted and unfiltered
+    TMemTableKx* Through = nullptr;   // the table a step goes through when not the first
+    std::mt19937* Handlers = nullptr; // while steps run: the event handlers' generator
+    bool InHandler = false;
+    bool InBeforePost = false;
+    bool PostMayFail = false; // a step's post is to be refused: BeforePost changes nothing then
+    int Made = 0;             // the handlers' view changes made and refused in a run
+    int Refused = 0;
     TMemTableKx* Provider = nullptr;
     TDataDriverKx* Driver = nullptr;
     test::TArmedListenerKx* Listener = nullptr;
@@ -696,14 +868,14 @@ protected:
 };
 
 TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {
-    Run({11u, 12u, 13u, 14u});
+    Run(test::PropertySeedsOr({11u, 12u, 13u, 14u}));
 }
 
 // Through a driver, a change the table refuses must not stay in the provider either, nor one the
 // provider refuses, whatever it raises.
 TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesTheTableTook) {
     ThroughDriver = true;
-    Run({21u, 22u, 23u, 24u});
+    Run(test::PropertySeedsOr({21u, 22u, 23u, 24u}));
 }
 
 } // namespace
