@@ -5,6 +5,9 @@
 // the view with CompareRecords, so an edit never re-sorts the whole view.
 // A filter setting is compiled before it is stored: a text that does not compile raises and the
 // table keeps filtering as it did. A failing filter handler is shown once per view rebuild.
+// A handler the rebuild calls (the record filter, a calculated field) may not change the view it is
+// part of: the half-built lists would be rebuilt under the rebuild. Every setting that changes the
+// view checks CheckViewSteady before it changes anything, and refuses with an error naming it.
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataSetExprParserKx.h"
