@@ -581,6 +581,35 @@ TEST_F(FilterErrorTest, AViewChangeAskedByTheRecordFilterHandlerIsRefusedAndTheV
     Table->SetOnFilterRecord(nullptr);
 }
 
+// Fault: a calculated-field handler runs while a rebuild reads the rows it filters by field objects,
+// and while the refiltered view fills the window; a sort it made there was taken as the table's
+// order while the rebuild left the rows in the old one. The sort is refused with the error naming
+// it, the rebuild fails with it as with any failing handler, and the rows keep the table's order.
+TEST_F(SortFilterTest, ASortAskedByACalculatedFieldHandlerDuringARebuildIsRefused) {
+    for (int I = 0; I < 20; ++I) {
+        Add(u"r", (I * 7) % 20 + 1);
+    }
+    Table->SetSortOrder(u"Num");
+    Table->SetFilter(u"Num > 5");
+    Table->SetOnFilterRecord([](TDataSet*, bool&) {});
+    bool Armed = true;
+    Table->OnCalcFields = [&](TDataSet*) {
+        if (std::exchange(Armed, false)) {
+            Table->SetSortOrder(u"Num DESC");
+        }
+    };
+    EXPECT_EQ(MessageOf([&] { Table->SetFiltered(true); }),
+              u"T: The sort order cannot be changed while the view is being built.");
+    Table->OnCalcFields = nullptr;
+    EXPECT_EQ(Table->SortOrder(), u"Num");
+    std::vector<int> Walked;
+    for (Table->First(); !Table->Eof() && Walked.size() <= 20; Table->Next()) {
+        Walked.push_back(Table->FieldByName(u"Num")->AsInteger());
+    }
+    EXPECT_EQ(static_cast<int>(Walked.size()), Table->RecordCount());
+    EXPECT_TRUE(std::is_sorted(Walked.begin(), Walked.end()));
+}
+
 TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
     Add(u"a", 1);
     Add(u"b", 2);
