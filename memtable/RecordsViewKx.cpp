@@ -11,6 +11,7 @@
 #include "memtable/SortKeysKx.h"
 
 #include "gridbase/SlabPoolKx.h"
+#include "platform/db/DBConsts.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"
@@ -38,6 +39,19 @@ template <typename TPred> int PartitionPoint(int From, int To, TPred Pred) {
     }
     return From;
 }
+
+// Counts a stretch in which the view's lists are half made while its owner's filter or comparison
+// runs (a program's handler): a record of the store changed then would be missed or freed under it.
+class TListWorkScope {
+public:
+    explicit TListWorkScope(int& Depth) : FDepth(Depth) { ++Depth; }
+    ~TListWorkScope() { --FDepth; }
+    TListWorkScope(const TListWorkScope&) = delete;
+    TListWorkScope& operator=(const TListWorkScope&) = delete;
+
+private:
+    int& FDepth;
+};
 
 [[noreturn]] void ViewIndexError(int Index) {
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
@@ -785,6 +799,7 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         FFilterAborted = false;
         TViewRecordListKx Passing;
         try {
+            const TListWorkScope Working(FListWork);
             InSortOrder = CollectPassingRecords(Passing);
         } catch (...) {
             FVisibleInListOrder = false;
@@ -1016,7 +1031,11 @@ TViewRecordListKx TRecordsViewKx::ShownInListOrder() const {
 // Only the shown records are sorted; the full list in sort order is derived when it is read.
 void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare) {
     InvalidateSortedList();
-    const bool PlacesKnown = SortVisibleList(ParamSort, Compare);
+    bool PlacesKnown = false;
+    {
+        const TListWorkScope Working(FListWork);
+        PlacesKnown = SortVisibleList(ParamSort, Compare);
+    }
     FSortedIndexesPending = false;
     if (!FSortOrder.empty() && !FViewAsTreeList) {
         if (FMemoryViewList.size() == static_cast<std::size_t>(SortedListItemCount())) {
@@ -1182,6 +1201,11 @@ void TRecordsViewKx::ViewRecordMoved(TMemoryRecordKx* Item, int OldIndex, int Ne
 // --- following the record store ---
 
 void TRecordsViewKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    // Refused before the record changes (or, for a deletion marked in the log, taken back by the list).
+    if (FListWork > 0 && (Action == rlnRecAddingKx || Action == rlnRecChangingKx || Action == rlnRecDeletingKx ||
+                          Action == rlnRecMarkedForDelKx)) {
+        DatabaseError(u"The records cannot be changed while the view is being built.", FDataSet);
+    }
     if (Action == rlnListChangedKx) {
         FStoreObject = nullptr;
         FStore = nullptr;
@@ -1246,6 +1270,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
     FVisibleInListOrder = false;
+    const TListWorkScope Working(FListWork);
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
         return;
     }
@@ -1270,13 +1295,18 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     if (ListIndex < 0) {
         return;
     }
-    const int Old = PositionOfLiveRec(MemRec, ListIndex);
-    // Asked before the visible list changes: a filter that raises leaves the view as it was.
-    const bool Passes = IsRecordInFilter(MemRec, ListIndex, nullptr);
-    if (Old >= 0) {
-        FMemoryViewList.Erase(Old);
+    int Old = -1;
+    int New = -1;
+    {
+        const TListWorkScope Working(FListWork);
+        Old = PositionOfLiveRec(MemRec, ListIndex);
+        // Asked before the visible list changes: a filter that raises leaves the view as it was.
+        const bool Passes = IsRecordInFilter(MemRec, ListIndex, nullptr);
+        if (Old >= 0) {
+            FMemoryViewList.Erase(Old);
+        }
+        New = Passes ? PlaceVisibleRecord(MemRec, Old) : -1;
     }
-    const int New = Passes ? PlaceVisibleRecord(MemRec, Old) : -1;
     if (Old >= 0 && New >= 0) {
         if (New != Old) {
             ViewRecordMoved(MemRec, Old, New);
@@ -1388,8 +1418,13 @@ void TRecordsViewKx::PlaceMovedRecord(TMemoryRecordKx* Item) {
     if (Old < 0) {
         return;
     }
-    FMemoryViewList.Erase(Old);
-    if (PlaceVisibleRecord(Item, Old) != Old) {
+    int New = Old;
+    {
+        const TListWorkScope Working(FListWork);
+        FMemoryViewList.Erase(Old);
+        New = PlaceVisibleRecord(Item, Old);
+    }
+    if (New != Old) {
         ViewDataEvent(nullptr, -1, rlnListChangingKx);
     }
 }

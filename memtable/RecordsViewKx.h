@@ -19,7 +19,9 @@
 // in the view's order (records that tie on the sort terms in records-list order, also after a move);
 // in tree mode the visible list is empty. A record's place in the visible list is found from a
 // remembered position, else by bisection in the view's order, else by a scan. A change the view
-// hears of and cannot follow (its filter raises) leaves the visible list as it was.
+// hears of and cannot follow (its filter raises) leaves the visible list as it was. A record change
+// announced while the view builds its lists (a filter or comparison handler of its owner changing
+// the store through another table) is refused before it is made.
 #pragma once
 
 #include "gridbase/MemTreeKx.h"
@@ -343,6 +345,9 @@ private:
     mutable bool FSortedIndexesPending = false;
     // The visible list is in record-list order, as a refilter without a sort order leaves it.
     bool FVisibleInListOrder = false;
+    // Nesting of the stretches in which the lists are half made and the owner's filter or comparison
+    // runs: a record change the store announces then is refused.
+    int FListWork = 0;
     // The view has followed the records list one change at a time since it last looked at the
     // whole list; a list change (which may free or reorder any record) clears it.
     bool FRecordsFollowed = false;

@@ -610,6 +610,69 @@ TEST_F(SortFilterTest, ASortAskedByACalculatedFieldHandlerDuringARebuildIsRefuse
     EXPECT_TRUE(std::is_sorted(Walked.begin(), Walked.end()));
 }
 
+// Fault: a record filter handler that changed the store through a table sharing it (a delete, an
+// edit, an append) changed the records under the rebuild that called it: the rebuild kept a deleted
+// record among its rows, and reading them read freed memory. The change is refused before it is
+// made, the error is shown once, and the rebuild goes on over the records as they were.
+TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused) {
+    enum class TChange { Delete, Edit, Append };
+    struct TCase {
+        const char* What;
+        const char16_t* Sort;
+        TChange Change;
+    };
+    const TCase Cases[] = {
+        {"a delete", u"", TChange::Delete},
+        {"a delete, sorted", u"Num", TChange::Delete},
+        {"an edit, sorted", u"Num", TChange::Edit},
+        {"an append", u"", TChange::Append},
+    };
+    for (int I = 0; I < 20; ++I) {
+        Add(u"r", (I * 7) % 20 + 1);
+    }
+    TMemTableKx* Sharing = MakeTable(u"S");
+    Sharing->SetExternalMemData(Table);
+    Sharing->Open();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->SetFiltered(false);
+        Table->SetSortOrder(Case.Sort);
+        Table->SetFilter(u"Num > 5");
+        bool Armed = true;
+        Table->SetOnFilterRecord([&](TDataSet*, bool&) {
+            if (!std::exchange(Armed, false)) {
+                return;
+            }
+            Sharing->First();
+            if (Case.Change == TChange::Delete) {
+                Sharing->Delete();
+                return;
+            }
+            if (Case.Change == TChange::Edit) {
+                Sharing->Edit();
+            } else {
+                Sharing->Append();
+            }
+            Sharing->FieldByName(u"Num")->SetAsInteger(99);
+            Sharing->Post();
+        });
+        Shown_.clear();
+        Table->SetFiltered(true);
+        Table->SetOnFilterRecord(nullptr);
+        EXPECT_EQ(Shown_, (std::vector<String>{u"T: The records cannot be changed while the view is being built."}));
+        Sharing->Cancel();
+        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
+        std::vector<int> Walked;
+        for (Table->First(); !Table->Eof() && Walked.size() <= 20; Table->Next()) {
+            Walked.push_back(Table->FieldByName(u"Num")->AsInteger());
+        }
+        EXPECT_EQ(static_cast<int>(Walked.size()), Table->RecordCount());
+        EXPECT_EQ(Table->RecordCount(), 15);
+        EXPECT_EQ(std::find(Walked.begin(), Walked.end(), 99), Walked.end());
+    }
+    Sharing->Free();
+}
+
 TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
     Add(u"a", 1);
     Add(u"b", 2);
