@@ -39,7 +39,6 @@
 #include <map>
 #include <optional>
 #include <random>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
