@@ -1,0 +1,43 @@
+// FieldWriteHook.cpp: see the header.
+#include "platform/db/FieldWriteHook.h"
+
+#include "platform/db/Field.h"
+#include "platform/rtl/Variant.h"
+
+#include <cassert>
+
+namespace kx {
+
+namespace {
+
+TFieldWritersKx& Installed() {
+    static TFieldWritersKx Writers;
+    return Writers;
+}
+
+} // namespace
+
+TFieldWritersKx SetUserFieldWriters(const TFieldWritersKx& Writers) {
+    assert((Writers.Text == nullptr) == (Writers.Value == nullptr) && "both writers or neither");
+    const TFieldWritersKx Previous = Installed();
+    Installed() = Writers;
+    return Previous;
+}
+
+void WriteUserFieldText(TField* Field, const String& Text) {
+    if (Installed().Text != nullptr) {
+        Installed().Text(Field, Text);
+        return;
+    }
+    Field->SetText(Text);
+}
+
+void WriteUserFieldValue(TField* Field, const Variant& Value) {
+    if (Installed().Value != nullptr) {
+        Installed().Value(Field, Value);
+        return;
+    }
+    Field->SetValue(Value);
+}
+
+} // namespace kx
