@@ -303,6 +303,15 @@ Variant FieldsElement(std::span<TField* const> Fields, const Variant& Value, siz
 
 } // namespace
 
+bool FieldsHoldValueKx(std::span<TField* const> Fields, const Variant& Value) {
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        if (!FieldHoldsValueKx(Fields[I], FieldsElement(Fields, Value, I))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteFieldsValueKx(std::span<TField* const> Fields, const Variant& Value) {
     for (size_t I = 0; I < Fields.size(); ++I) {
         CheckFieldStoresValueKx(Fields[I], FieldsElement(Fields, Value, I));

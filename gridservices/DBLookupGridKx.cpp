@@ -811,8 +811,16 @@ void TDBLookupGridKx::UpdateListPosition() {
 void TDBLookupGridKx::SelectKeyValue(const Variant& Value) {
     if (FMasterFields.empty()) {
         SetKeyValue(Value);
+    } else if (!FieldsHoldValueKx(FMasterFields, Value)) {
+        // A key its data field would cut or change is refused before the record enters its edit;
+        // the list goes back to the key kept.
+        MessageBeep(0);
+        LocateKey();
+        UpdateListPosition();
+        SyncKeyRow();
+        Invalidate();
+        return;
     } else if (FDataLink->Edit()) {
-        // A key its data field would cut or change is refused before the row shows it chosen.
         WriteFieldsValueKx(FMasterFields, Value);
     }
     SyncKeyRow();
