@@ -7,6 +7,7 @@
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
