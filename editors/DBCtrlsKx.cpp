@@ -61,8 +61,9 @@ void InitDBCtrlsKxUnit() {
     }
     UnitStarted = true;
     RefreshDefaultEditButtonWidth();
-    // The platform's own data-aware controls write a user's value through the one routine too.
-    SetUserFieldWriters({&WriteFieldTextKx, &WriteFieldValueKx});
+    // The platform's own data-aware controls and the drop-down forms' values handed back write a
+    // user's value through the one routine too.
+    SetUserFieldWriters({&WriteFieldTextKx, &WriteFieldValueKx, &FieldHoldsValueKx});
     InitMemoEditFormsKxUnit();
     DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();

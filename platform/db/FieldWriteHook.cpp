@@ -18,7 +18,8 @@ TFieldWritersKx& Installed() {
 } // namespace
 
 TFieldWritersKx SetUserFieldWriters(const TFieldWritersKx& Writers) {
-    assert((Writers.Text == nullptr) == (Writers.Value == nullptr) && "both writers or neither");
+    assert((Writers.Text == nullptr) == (Writers.Value == nullptr) &&
+           (Writers.Text == nullptr) == (Writers.Holds == nullptr) && "all writers or none");
     const TFieldWritersKx Previous = Installed();
     Installed() = Writers;
     return Previous;
@@ -38,6 +39,10 @@ void WriteUserFieldValue(TField* Field, const Variant& Value) {
         return;
     }
     Field->SetValue(Value);
+}
+
+bool UserFieldHoldsValue(const TField* Field, const Variant& Value) {
+    return Installed().Holds == nullptr || Installed().Holds(Field, Value);
 }
 
 } // namespace kx

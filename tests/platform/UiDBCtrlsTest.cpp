@@ -267,6 +267,7 @@ struct WriterCalls {
         Seen.push_back(Utf16ToUtf8(Field->FieldName() + u" value " + (Value.IsNull() ? u"Null" : VarToStr(Value))));
         Field->SetValue(Value);
     }
+    static bool Holds(const TField*, const Variant&) { return true; }
 };
 
 // The edit, the memo and the check box write a user's value through the writers an application
@@ -283,7 +284,8 @@ TEST_F(UiDBCtrlsTest, TheControlsWriteThroughTheInstalledWriters) {
     Box->SetDataSource(Source);
     Box->SetDataField(u"Flag");
     WriterCalls::Seen.clear();
-    const TFieldWritersKx Previous = SetUserFieldWriters({&WriterCalls::Text, &WriterCalls::Value});
+    const TFieldWritersKx Previous =
+        SetUserFieldWriters({&WriterCalls::Text, &WriterCalls::Value, &WriterCalls::Holds});
     Focus(Edit);
     Edit->SelectAll();
     Type(u"uno");
