@@ -10,6 +10,7 @@
 #include "editors/DBNumberEditKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "memtable/MemTableKx.h"
+#include "platform/classes/Strings.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
