@@ -300,6 +300,25 @@ TEST_F(MainFHeldEditTest, AHeldRenumberingAsksItsQuestionAndANewTelephonesNumber
     EXPECT_TRUE(SavedFileHolds(u"NUMBER=+79995550001"));
 }
 
+// A value the row's rules refuse stops the search on its row: one box says why, and the new
+// telephone stays with its typed number in the cell's editor.
+TEST_F(MainFHeldEditTest, ARefusedHeldValueStopsAFindWithOneBoxAndStaysInItsCell) {
+    Load();
+    ShowPage(Form->tsTels);
+    Press(Form->sbTelAdd);
+    ASSERT_EQ(Form->TelMD->State(), dsInsert);
+    Form->DBGridKx2->SetSelectedIndex(1);
+    Keys({VK_F2});
+    HeadlessBackend().TypeText(u"79995550001");
+    Application()->ProcessMessages();
+    FindWithDialog(u"Охрана");
+    EXPECT_EQ(Utf16ToUtf8(Boxes()), "The number must be in the international format: start with +\n");
+    EXPECT_EQ(Form->TelMD->State(), dsInsert);
+    EXPECT_TRUE(Form->DBGridKx2->EditorMode());
+    EXPECT_EQ(Utf16ToUtf8(Form->DBGridKx2->InplaceEditor()->Text()), "79995550001");
+    EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+}
+
 // Every button the window shows and every tab, pressed while a value is held in a cell of the shown
 // page: the value is on its record afterwards or still in the cell's editor (unless the button
 // deleted that record), no box is shown, and the save writes it.
