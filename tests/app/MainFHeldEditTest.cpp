@@ -131,6 +131,17 @@ protected:
         }
     }
 
+    // Types Id over the first telephone's number (TelID), without Return.
+    void HoldTelId(const String& Id) {
+        ShowPage(Form->tsTels);
+        ClickCell(Form->DBGridKx2, 0, 0);
+        Keys({VK_F2});
+        Keys({u'A'}, false, true);
+        HeadlessBackend().TypeText(Id);
+        Application()->ProcessMessages();
+        ASSERT_EQ(Utf16ToUtf8(Form->DBGridKx2->InplaceEditor()->Text()), Utf16ToUtf8(Id));
+    }
+
     // Ctrl+F in the focused grid: the dialog searches all columns for Text and closes.
     void FindWithDialog(const String& Text) {
         HeadlessBackend().OnWait = [Text] {
@@ -272,12 +283,7 @@ TEST_F(MainFHeldEditTest, AHeldRenumberingAsksItsQuestionAndANewTelephonesNumber
     });
     Messages.clear();
     Errors.clear();
-    ShowPage(Form->tsTels);
-    ClickCell(Form->DBGridKx2, 0, 0);
-    Keys({VK_F2});
-    Keys({u'A'}, false, true);
-    HeadlessBackend().TypeText(u"7");
-    Application()->ProcessMessages();
+    HoldTelId(u"7");
     FindWithDialog(u"Охрана");
     ASSERT_EQ(Messages.size(), 1u) << Utf16ToUtf8(Boxes());
     EXPECT_NE(Messages[0].find(u"[MESSAGE M07] называет номер 7"), String::npos) << Utf16ToUtf8(Messages[0]);
@@ -300,23 +306,20 @@ TEST_F(MainFHeldEditTest, AHeldRenumberingAsksItsQuestionAndANewTelephonesNumber
     EXPECT_TRUE(SavedFileHolds(u"NUMBER=+79995550001"));
 }
 
-// A value the row's rules refuse stops the search on its row: one box says why, and the new
-// telephone stays with its typed number in the cell's editor.
+// A value the row's rules refuse stops the search on its row: one box says why, and the telephone
+// stays in edit with the typed number in the cell's editor.
 TEST_F(MainFHeldEditTest, ARefusedHeldValueStopsAFindWithOneBoxAndStaysInItsCell) {
     Load();
-    ShowPage(Form->tsTels);
-    Press(Form->sbTelAdd);
-    ASSERT_EQ(Form->TelMD->State(), dsInsert);
-    Form->DBGridKx2->SetSelectedIndex(1);
-    Keys({VK_F2});
-    HeadlessBackend().TypeText(u"79995550001");
-    Application()->ProcessMessages();
+    HoldTelId(u"2");
     FindWithDialog(u"Охрана");
-    EXPECT_EQ(Utf16ToUtf8(Boxes()), "The number must be in the international format: start with +\n");
-    EXPECT_EQ(Form->TelMD->State(), dsInsert);
+    EXPECT_EQ(Utf16ToUtf8(Boxes()), "Such ID already exists!\n");
+    EXPECT_EQ(Form->TelMD->State(), dsEdit);
+    EXPECT_EQ(Form->TelMD->RecNo(), 1);
     EXPECT_TRUE(Form->DBGridKx2->EditorMode());
-    EXPECT_EQ(Utf16ToUtf8(Form->DBGridKx2->InplaceEditor()->Text()), "79995550001");
-    EXPECT_EQ(Form->TelMD->RecordCount(), 3);
+    EXPECT_EQ(Utf16ToUtf8(Form->DBGridKx2->InplaceEditor()->Text()), "2");
+    // The first row shows its edit; the others are as read.
+    EXPECT_EQ(Column(Form->TelMD, u"TelID"), (std::vector<std::string>{"2", "2", "5"}));
+    EXPECT_EQ(Form->TelMD->FieldByName(u"TelID")->OldValue().AsInteger(), 1);
 }
 
 // Every button the window shows and every tab, pressed while a value is held in a cell of the shown
