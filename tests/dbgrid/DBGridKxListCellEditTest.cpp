@@ -187,6 +187,70 @@ const ListRoute ListRoutes[] = {
     {"TitleDroppedIntoTheGroupPanel", [](ListCellFixture& F) { F.DropTitleIntoGroupPanel(ListCellFixture::CodeCol); }},
 };
 
+// Fault: a lookup cell (and a pick-list cell limited to its list) dropped a typed character or a
+// paste that no entry starts with and said nothing: `K9` typed over `K1` showed `K0`, the first entry
+// `K` finds, and took no 9; with the caret after `K1` every character went nowhere. Each such key
+// now beeps once and leaves the text and the key as they were before it.
+TEST_F(ListCellFixture, AKeyNoListEntryTakesBeepsAndChangesNothing) {
+    struct TCase {
+        const char* What;
+        bool Lookup;
+        bool CaretAtEnd; // else the whole text is selected first
+        const char16_t* Typed;
+        const char16_t* Pasted;
+        std::vector<int> Beeps; // after each typed character, then after the paste
+        const char16_t* Shown;
+        const char16_t* Stored;
+    };
+    const TCase Cases[] = {
+        {"K9 typed over K1", true, false, u"K9", u"", {0, 1}, u"K0", u"0"},
+        {"characters typed after K1", true, true, u"7x", u"", {1, 2}, u"K1", u"1"},
+        {"K3 typed after K1", true, true, u"K3", u"", {1, 2}, u"K1", u"1"},
+        {"K9 pasted over K1", true, false, u"", u"K9", {1}, u"K1", u"1"},
+        {"q typed over p, limited pick list", false, false, u"q", u"", {1}, u"p", u"p"},
+        {"zq typed over p, limited pick list", false, false, u"zq", u"", {0, 1}, u"zz", u"zz"},
+        {"q pasted over p, limited pick list", false, false, u"", u"q", {1}, u"p", u"p"},
+    };
+    Column(TxtCol)->SetLimitTextToListValues(true);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->CheckBrowseMode();
+        Goto(5, Case.Lookup ? KCol : TxtCol);
+        StrokeKey(VK_F2);
+        ASSERT_TRUE(EditorShown());
+        TInplaceEdit* E = Grid->InplaceEditor();
+        ASSERT_EQ(E->Text(), Case.Lookup ? u"K1" : u"p");
+        if (Case.CaretAtEnd) {
+            E->SetSelStart(static_cast<int>(E->Text().size()));
+            E->SetSelLength(0);
+        } else {
+            E->SelectAll();
+        }
+        const int Before = HeadlessBackend().BeepCount();
+        std::vector<int> Beeps;
+        for (const Char C : String(Case.Typed)) {
+            InputChar(C);
+            Application()->ProcessMessages();
+            Beeps.push_back(HeadlessBackend().BeepCount() - Before);
+        }
+        if (*Case.Pasted != 0) {
+            Clipboard()->SetAsText(Case.Pasted);
+            StrokeKey(u'V', TShiftState{ssCtrl});
+            Beeps.push_back(HeadlessBackend().BeepCount() - Before);
+        }
+        EXPECT_EQ(Beeps, Case.Beeps);
+        EXPECT_EQ(Utf8(E->Text()), Utf8(Case.Shown));
+        Table->CheckBrowseMode();
+        ASSERT_TRUE(Table->Locate(u"Id", 5, {}));
+        EXPECT_EQ(Utf8(Table->FieldByName(Case.Lookup ? u"K" : u"Txt")->AsString()), Utf8(Case.Stored));
+        Table->Edit();
+        Table->FieldByName(u"K")->SetAsInteger(1);
+        Table->FieldByName(u"Txt")->SetAsString(u"p");
+        Table->Post();
+    }
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
 // How the value gets into the cell's editor.
 struct ListEntry {
     const char* Name;
