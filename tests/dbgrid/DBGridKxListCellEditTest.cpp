@@ -179,6 +179,14 @@ const ListRoute ListRoutes[] = {
     {"TitleCaptionSet", [](ListCellFixture& F) { F.Column(ListCellFixture::NameCol)->Title()->SetCaption(u"Nm"); }},
     {"ColumnMoved",
      [](ListCellFixture& F) { F.Column(ListCellFixture::IdCol)->SetIndex(F.Grid->Columns()->Count() - 1); }},
+    {"TitleDragged",
+     [](ListCellFixture& F) {
+         F.Press(F.TitleAt(ListCellFixture::IdCol));
+         F.Move(F.TitleAt(ListCellFixture::NameCol));
+         F.Move(F.TitleAt(ListCellFixture::CodeCol));
+         F.Release(F.TitleAt(ListCellFixture::CodeCol));
+         EXPECT_EQ(F.Column(ListCellFixture::CodeCol)->FieldName(), u"Id") << "the drag moves Id's column";
+     }},
     {"GroupingSwitchedOn",
      [](ListCellFixture& F) {
          F.Grid->DataGrouping()->GroupLevels()->Add()->SetColumn(F.Column(ListCellFixture::CodeCol));
