@@ -310,6 +310,24 @@ TEST_P(ListCellRouteTest, AHeldListCellValueOutlivesTheRoute) {
     EXPECT_EQ(Values(), Expected);
 }
 
+// Escape takes back what was typed into a list cell: a relayout afterwards brings none of it back.
+TEST_P(ListCellRouteTest, EscapeDropsTheHeldListCellValueForGood) {
+    const ListEntry& Entry = std::get<1>(GetParam());
+    Goto(6, Entry.Lookup ? KCol : TxtCol);
+    const std::map<int, std::pair<String, String>> Expected = Values();
+    Entry.Enter(*this);
+    ASSERT_EQ(Grid->InplaceEditor()->Text(), String(Entry.Given));
+    StrokeKey(VK_ESCAPE);
+    std::get<0>(GetParam()).Do(*this);
+    Settle();
+    if (CurrentId() == 6 && EditorShown()) {
+        EXPECT_NE(Utf8(Grid->InplaceEditor()->Text()), Utf8(Entry.Given));
+    }
+    Table->CheckBrowseMode();
+    EXPECT_EQ(Values(), Expected);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
 std::string ListCaseName(const ::testing::TestParamInfo<ListCellRouteTest::ParamType>& Info) {
     return std::string(std::get<0>(Info.param).Name) + "_" + std::get<1>(Info.param).Name;
 }
