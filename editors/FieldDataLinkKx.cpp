@@ -126,28 +126,7 @@ void TFieldDataLinkKx::SetText(const String& Text) {
         RecordChanged(nullptr);
         return;
     }
-    TField* F = Field();
-    if (!F) {
-        return;
-    }
-    CheckFieldStoresTextKx(F, Text);
-    if (dynamic_cast<TMemoField*>(F) || dynamic_cast<TWideMemoField*>(F)) {
-        F->SetAsString(Text);
-        return;
-    }
-    if (dynamic_cast<TNumericField*>(F) == nullptr || F->OnSetText) {
-        F->SetText(Text);
-        return;
-    }
-    // A typed number is read as a pasted one is: the field's own conversion would take another
-    // number out of "1e-400" or one with more digits than its double keeps. The text stays for the
-    // user to mend.
-    const TNumberReadingKx Reading = ReadBoxNumberText(*F, Text);
-    if (!Reading.Read()) {
-        MessageBeep(0);
-        Abort();
-    }
-    F->SetText(Reading.Text);
+    WriteFieldTextKx(Field(), Text);
 }
 
 void TFieldDataLinkKx::SetValue(const Variant& Value) {
@@ -156,25 +135,7 @@ void TFieldDataLinkKx::SetValue(const Variant& Value) {
         RecordChanged(nullptr);
         return;
     }
-    if (FFields.size() > 1) {
-        if (VariantsEqual(Value, Null())) {
-            for (TField* F : FFields) {
-                F->SetValue(Null());
-            }
-            return;
-        }
-        for (size_t I = 0; I < FFields.size(); ++I) {
-            CheckFieldStoresValueKx(FFields[I], Value.GetElement(static_cast<int>(I)));
-        }
-        for (size_t I = 0; I < FFields.size(); ++I) {
-            FFields[I]->SetValue(Value.GetElement(static_cast<int>(I)));
-        }
-        return;
-    }
-    if (TField* F = Field()) {
-        CheckFieldStoresValueKx(F, Value);
-        F->SetValue(Value);
-    }
+    WriteFieldsValueKx(FFields, Value);
 }
 
 void TFieldDataLinkKx::BindFields() {

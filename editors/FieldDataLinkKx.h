@@ -52,8 +52,9 @@ public:
     void Modified() { FModified = true; }
     // The control reloads its value from the data; what it held is dropped.
     void Reset() { RecordChanged(nullptr); }
-    // Every way a box writes its field passes here: a text or value the field would cut or change
-    // (CheckFieldStoresTextKx, CheckFieldStoresValueKx) is refused with a beep and a silent abort.
+    // Every way a box writes its field passes here, into the one routine (WriteFieldTextKx,
+    // WriteFieldValueKx): a text or value the field would cut or change is refused with a beep and
+    // a silent abort.
     void SetText(const String& Text);
     void SetValue(const Variant& Value);
 

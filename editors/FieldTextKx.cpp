@@ -3,10 +3,21 @@
 
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
+#include "editors/FieldDataLinkKx.h"
+#include "editors/NumberTextKx.h"
+#include "platform/db/DBConsts.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/WinApi.h"
+
+#include <cmath>
 
 namespace kx {
 
@@ -15,7 +26,195 @@ namespace {
 // A field that keeps its text in the platform's 8-bit code page.
 bool IsAnsiTextField(const TField* Field) {
     const TFieldType Type = Field->DataType();
-    return Type == ftString || Type == ftFixedChar || Type == ftGuid || Type == ftMemo || Type == ftFmtMemo;
+    return Type == ftString || Type == ftFixedChar || Type == ftGuid || Type == ftMemo || Type == ftFmtMemo ||
+           Type == ftOraClob;
+}
+
+bool IsTextMemoField(const TField* Field) {
+    return dynamic_cast<const TMemoField*>(Field) != nullptr || dynamic_cast<const TWideMemoField*>(Field) != nullptr;
+}
+
+// The calendar a date-time holds: 01.01.0001 to the last moment of 31.12.9999.
+constexpr double FirstDay = -693593.0;
+constexpr double DayPastLast = 2958466.0;
+
+// What a field makes of a value: it stores it as given, stores another value, or refuses it with an
+// error of its own.
+enum class TFieldTakesKx { Stores, Changes, Refuses };
+
+struct TFieldWriteKx {
+    TFieldTakesKx Takes = TFieldTakesKx::Stores;
+    // For a number on a number field, the reading's text that is written: the number checked.
+    bool ByNumberText = false;
+    String NumberText;
+};
+
+TFieldWriteKx Verdict(TFieldTakesKx Takes) {
+    TFieldWriteKx Result;
+    Result.Takes = Takes;
+    return Result;
+}
+
+TFieldWriteKx Verdict(bool Stores) {
+    return Verdict(Stores ? TFieldTakesKx::Stores : TFieldTakesKx::Changes);
+}
+
+TFieldWriteKx NumberVerdict(const TField* Field, const String& Text) {
+    const TNumberReadingKx Reading = ReadBoxNumberText(*Field, Text);
+    TFieldWriteKx Result = Verdict(Reading.Read());
+    Result.ByNumberText = Reading.Read();
+    Result.NumberText = Reading.Text;
+    return Result;
+}
+
+// The text a boolean field shows for Value, as its DisplayValues give it.
+String BooleanText(const TBooleanField* Field, bool Value) {
+    const String& Values = Field->DisplayValues();
+    if (Values.empty()) {
+        return Value ? String(dbconsts::STextTrue) : String(dbconsts::STextFalse);
+    }
+    const size_t Semicolon = Values.find(u';');
+    return Value ? Values.substr(0, Semicolon) : (Semicolon == String::npos ? String() : Values.substr(Semicolon + 1));
+}
+
+// A text a boolean field reads: the start of its true or false text, case ignored.
+bool BooleanReads(const TBooleanField* Field, const String& Text) {
+    for (const bool Value : {false, true}) {
+        const String Shown = BooleanText(Field, Value);
+        if (Text.size() <= Shown.size() && AnsiSameText(Shown.substr(0, Text.size()), Text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DateTimeReads(const TField* Field, const String& Text) {
+    TDateTime Unused = 0;
+    switch (Field->DataType()) {
+    case ftDate:
+        return TryStrToDate(Text, Unused);
+    case ftTime:
+        return TryStrToTime(Text, Unused);
+    default:
+        return TryStrToDateTime(Text, Unused);
+    }
+}
+
+bool IsBlank(const String& Text) {
+    return Text.find_first_not_of(u" \t\r\n") == String::npos;
+}
+
+// A text for Field. ThroughOnSetText: the text goes to the field's OnSetText when it has one, which
+// decides what the text means.
+TFieldWriteKx TextVerdict(const TField* Field, const String& Text, bool ThroughOnSetText) {
+    if (IsStringFieldKx(Field) || IsTextMemoField(Field)) {
+        return Verdict(FieldHoldsTextKx(Field, Text));
+    }
+    if (ThroughOnSetText && Field->OnSetText) {
+        return Verdict(TFieldTakesKx::Stores);
+    }
+    if (dynamic_cast<const TNumericField*>(Field) != nullptr) {
+        return NumberVerdict(Field, Text);
+    }
+    if (const auto* Boolean = dynamic_cast<const TBooleanField*>(Field)) {
+        return Verdict(Text.empty() || BooleanReads(Boolean, Text) ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
+    }
+    if (dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
+        dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr) {
+        return Verdict(IsBlank(Text) || DateTimeReads(Field, Text) ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
+    }
+    if (dynamic_cast<const TBinaryField*>(Field) != nullptr) {
+        // Bytes of the 8-bit code page; a fixed block keeps its size.
+        const bool Fits =
+            Field->DataType() != ftBytes || Field->Size() <= 0 || static_cast<int>(Text.size()) <= Field->Size();
+        return Verdict(Fits && AnsiHolds(Text));
+    }
+    if (dynamic_cast<const TBlobField*>(Field) != nullptr) {
+        return Verdict(AnsiHolds(Text));
+    }
+    if (dynamic_cast<const TVariantField*>(Field) != nullptr) {
+        return Verdict(TFieldTakesKx::Stores);
+    }
+    return Verdict(TFieldTakesKx::Refuses);
+}
+
+bool IsNumberValue(const Variant& Value) {
+    return VarIsNumeric(Value) || VarIsFMTBcd(Value) || VarType(Value) == varDate;
+}
+
+// Every digit of a number value, in the locale's notation: an integer's, a currency's four
+// decimals at most, a BCD number's, the shortest that reads back as a double.
+String ExactNumberText(const Variant& Value) {
+    const TVarType Type = VarType(Value);
+    if (VarTypeIsInteger(Type) || Type == varBoolean) {
+        return IntToStr(Value.AsInt64());
+    }
+    if (Type == varUInt64) {
+        return UIntToStr(Value.AsUInt64());
+    }
+    if (Type == varCurrency) {
+        return CurrToStr(Value.AsCurrency());
+    }
+    if (VarIsFMTBcd(Value)) {
+        return BcdToStr(VarToBcd(Value));
+    }
+    const double Number = Value.AsDouble();
+    // No exponent: a whole number past 1E15 reads as one in a whole-number field.
+    return std::isfinite(Number) ? FloatToExactFixedStr(Number, false, 0, FormatSettings())
+                                 : FloatToExactStr(Number, false, FormatSettings());
+}
+
+bool WithinCalendar(const Variant& Value) {
+    const double Day = Value.AsDouble();
+    return std::isfinite(Day) && Day >= FirstDay && Day < DayPastLast;
+}
+
+// A value for Field that is neither Null nor Empty.
+TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
+    if (VarIsStr(Value)) {
+        return TextVerdict(Field, Value.AsString(), false);
+    }
+    if (IsStringFieldKx(Field) || IsTextMemoField(Field)) {
+        return Verdict(FieldHoldsTextKx(Field, VarToStrSafe(Value)));
+    }
+    if (dynamic_cast<const TNumericField*>(Field) != nullptr) {
+        return IsNumberValue(Value) ? NumberVerdict(Field, ExactNumberText(Value)) : Verdict(TFieldTakesKx::Refuses);
+    }
+    if (dynamic_cast<const TBooleanField*>(Field) != nullptr) {
+        if (VarType(Value) == varBoolean) {
+            return Verdict(TFieldTakesKx::Stores);
+        }
+        // A number is true when it is not 0: only 0 and a true's 1 or -1 read back as given.
+        return IsNumberValue(Value) ? Verdict(std::fabs(Value.AsDouble()) == 0 || std::fabs(Value.AsDouble()) == 1)
+                                    : Verdict(TFieldTakesKx::Refuses);
+    }
+    if (dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
+        dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr) {
+        return IsNumberValue(Value) ? Verdict(WithinCalendar(Value)) : Verdict(TFieldTakesKx::Stores);
+    }
+    if (VarIsArray(Value) && Field->DataType() == ftBytes && Field->Size() > 0) {
+        return Verdict(VarArrayToBytes(Value).size() <= static_cast<size_t>(Field->Size()));
+    }
+    return Verdict(TFieldTakesKx::Stores);
+}
+
+TFieldWriteKx ValueVerdictOf(const TField* Field, const Variant& Value) {
+    if (Field == nullptr || VarIsNull(Value) || VarIsEmpty(Value)) {
+        return Verdict(TFieldTakesKx::Stores);
+    }
+    return ValueVerdict(Field, Value);
+}
+
+TFieldWriteKx TextVerdictOf(const TField* Field, const String& Text) {
+    return Field == nullptr ? Verdict(TFieldTakesKx::Stores) : TextVerdict(Field, Text, true);
+}
+
+// A value the field would store changed beeps and is not written.
+void Refuse(const TFieldWriteKx& Write) {
+    if (Write.Takes == TFieldTakesKx::Changes) {
+        MessageBeep(0);
+        Abort();
+    }
 }
 
 } // namespace
@@ -50,19 +249,66 @@ bool FieldTakesCharKx(const TField* Field, Char Key) {
     return Field == nullptr || (Field->IsValidChar(Key) && FieldHoldsCharsKx(Field, String(1, Key)));
 }
 
+bool FieldHoldsValueKx(const TField* Field, const Variant& Value) {
+    return ValueVerdictOf(Field, Value).Takes == TFieldTakesKx::Stores;
+}
+
 void CheckFieldStoresTextKx(const TField* Field, const String& Text) {
-    if (!FieldHoldsTextKx(Field, Text)) {
-        MessageBeep(0);
-        Abort();
-    }
+    Refuse(TextVerdictOf(Field, Text));
 }
 
 void CheckFieldStoresValueKx(const TField* Field, const Variant& Value) {
-    if (Field == nullptr || VarIsNull(Value) || VarIsEmpty(Value)) {
+    Refuse(ValueVerdictOf(Field, Value));
+}
+
+void WriteFieldTextKx(TField* Field, const String& Text) {
+    if (Field == nullptr) {
         return;
     }
-    if (IsStringFieldKx(Field) || IsAnsiTextField(Field)) {
-        CheckFieldStoresTextKx(Field, VarToStrSafe(Value));
+    const TFieldWriteKx Write = TextVerdictOf(Field, Text);
+    Refuse(Write);
+    if (IsTextMemoField(Field)) {
+        Field->SetAsString(Text);
+        return;
+    }
+    Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
+}
+
+void WriteFieldValueKx(TField* Field, const Variant& Value) {
+    if (Field == nullptr) {
+        return;
+    }
+    const TFieldWriteKx Write = ValueVerdictOf(Field, Value);
+    Refuse(Write);
+    // A named number (an infinity, NaN) has no digits for the field's text conversion.
+    if (Write.ByNumberText && Write.NumberText.find_first_of(u"0123456789") != String::npos) {
+        Field->SetAsString(Write.NumberText);
+        return;
+    }
+    Field->SetValue(Value);
+}
+
+} // namespace kx
+
+namespace kx {
+
+namespace {
+
+Variant FieldsElement(std::span<TField* const> Fields, const Variant& Value, size_t Index) {
+    if (Fields.size() == 1 || !VarIsArray(Value)) {
+        return Value;
+    }
+    return Value.GetElement(VarArrayLowBound(Value) + static_cast<Integer>(Index));
+}
+
+} // namespace
+
+void WriteFieldsValueKx(std::span<TField* const> Fields, const Variant& Value) {
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        CheckFieldStoresValueKx(Fields[I], FieldsElement(Fields, Value, I));
+    }
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        WriteFieldValueKx(Fields[I], FieldsElement(Fields, Value, I));
     }
 }
 

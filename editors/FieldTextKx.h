@@ -1,9 +1,15 @@
-// FieldTextKx.h: whether a field stores a text the user types or pastes as given. One rule for the
-// edit boxes and the grids' cell editors: a character the field would change, or a text its size
-// would cut, is refused with a beep, as a letter in a digit place is.
+// FieldTextKx.h: whether a field stores a value the user gives as given, and the one routine through
+// which every such value reaches a field (WriteFieldTextKx, WriteFieldValueKx): the boxes, the
+// grids' cells, their dialogs and drop-downs, the grid services. A value the field would cut or
+// change (a character its code page lacks, a text past its size, a fraction in a whole-number
+// field, digits its double or its decimals cannot keep, a date past the calendar) is refused with a
+// beep and a silent abort before anything is written, so the record is as it was. A value the
+// field cannot read at all goes to the field, whose own error says so.
 #pragma once
 
 #include "platform/rtl/Types.h"
+
+#include <span>
 
 namespace kx {
 
@@ -24,11 +30,27 @@ bool FieldHoldsMaskedTextKx(const TField* Field, const String& Text);
 String MaskedTextForFieldKx(const TField* Field, const String& Text);
 // Whether a typed character (a unit) goes into Field: the field takes it and keeps it.
 bool FieldTakesCharKx(const TField* Field, Char Key);
-// The one check on every text a box or cell writes to Field, whichever way it came (typed, pasted,
-// chosen from a list, handed back by a dialog or drop-down, restored): a text the field would cut
-// or change is refused with a beep and a silent abort, so nothing is written.
+// Whether Field stores Value exactly: it reads back as the same value, shown the same. A number is
+// judged by its exact decimal text (the shortest that reads back as a double, every digit of an
+// integer, a currency or a BCD number) through the one reading of number texts; a text on a
+// non-text field by that field's own conversion; a date or time by the calendar's range (a date
+// field keeps the day and a time field the time of a date-time, as their boxes show them). Null,
+// Empty and a null Field hold.
+bool FieldHoldsValueKx(const TField* Field, const Variant& Value);
+// The check of WriteFieldTextKx and WriteFieldValueKx alone: a text or value Field would cut or
+// change beeps and aborts silently; for a choice of several fields, check them all before writing.
 void CheckFieldStoresTextKx(const TField* Field, const String& Text);
-// The same check on a value: a text field keeps it as its text (a number box on a string field).
 void CheckFieldStoresValueKx(const TField* Field, const Variant& Value);
+// The one routine through which a text a user gave reaches Field (typed, pasted, chosen from a
+// list, handed back by a dialog or drop-down): checked as above, then written through the field's
+// text conversion (its OnSetText included); a number as the reading gives it.
+void WriteFieldTextKx(TField* Field, const String& Text);
+// The same for a value (a drop-down's or calculator's result, a tick, a step, a key): checked, then
+// written; a number is written as its exact decimal text, so the field stores the number checked.
+void WriteFieldValueKx(TField* Field, const Variant& Value);
+// A value for several fields at once (a multi-field key): one field takes Value itself, several an
+// array's elements in order, and a value that is no array (Null) goes to each. Every field is
+// checked before any is written.
+void WriteFieldsValueKx(std::span<TField* const> Fields, const Variant& Value);
 
 } // namespace kx
