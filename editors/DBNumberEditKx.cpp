@@ -66,7 +66,7 @@ bool SameNumber(const Variant& A, const Variant& B) {
 }
 
 // Every digit of an exact value, in the locale's notation with no grouping.
-String ExactNumberText(const Variant& V) {
+String KeptNumberText(const Variant& V) {
     if (VarTypeIsInteger(VarType(V))) {
         return IntToStr(V.AsInt64());
     }
@@ -260,7 +260,7 @@ String TCustomDBNumberEditKx::FormatDisplayText(const Variant& Value) const {
         if (VarIsType(Value, varCurrency)) {
             return FormatCurr(Format, Value.AsCurrency());
         }
-        return DoubleHolds ? FormatFloat(Format, Value.AsDouble()) : ExactNumberText(Value);
+        return DoubleHolds ? FormatFloat(Format, Value.AsDouble()) : KeptNumberText(Value);
     }
     if (Currency()) {
         if (VarIsType(Value, varCurrency)) {
@@ -271,7 +271,7 @@ String TCustomDBNumberEditKx::FormatDisplayText(const Variant& Value) const {
                               FormatSettings().CurrencyDecimals);
         }
     }
-    return IsExactValue(Value) ? ExactNumberText(Value) : FloatToStr(Value.AsDouble());
+    return IsExactValue(Value) ? KeptNumberText(Value) : FloatToStr(Value.AsDouble());
 }
 
 // The edit format's text where it holds every digit of the value and no exponent (the key check
@@ -290,7 +290,7 @@ String TCustomDBNumberEditKx::FormatEditText(const Variant& Value) const {
         }
     }
     if (IsExactValue(Value)) {
-        return ExactNumberText(Value);
+        return KeptNumberText(Value);
     }
     const size_t Point = FEditFormat.find(u'.');
     const auto Decimals = Point == String::npos ? 0 : std::count(FEditFormat.begin() + Point, FEditFormat.end(), u'0');
