@@ -76,6 +76,16 @@ String KeptNumberText(const Variant& V) {
     return BcdToStr(VarToBcd(V));
 }
 
+// The decimal places an exact value is written with; none for a double, which the limits round.
+unsigned PlacesOf(const Variant& V) {
+    if (!IsExactValue(V)) {
+        return 0;
+    }
+    const String Text = KeptNumberText(V);
+    const size_t Point = Text.find(FormatSettings().DecimalSeparator);
+    return Point == String::npos ? 0 : static_cast<unsigned>(Text.size() - Point - 1);
+}
+
 bool IsExactField(const TField* F) {
     return dynamic_cast<const TIntegerField*>(F) != nullptr || dynamic_cast<const TBCDField*>(F) != nullptr ||
            dynamic_cast<const TFMTBCDField*>(F) != nullptr;
@@ -131,13 +141,19 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
-// An integer field stores no fraction: it would cut one without a word, so the box takes none.
 bool TCustomDBNumberEditKx::IsIntegerField() const {
     return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
 }
 
+// A whole-number field stores no fraction, a BCD field no place past its scale: either would cut
+// one without a word, so the box takes none.
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    return TNumberLimitsKx{FMinValue, FMaxValue, IsIntegerField() ? 0u : FDecimalPlaces, IsExactField(Field())};
+    unsigned Places = IsIntegerField() ? 0u : FDecimalPlaces;
+    const TField* F = Field();
+    if (dynamic_cast<const TBCDField*>(F) != nullptr || dynamic_cast<const TFMTBCDField*>(F) != nullptr) {
+        Places = std::min(Places, static_cast<unsigned>(std::max(F->Size(), 0)));
+    }
+    return TNumberLimitsKx{FMinValue, FMaxValue, Places, IsExactField(F)};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {
@@ -612,7 +628,7 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         }
         // A number past the box's places or limits would be stored rounded or held in them.
         const Variant Given = ValueOfText(Reading.Text);
-        if (!SameNumber(LimitedValue(Given, Limits()), Given)) {
+        if (!SameNumber(LimitedValue(Given, Limits()), Given) || PlacesOf(Given) > Limits().DecimalPlaces) {
             MessageBeep(0);
             return;
         }
