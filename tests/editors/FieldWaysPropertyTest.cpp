@@ -82,13 +82,6 @@ const char* WayName(TWayIn Way) {
     return "";
 }
 
-struct TFieldKind {
-    String Name;
-    TFieldType Type = ftUnknown;
-    int Scale = -1; // BCD and FMTBcd only
-    TValueKind Kind = TValueKind::Text;
-};
-
 // ---- the values given
 
 // Texts a string field of 6 cannot all take: one too long, characters the 8-bit code page lacks, a
@@ -121,23 +114,13 @@ std::vector<std::uint64_t> PropertySeeds() {
     return Seeds;
 }
 
-// ---- the table: one field of every class the registry makes that a control can be given a value
-// Types no control gives a value: bytes, variants, interfaces, an auto-increment the table numbers;
-// and the ones the table engine makes of another type (an Oracle time stamp is a time stamp there).
-bool NoControlGivesIt(TFieldType Type) {
-    return Type == ftOraTimeStamp || Type == ftBytes || Type == ftVarBytes || Type == ftVariant ||
-           Type == ftInterface || Type == ftIDispatch || Type == ftAutoInc || Type == ftParadoxOle ||
-           Type == ftDBaseOle || Type == ftTypedBinary || Type == ftOraBlob || Type == ftOraInterval ||
-           Type == ftTimeStampOffset;
-}
-
 class FieldWaysPropertyTest : public EditorsFixture {
 protected:
     void SetUp() override {
         EditorsFixture::SetUp();
         InitToolCtrlsKxUnit();
         InitPopupDateTimePickerKxUnit();
-        Data = MakeTable();
+        Data = MakeFieldClassesTable(Kinds);
         ASSERT_NE(Data, nullptr);
         DataSource = New<TDataSource>(nullptr);
         DataSource->SetDataSet(Data);
@@ -152,103 +135,6 @@ protected:
         EditorsFixture::TearDown();
         DonePopupDateTimePickerKxUnit();
         DoneToolCtrlsKxUnit();
-    }
-
-    TMemTableKx* MakeTable() {
-        auto* Table = New<TMemTableKx>(nullptr);
-        Table->SetName(u"Kinds");
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        const auto Add = [&](TFieldType Type, int Scale) {
-            const TClassRef* Class = DataFieldClassForType(Type);
-            auto* Field = Struct->CreateField(*Class);
-            const String Name = u"F" + IntToStr(static_cast<int>(Type)) + (Scale >= 0 ? u"_" + IntToStr(Scale) : u"");
-            Field->SetFieldName(Name);
-            Field->AssignDataType(Type);
-            if (auto* Text = dynamic_cast<TMTStringDataFieldKx*>(Field); Text != nullptr && Type != ftGuid) {
-                Text->SetSize(6);
-            }
-            if (auto* Number = dynamic_cast<TMTNumericDataFieldKx*>(Field); Number != nullptr && Scale >= 0) {
-                Number->SetPrecision(Type == ftBCD ? 19 : 24);
-                Number->SetSize(Scale);
-            }
-            Kinds.push_back(TFieldKind{Name, Type, Scale});
-        };
-        for (int I = 1; I <= static_cast<int>(ftSingle); ++I) {
-            const auto Type = static_cast<TFieldType>(I);
-            if (DefaultFieldClass(Type) == nullptr || DataFieldClassForType(Type) == nullptr ||
-                NoControlGivesIt(Type)) {
-                continue;
-            }
-            if (Type == ftBCD || Type == ftFMTBcd) {
-                for (const int Scale : Type == ftBCD ? std::vector<int>{0, 2, 4} : std::vector<int>{0, 4, 8}) {
-                    Add(Type, Scale);
-                }
-                continue;
-            }
-            Add(Type, -1);
-        }
-        Table->Open();
-        for (TFieldKind& Kind : Kinds) {
-            Kind.Kind = KindOf(Table->FieldByName(Kind.Name));
-        }
-        Table->Append();
-        Table->Post();
-        return Table;
-    }
-
-    // Values with more digits than 15 show, so that an edit changing nothing shows every one, and a
-    // single that a step of 1 cannot change.
-    void ResetValues() {
-        if (Data->State() != dsBrowse) {
-            Data->Cancel();
-        }
-        Data->Edit();
-        for (const TFieldKind& Kind : Kinds) {
-            TField* F = Data->FieldByName(Kind.Name);
-            switch (Kind.Kind) {
-            case TValueKind::Text:
-                F->SetAsString(Kind.Type == ftGuid ? u"{00000000-0000-0000-0000-000000000001}" : u"old");
-                break;
-            case TValueKind::Boolean:
-                F->SetAsBoolean(false);
-                break;
-            case TValueKind::Date:
-                F->SetAsDateTime(dynamic_cast<TTimeField*>(F) != nullptr ? EncodeTime(13, 45, 30, 0)
-                                 : dynamic_cast<TDateField*>(F) != nullptr
-                                     ? EncodeDate(2024, 11, 28)
-                                     : EncodeDate(2024, 11, 28) + EncodeTime(13, 45, 30, 0));
-                break;
-            case TValueKind::Picture:
-                F->Clear();
-                break;
-            case TValueKind::Number:
-                SetNumber(F, Kind);
-                break;
-            }
-        }
-        Data->Post();
-    }
-
-    static void SetNumber(TField* F, const TFieldKind& Kind) {
-        if (Kind.Type == ftBCD) {
-            F->SetAsCurrency(Currency::FromScaled(Kind.Scale == 4   ? 9223372036854775807LL
-                                                  : Kind.Scale == 2 ? 123456789012345600LL
-                                                                    : 9223372036854770000LL));
-        } else if (Kind.Type == ftFMTBcd) {
-            F->SetValue(VarFMTBcdCreate(StrToBcd(Kind.Scale == 8   ? u"1234567890123456,12345678"
-                                                 : Kind.Scale == 4 ? u"12345678901234567890,1234"
-                                                                   : u"1000000000000008")));
-        } else if (Kind.Type == ftLargeint) {
-            F->SetAsLargeInt(9007199254740993LL);
-        } else if (Kind.Type == ftSingle) {
-            F->SetAsFloat(16777216.0);
-        } else if (Kind.Type == ftCurrency) {
-            F->SetAsFloat(123456789012.3456);
-        } else if (Kind.Type == ftFloat || Kind.Type == ftExtended) {
-            F->SetAsFloat(0.1 + 0.2);
-        } else {
-            F->SetAsInteger(5);
-        }
     }
 
     // Every registered class of a control with a field link; forms and dialogs have none.
@@ -413,7 +299,7 @@ protected:
 
     // Runs one row; an empty result when it holds, else what went wrong.
     std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish) {
-        ResetValues();
+        ResetFieldClasses(*Data, Kinds);
         TField* Field = Data->FieldByName(Kind.Name);
         const String Held = Snapshot(*Field, Kind.Kind);
         TDBEditKx* Other = PutBox(120);

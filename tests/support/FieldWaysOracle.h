@@ -1,11 +1,13 @@
 // FieldWaysOracle.h: the oracle of the field-ways walks (the boxes' and the grid cells'), written
-// apart from the product: what a field holds exactly, and whether it holds what a text given means.
+// apart from the product: what a field holds exactly, and whether it holds what a text given means;
+// and their table of every field class, with the values it holds before each row.
 // A number means the decimal its text writes (or the shared reference reading's, for the currency
 // strings and groupings it drops); a date what the platform's parser reads, as a date field keeps
 // the day and a time field the time of day; any other text itself.
 #pragma once
 
 #include "gridbase/LibManagerKx.h"
+#include "memtable/MemTableKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kx::test {
 
@@ -215,6 +218,123 @@ inline String Snapshot(const TField& Field, TValueKind Kind) {
         return FloatToExactStr(Field.AsDateTime(), false, FormatSettings());
     }
     return Field.AsString();
+}
+
+// ---- the table: one field of every class the registry makes that a control can be given a value
+
+struct TFieldKind {
+    String Name;
+    TFieldType Type = ftUnknown;
+    int Scale = -1; // BCD and FMTBcd only
+    TValueKind Kind = TValueKind::Text;
+};
+
+// Types no control gives a value: bytes, variants, interfaces, an auto-increment the table numbers;
+// and the ones the table engine makes of another type (an Oracle time stamp is a time stamp there).
+inline bool NoControlGivesIt(TFieldType Type) {
+    return Type == ftOraTimeStamp || Type == ftBytes || Type == ftVarBytes || Type == ftVariant ||
+           Type == ftInterface || Type == ftIDispatch || Type == ftAutoInc || Type == ftParadoxOle ||
+           Type == ftDBaseOle || Type == ftTypedBinary || Type == ftOraBlob || Type == ftOraInterval ||
+           Type == ftTimeStampOffset;
+}
+
+// A table of one record with a field of every class the platform's registry makes that a control
+// can be given a value (BCD and FMTBcd at three scales each), its 8-bit and wide strings of 6;
+// Kinds gets one entry a field.
+inline TMemTableKx* MakeFieldClassesTable(std::vector<TFieldKind>& Kinds) {
+    auto* Table = New<TMemTableKx>(nullptr);
+    Table->SetName(u"Kinds");
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    const auto Add = [&](TFieldType Type, int Scale) {
+        const TClassRef* Class = DataFieldClassForType(Type);
+        auto* Field = Struct->CreateField(*Class);
+        const String Name = u"F" + IntToStr(static_cast<int>(Type)) + (Scale >= 0 ? u"_" + IntToStr(Scale) : u"");
+        Field->SetFieldName(Name);
+        Field->AssignDataType(Type);
+        if (auto* Text = dynamic_cast<TMTStringDataFieldKx*>(Field); Text != nullptr && Type != ftGuid) {
+            Text->SetSize(6);
+        }
+        if (auto* Number = dynamic_cast<TMTNumericDataFieldKx*>(Field); Number != nullptr && Scale >= 0) {
+            Number->SetPrecision(Type == ftBCD ? 19 : 24);
+            Number->SetSize(Scale);
+        }
+        Kinds.push_back(TFieldKind{Name, Type, Scale});
+    };
+    for (int I = 1; I <= static_cast<int>(ftSingle); ++I) {
+        const auto Type = static_cast<TFieldType>(I);
+        if (DefaultFieldClass(Type) == nullptr || DataFieldClassForType(Type) == nullptr || NoControlGivesIt(Type)) {
+            continue;
+        }
+        if (Type == ftBCD || Type == ftFMTBcd) {
+            for (const int Scale : Type == ftBCD ? std::vector<int>{0, 2, 4} : std::vector<int>{0, 4, 8}) {
+                Add(Type, Scale);
+            }
+            continue;
+        }
+        Add(Type, -1);
+    }
+    Table->Open();
+    for (TFieldKind& Kind : Kinds) {
+        Kind.Kind = KindOf(Table->FieldByName(Kind.Name));
+    }
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+inline void SetHeldNumber(TField* F, const TFieldKind& Kind) {
+    if (Kind.Type == ftBCD) {
+        F->SetAsCurrency(Currency::FromScaled(Kind.Scale == 4   ? 9223372036854775807LL
+                                              : Kind.Scale == 2 ? 123456789012345600LL
+                                                                : 9223372036854770000LL));
+    } else if (Kind.Type == ftFMTBcd) {
+        F->SetValue(VarFMTBcdCreate(StrToBcd(Kind.Scale == 8   ? u"1234567890123456,12345678"
+                                             : Kind.Scale == 4 ? u"12345678901234567890,1234"
+                                                               : u"1000000000000008")));
+    } else if (Kind.Type == ftLargeint) {
+        F->SetAsLargeInt(9007199254740993LL);
+    } else if (Kind.Type == ftSingle) {
+        F->SetAsFloat(16777216.0);
+    } else if (Kind.Type == ftCurrency) {
+        F->SetAsFloat(123456789012.3456);
+    } else if (Kind.Type == ftFloat || Kind.Type == ftExtended) {
+        F->SetAsFloat(0.1 + 0.2);
+    } else {
+        F->SetAsInteger(5);
+    }
+}
+
+// Values with more digits than 15 show, so that an edit changing nothing shows every one, and a
+// single that a step of 1 cannot change.
+inline void ResetFieldClasses(TDataSet& Data, const std::vector<TFieldKind>& Kinds) {
+    if (Data.State() != dsBrowse) {
+        Data.Cancel();
+    }
+    Data.Edit();
+    for (const TFieldKind& Kind : Kinds) {
+        TField* F = Data.FieldByName(Kind.Name);
+        switch (Kind.Kind) {
+        case TValueKind::Text:
+            F->SetAsString(Kind.Type == ftGuid ? u"{00000000-0000-0000-0000-000000000001}" : u"old");
+            break;
+        case TValueKind::Boolean:
+            F->SetAsBoolean(false);
+            break;
+        case TValueKind::Date:
+            F->SetAsDateTime(dynamic_cast<TTimeField*>(F) != nullptr ? EncodeTime(13, 45, 30, 0)
+                             : dynamic_cast<TDateField*>(F) != nullptr
+                                 ? EncodeDate(2024, 11, 28)
+                                 : EncodeDate(2024, 11, 28) + EncodeTime(13, 45, 30, 0));
+            break;
+        case TValueKind::Picture:
+            F->Clear();
+            break;
+        case TValueKind::Number:
+            SetHeldNumber(F, Kind);
+            break;
+        }
+    }
+    Data.Post();
 }
 
 } // namespace kx::test
