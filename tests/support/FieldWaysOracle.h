@@ -284,8 +284,8 @@ inline TMemTableKx* MakeFieldClassesTable(std::vector<TFieldKind>& Kinds) {
 
 inline void SetHeldNumber(TField* F, const TFieldKind& Kind) {
     if (Kind.Type == ftBCD) {
-        F->SetAsCurrency(Currency::FromScaled(Kind.Scale == 4   ? 9223372036854775807LL
-                                              : Kind.Scale == 2 ? 123456789012345600LL
+        F->SetAsCurrency(Currency::FromScaled(Kind.Scale == 4   ? 9000000000000001234LL
+                                              : Kind.Scale == 2 ? 9223372036854775800LL
                                                                 : 9223372036854770000LL));
     } else if (Kind.Type == ftFMTBcd) {
         F->SetValue(VarFMTBcdCreate(StrToBcd(Kind.Scale == 8   ? u"1234567890123456,12345678"
@@ -304,7 +304,8 @@ inline void SetHeldNumber(TField* F, const TFieldKind& Kind) {
     }
 }
 
-// Values with more digits than 15 show, so that an edit changing nothing shows every one, and a
+// Values with more digits than 15 show, so that an edit changing nothing shows every one (a BCD of
+// four places that a step through a double would round, one at the top of its range), and a
 // single that a step of 1 cannot change.
 inline void ResetFieldClasses(TDataSet& Data, const std::vector<TFieldKind>& Kinds) {
     if (Data.State() != dsBrowse) {
