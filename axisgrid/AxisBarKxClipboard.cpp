@@ -1,10 +1,11 @@
 // A bar's clipboard operations and its system pop-up menu. Pictures travel as pictures, every
-// other value as its edit text; neither goes through the value writer, as a paste is the user's
-// direct change of the field.
+// other value as its edit text; neither goes through the cell's value writer, as a paste is the
+// user's direct change of the field, but a text goes through the one routine of every user's value.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/GraphicProvidersKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
@@ -12,6 +13,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
@@ -57,8 +59,10 @@ void TAxisBarKx::PasteValueFromClipboard() {
         MessageBeep(0);
         return;
     }
+    // A text the field would cut is refused before the record enters its edit.
+    CheckFieldStoresTextKx(F, Text);
     F->DataSet()->Edit();
-    F->SetAsString(Text);
+    WriteFieldTextKx(F, Text);
 }
 
 void TAxisBarKx::ClearValue() {
@@ -67,7 +71,7 @@ void TAxisBarKx::ClearValue() {
         return;
     }
     F->DataSet()->Edit();
-    F->Clear();
+    WriteFieldValueKx(F, Null());
 }
 
 void TAxisBarKx::LoadFromFileDialog() {

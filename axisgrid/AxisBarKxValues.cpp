@@ -28,6 +28,7 @@
 #include "platform/ui/WinApi.h"
 
 #include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -426,28 +427,26 @@ void TAxisBarKx::WriteFieldValue(const String& Text, const Variant& Value, bool 
     }
     if (!UseText) {
         if (Lookup && G->DataLink()->DataSet() != nullptr) {
-            AssignFieldsValue(*G->DataLink()->DataSet(), FLookupParams->KeyFieldNames(), Value);
+            std::vector<TField*> Keys;
+            G->DataLink()->DataSet()->GetFieldList(Keys, FLookupParams->KeyFieldNames());
+            WriteFieldsValueKx(Keys, Value);
         } else if (F != nullptr) {
-            CheckFieldStoresValueKx(F, Value);
-            F->SetAsVariant(Value);
+            WriteFieldValueKx(F, Value);
         }
     } else if (F != nullptr) {
         // Every way into a cell ends here (typed, pasted, a pick list's item, a program's value):
         // the field stores the text as given, or the cell beeps and nothing is written.
-        CheckFieldStoresTextKx(F, EffectiveEditMask().empty() ? Text : MaskedTextForFieldKx(F, Text));
-        if (G->DrawMemoText() && IsMemoType(F)) {
-            F->SetAsString(Text);
-        } else if (Typed && dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {
-            // The field's own conversion would store another number for "1e-400" or digits its
-            // double cannot keep.
+        const String Given = EffectiveEditMask().empty() ? Text : MaskedTextForFieldKx(F, Text);
+        if (Typed && dynamic_cast<TNumericField*>(F) != nullptr && !F->OnSetText) {
+            // A cell takes either decimal separator: its reading gives the number in the locale's.
             const TNumberReadingKx Reading = ReadCellNumberText(*F, Text);
             if (!Reading.Read()) {
                 MessageBeep(0);
                 Abort();
             }
-            F->SetText(Reading.Text);
+            WriteFieldTextKx(F, Reading.Text);
         } else {
-            F->SetText(Text);
+            WriteFieldTextKx(F, Given);
         }
     }
 }

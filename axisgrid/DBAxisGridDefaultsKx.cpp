@@ -4,6 +4,7 @@
 #include "axisgrid/AxisBarPartsKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditProcKx.h"
 #include "gridbase/DropDownFormParamsKx.h"
@@ -570,15 +571,18 @@ void TDBAxisGridKxCenter::EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid,
     if (!DefaultEditTextProcKx(Text, EditControlScreenRect, !AxisBar->CanModify(false))) {
         return;
     }
+    // Without an editor the text goes straight into the field: the grid's edit text is stale then
+    // and writing it back would undo the edit. A text the field would cut or change is refused
+    // before the record enters its edit.
+    TField* F = EditControl == nullptr ? AxisBar->Field() : nullptr;
+    if (F != nullptr) {
+        CheckFieldStoresTextKx(F, Text);
+    }
     if (Grid != nullptr && !Grid->DataLink()->Edit()) {
         return;
     }
-    // Without an editor the text goes straight into the field: the grid's edit text is stale then
-    // and writing it back would undo the edit.
     if (EditControl == nullptr) {
-        if (TField* F = AxisBar->Field()) {
-            F->SetText(Text);
-        }
+        WriteFieldTextKx(F, Text);
         Handled = true;
         return;
     }

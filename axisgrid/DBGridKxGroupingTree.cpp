@@ -3,6 +3,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBGridKxGroupingStats.h"
 
+#include "editors/FieldTextKx.h"
 #include "gridbase/MemTableIntfKx.h"
 #include "gridbase/SlabPoolKx.h"
 #include "gridbase/ValueRoutinesKx.h"
@@ -1906,7 +1907,7 @@ void TGridGroupDataTreeKx::SetDataSetkeyValue() {
     for (int I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
         TPersistent* Column = FGridDataGroups->GetActiveGroupLevels(I)->Column();
         if (TField* Field = GridIntf()->ColumnField(Column)) {
-            Field->SetValue(Key.GetElement(I));
+            WriteFieldValueKx(Field, Key.GetElement(I));
         }
     }
 }

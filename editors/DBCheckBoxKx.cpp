@@ -2,6 +2,7 @@
 #include "editors/DBCheckBoxKx.h"
 
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/ControlPaintKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/KxLibVCL.h"
@@ -240,20 +241,28 @@ void TCustomDBCheckBoxKx::ApplyState(TCheckBoxState Value) {
 }
 
 void TCustomDBCheckBoxKx::Toggle() {
+    TCheckBoxState Next = cbUnchecked;
+    switch (FState) {
+    case cbUnchecked:
+        Next = AllowGrayed() ? cbGrayed : cbChecked;
+        break;
+    case cbChecked:
+        Next = cbUnchecked;
+        break;
+    case cbGrayed:
+        Next = cbChecked;
+        break;
+    }
+    // A state whose value the field would cut or change ("True" in a string of 3, a character its
+    // code page lacks) is refused before the record is touched: the box keeps its state.
+    if (!DataIndependent() && !FieldHoldsValueKx(Field(), StateValue(Next))) {
+        MessageBeep(0);
+        return;
+    }
     if (!FDataLink->Edit()) {
         return;
     }
-    switch (FState) {
-    case cbUnchecked:
-        ApplyState(AllowGrayed() ? cbGrayed : cbChecked);
-        break;
-    case cbChecked:
-        ApplyState(cbUnchecked);
-        break;
-    case cbGrayed:
-        ApplyState(cbChecked);
-        break;
-    }
+    ApplyState(Next);
     FDataLink->Modified();
     Invalidate();
 }
@@ -272,25 +281,23 @@ void TCustomDBCheckBoxKx::UpdateData() {
     }
 }
 
+Variant TCustomDBCheckBoxKx::StateValue(TCheckBoxState State) const {
+    if (State == cbGrayed) {
+        return Null();
+    }
+    if (DataIndependent() || Field() == nullptr || IsBooleanField(Field())) {
+        return Variant(State == cbChecked);
+    }
+    const std::vector<String> Items = SplitList(State == cbChecked ? FValueCheck : FValueUncheck);
+    return Variant(Items.empty() ? String() : Items.front());
+}
+
 void TCustomDBCheckBoxKx::WriteStateToField() {
     if (DataIndependent()) {
-        FDataLink->SetValue(FState == cbGrayed ? Null() : Variant(FState == cbChecked));
+        FDataLink->SetValue(StateValue(FState));
         return;
     }
-    TField* F = Field();
-    if (!F) {
-        return;
-    }
-    if (FState == cbGrayed) {
-        F->Clear();
-        return;
-    }
-    if (IsBooleanField(F)) {
-        F->SetAsBoolean(Checked());
-        return;
-    }
-    const std::vector<String> Items = SplitList(Checked() ? FValueCheck : FValueUncheck);
-    F->SetAsString(Items.empty() ? String() : Items.front());
+    WriteFieldValueKx(Field(), StateValue(FState));
 }
 
 // ---- input

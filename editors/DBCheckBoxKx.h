@@ -74,6 +74,9 @@ protected:
     virtual void DrawCheckBox(TCanvas& Canvas, TCheckBoxState AState, bool Focused, bool Hot, bool Pressed);
     virtual void ApplyState(TCheckBoxState Value);
     virtual void WriteStateToField();
+    // What State writes to the field: Null for grey, a Boolean for a Boolean field or no field, else
+    // the first of the state's values as a text.
+    Variant StateValue(TCheckBoxState State) const;
     virtual void PaintCheckControl(TCanvas& Canvas);
 
     void Paint() override;

@@ -9,11 +9,13 @@
 #include "editors/DBMemoKx.h"
 #include "editors/DBNumberEditKx.h"
 #include "editors/DBRichEditKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "editors/PictureEditFormsKx.h"
 #include "editors/RichEditFormsKx.h"
 
 #include "gridbase/ControlPaintKx.h"
+#include "platform/db/FieldWriteHook.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Messages.h"
@@ -59,6 +61,9 @@ void InitDBCtrlsKxUnit() {
     }
     UnitStarted = true;
     RefreshDefaultEditButtonWidth();
+    // The platform's own data-aware controls and the drop-down forms' values handed back write a
+    // user's value through the one routine too.
+    SetUserFieldWriters({&WriteFieldTextKx, &WriteFieldValueKx, &FieldHoldsValueKx});
     InitMemoEditFormsKxUnit();
     DefaultEditButtonActionProcKx = &DefaultEditControlButtonAction;
     DefaultDropDownEditorFormClassKx = &TMemoEditWinKx::StaticClass();

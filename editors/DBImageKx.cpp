@@ -3,6 +3,7 @@
 
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/PictureEditFormsKx.h"
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/GraphicProvidersKx.h"
@@ -351,7 +352,7 @@ void TCustomDBImageKx::UpdateFieldData(TObject*) {
     }
     TGraphic* Graphic = FPicture->Graphic();
     if (!Graphic || Graphic->Empty()) {
-        Field()->Clear();
+        WriteFieldValueKx(Field(), Null());
         return;
     }
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>());

@@ -3,6 +3,7 @@
 
 #include "editors/CalculatorKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/TreeElementKx.h"
@@ -24,6 +25,15 @@
 namespace kx {
 
 namespace {
+
+// The box's number as Field is given it: a string field's own conversion of a number keeps 15
+// digits, so it gets the text of every one.
+Variant NumberForField(const TField* Field, const Variant& Value) {
+    if (dynamic_cast<const TStringField*>(Field) != nullptr && !VarIsNull(Value)) {
+        return Variant(FloatToExactStr(Value.AsDouble(), false, FormatSettings()));
+    }
+    return Value;
+}
 
 bool IsNumberVariant(const Variant& V) {
     return VarIsType(V, {varSmallint, varInteger, varSingle, varDouble, varCurrency});
@@ -453,12 +463,7 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
-    // A string field's own conversion of a number keeps 15 digits: it gets the text of every one.
-    if (dynamic_cast<const TStringField*>(Field()) != nullptr && !VarIsNull(FValue)) {
-        DataLink()->SetValue(Variant(FloatToExactStr(FValue.AsDouble(), false, FormatSettings())));
-        return;
-    }
-    DataLink()->SetValue(FValue);
+    DataLink()->SetValue(NumberForField(Field(), FValue));
 }
 
 void TCustomDBNumberEditKx::ReformatNumberText(const String& Text) {
@@ -714,7 +719,12 @@ void TCustomDBNumberEditKx::CloseUp(bool Accept) {
     if (Accept && !ReadOnly() && DataLink()->Edit()) {
         // The calculator's error value is never a number, so it never reaches the data.
         const Variant Result = static_cast<IPopupCalculatorKx*>(FDropDownCalculator)->GetValue();
-        if (IsNumberVariant(Result)) {
+        // A result the field would store as another number (2,5 in a whole-number field, 1/3 past
+        // Currency's places, 16777217 in a Single) is refused at once, the box keeping its value.
+        if (IsNumberVariant(Result) && !DataIndependent() &&
+            !FieldHoldsValueKx(Field(), NumberForField(Field(), Result))) {
+            MessageBeep(0);
+        } else if (IsNumberVariant(Result)) {
             ApplyVariantValue(Result);
         }
         if (BoxFocused()) {

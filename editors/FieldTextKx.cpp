@@ -18,6 +18,7 @@
 #include "platform/ui/WinApi.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kx {
 
@@ -142,9 +143,10 @@ bool IsNumberValue(const Variant& Value) {
     return VarIsNumeric(Value) || VarIsFMTBcd(Value) || VarType(Value) == varDate;
 }
 
-// Every digit of a number value, in the locale's notation: an integer's, a currency's four
-// decimals at most, a BCD number's, the shortest that reads back as a double.
-String ExactNumberText(const Variant& Value) {
+// Every digit of a number value for Field, in the locale's notation: an integer's, a currency's
+// four decimals at most, a BCD number's, the shortest that reads back as a double (as a single in a
+// Single field, when the double is one: the single's own value reads back as itself).
+String ExactNumberText(const TField* Field, const Variant& Value) {
     const TVarType Type = VarType(Value);
     if (VarTypeIsInteger(Type) || Type == varBoolean) {
         return IntToStr(Value.AsInt64());
@@ -159,9 +161,14 @@ String ExactNumberText(const Variant& Value) {
         return BcdToStr(VarToBcd(Value));
     }
     const double Number = Value.AsDouble();
+    if (!std::isfinite(Number)) {
+        return FloatToExactStr(Number, false, FormatSettings());
+    }
+    const bool Single = dynamic_cast<const TSingleField*>(Field) != nullptr &&
+                        std::fabs(Number) <= std::numeric_limits<float>::max() &&
+                        static_cast<double>(static_cast<float>(Number)) == Number;
     // No exponent: a whole number past 1E15 reads as one in a whole-number field.
-    return std::isfinite(Number) ? FloatToExactFixedStr(Number, false, 0, FormatSettings())
-                                 : FloatToExactStr(Number, false, FormatSettings());
+    return FloatToExactFixedStr(Number, Single, 0, FormatSettings());
 }
 
 bool WithinCalendar(const Variant& Value) {
@@ -178,7 +185,8 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
         return Verdict(FieldHoldsTextKx(Field, VarToStrSafe(Value)));
     }
     if (dynamic_cast<const TNumericField*>(Field) != nullptr) {
-        return IsNumberValue(Value) ? NumberVerdict(Field, ExactNumberText(Value)) : Verdict(TFieldTakesKx::Refuses);
+        return IsNumberValue(Value) ? NumberVerdict(Field, ExactNumberText(Field, Value))
+                                    : Verdict(TFieldTakesKx::Refuses);
     }
     if (dynamic_cast<const TBooleanField*>(Field) != nullptr) {
         if (VarType(Value) == varBoolean) {
@@ -302,6 +310,15 @@ Variant FieldsElement(std::span<TField* const> Fields, const Variant& Value, siz
 }
 
 } // namespace
+
+bool FieldsHoldValueKx(std::span<TField* const> Fields, const Variant& Value) {
+    for (size_t I = 0; I < Fields.size(); ++I) {
+        if (!FieldHoldsValueKx(Fields[I], FieldsElement(Fields, Value, I))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void WriteFieldsValueKx(std::span<TField* const> Fields, const Variant& Value) {
     for (size_t I = 0; I < Fields.size(); ++I) {

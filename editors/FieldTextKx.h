@@ -52,5 +52,7 @@ void WriteFieldValueKx(TField* Field, const Variant& Value);
 // array's elements in order, and a value that is no array (Null) goes to each. Every field is
 // checked before any is written.
 void WriteFieldsValueKx(std::span<TField* const> Fields, const Variant& Value);
+// Whether every one of Fields holds its part of Value, taken as WriteFieldsValueKx takes it.
+bool FieldsHoldValueKx(std::span<TField* const> Fields, const Variant& Value);
 
 } // namespace kx

@@ -10,9 +10,11 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldWriteHook.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WinApi.h"
 
 #include <map>
 #include <vector>
@@ -266,21 +268,31 @@ void TDropDownFormCallParamsKx::AssignBackParams(TDynVarsKx* DynParams) {
         return;
     }
     TDataSet* DataSet = DataLinkDataSet();
-    bool PutInEdit = false;
-    if (DataSet && DataSet->State() != dsEdit && DataSet->State() != dsInsert) {
-        DataSet->Edit();
-        PutInEdit = true;
-    }
+    std::vector<TField*> Fields;
     if (!FAssignBackFieldNames.empty()) {
         // Callers that name fields to write back give a data link with a dataset.
         if (!DataSet) {
             throw Exception(u"TDropDownFormCallParamsKx.AssignBackParams: no dataset to assign '" +
                             FAssignBackFieldNames + u"' to");
         }
-        std::vector<TField*> Fields;
         DataSet->GetFieldList(Fields, FAssignBackFieldNames);
+        // A value handed back that its field would cut or change is refused before the record is
+        // touched, as a value typed is.
         for (TField* Field : Fields) {
-            Field->SetValue(DynParams->GetDynVar(Field->FieldName())->Value());
+            if (!UserFieldHoldsValue(Field, DynParams->GetDynVar(Field->FieldName())->Value())) {
+                MessageBeep(0);
+                Abort();
+            }
+        }
+    }
+    bool PutInEdit = false;
+    if (DataSet && DataSet->State() != dsEdit && DataSet->State() != dsInsert) {
+        DataSet->Edit();
+        PutInEdit = true;
+    }
+    if (!FAssignBackFieldNames.empty()) {
+        for (TField* Field : Fields) {
+            WriteUserFieldValue(Field, DynParams->GetDynVar(Field->FieldName())->Value());
         }
     } else if (DynParams->Count() > 0) {
         SetVarValue(DynParams->GetItem(0)->Value());

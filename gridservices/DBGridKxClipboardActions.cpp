@@ -14,6 +14,7 @@
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
@@ -366,7 +367,7 @@ void ClearFieldValue(TField* Field) {
     }
     DS->Edit();
     if (DS->State() == dsEdit || DS->State() == dsInsert) {
-        Field->Clear();
+        WriteFieldValueKx(Field, Null());
     }
 }
 

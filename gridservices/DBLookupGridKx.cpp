@@ -3,6 +3,7 @@
 
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
+#include "editors/FieldTextKx.h"
 #include "gridbase/GridAppearanceKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/SpecRowKx.h"
@@ -810,14 +811,17 @@ void TDBLookupGridKx::UpdateListPosition() {
 void TDBLookupGridKx::SelectKeyValue(const Variant& Value) {
     if (FMasterFields.empty()) {
         SetKeyValue(Value);
+    } else if (!FieldsHoldValueKx(FMasterFields, Value)) {
+        // A key its data field would cut or change is refused before the record enters its edit;
+        // the list goes back to the key kept.
+        MessageBeep(0);
+        LocateKey();
+        UpdateListPosition();
+        SyncKeyRow();
+        Invalidate();
+        return;
     } else if (FDataLink->Edit()) {
-        if (FMasterFields.size() == 1) {
-            FMasterFields.front()->SetValue(Value);
-        } else {
-            for (std::size_t I = 0; I < FMasterFields.size(); ++I) {
-                FMasterFields[I]->SetValue(Value.IsArray() ? Value.GetElement(static_cast<int>(I)) : Value);
-            }
-        }
+        WriteFieldsValueKx(FMasterFields, Value);
     }
     SyncKeyRow();
     Invalidate();

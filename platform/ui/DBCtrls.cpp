@@ -4,6 +4,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldWriteHook.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/GraphicsObjects.h"
@@ -207,7 +208,7 @@ void TDBEdit::EditingChange(TObject* Sender) {
 }
 
 void TDBEdit::UpdateData(TObject* Sender) {
-    FDataLink->Field()->SetText(Text());
+    WriteUserFieldText(FDataLink->Field(), Text());
 }
 
 void TDBEdit::SetFocused(bool Value) {
@@ -335,7 +336,7 @@ void TDBMemo::EditingChange(TObject* Sender) {
 }
 
 void TDBMemo::UpdateData(TObject* Sender) {
-    FDataLink->Field()->SetAsString(Text());
+    WriteUserFieldText(FDataLink->Field(), Text());
 }
 
 void TDBMemo::Change() {
@@ -471,11 +472,11 @@ void TDBCheckBox::DataChange(TObject* Sender) {
 void TDBCheckBox::UpdateData(TObject* Sender) {
     TField* F = FDataLink->Field();
     if (FState == cbGrayed) {
-        F->Clear();
+        WriteUserFieldValue(F, Null());
     } else if (F->DataType() == ftBoolean) {
-        F->SetAsBoolean(FState == cbChecked);
+        WriteUserFieldValue(F, Variant(FState == cbChecked));
     } else {
-        F->SetText(FirstValue(FState == cbChecked ? FValueChecked : FValueUnchecked));
+        WriteUserFieldText(F, FirstValue(FState == cbChecked ? FValueChecked : FValueUnchecked));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "gridbase/DropDownFormParamsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/SpeedButtonsKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
@@ -337,10 +338,11 @@ struct TextEditorCall {
     static inline String Seen;
     static inline bool ReadOnly = false;
     static inline bool Accept = true;
+    static inline String Result = u"edited";
     static bool Proc(String& Text, const TRect&, bool AReadOnly) {
         Seen = Text;
         ReadOnly = AReadOnly;
-        Text = u"edited";
+        Text = Result;
         return Accept;
     }
 };
@@ -371,6 +373,7 @@ protected:
         TextEditorCall::Seen.clear();
         TextEditorCall::ReadOnly = false;
         TextEditorCall::Accept = true;
+        TextEditorCall::Result = u"edited";
         DefaultEditPictureProcKx = &GrowPicture;
         // No default drop-down form, whatever an earlier test's unit start-up installed.
         OldFormClass = std::exchange(DefaultDropDownEditorFormClassKx, nullptr);
@@ -436,6 +439,33 @@ TEST_F(DefaultActionFixture, TheEllipsisEditsTextReadOnlyWhenTheCellMayNotChange
     EXPECT_TRUE(TextEditorCall::ReadOnly);
     EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Ann");
+}
+
+// Regression: without a cell editor the dialog's text went into the field through its own SetText,
+// which cuts a string to its size: 26 characters handed back, 20 stored, and the record left in
+// edit. A text the field would cut is refused with a beep before the record enters its edit.
+TEST_F(DefaultActionFixture, ATextHandedBackWithoutAnEditorThatTheFieldWouldCutIsRefused) {
+    const struct {
+        const char16_t* Handed;
+        bool Stored;
+    } Cases[] = {
+        {u"abcdefghijklmnopqrstuvwxyz", false},
+        {u"abcdefghijklmnopqrstu", false},
+        {u"abcdefghijklmnopqrst", true},
+        {u"", true},
+    };
+    TDBAxisGridKxCenter& Center = *GlobalAxisGridCenter();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Handed));
+        TextEditorCall::Result = C.Handed;
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { Run(Center, NameBar, ebsEllipsisKx, false); });
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Stored ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+        EXPECT_EQ(Table->State(), C.Stored ? dsEdit : dsBrowse);
+        EXPECT_EQ(Utf16ToUtf8(Table->FieldByName(u"Name")->AsString()), Utf16ToUtf8(C.Stored ? C.Handed : u"Ann"));
+        Table->Cancel();
+    }
 }
 
 // The base grid's editor with the texts the axis grid's own editor would take.

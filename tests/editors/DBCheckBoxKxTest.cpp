@@ -3,7 +3,10 @@
 #include "editors/DBCheckBoxKx.h"
 
 #include "EditorsTestSupport.h"
+#include "memtable/MemTableKx.h"
 #include "platform/ui/WinApi.h"
+
+#include <tuple>
 
 namespace kx::test {
 namespace {
@@ -90,6 +93,65 @@ TEST_F(DBCheckBoxKxTest, ATextFieldIsShownAndWrittenThroughTheValueLists) {
     Box->SetChecked(false);
     Table->Post();
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"N");
+}
+
+// Regression: on a string field the box wrote its checked text with the field's own SetAsString,
+// which cuts it to the field's size and turns a character an 8-bit field lacks into "?": "True" in
+// a string of 3 stored "Tru", "Checked" in a wide string of 6 "Checke", "✓ yes" in an 8-bit string
+// "? yes", and the box then showed grey. A tick whose text the field would change beeps: the box
+// keeps its state, the field its value and the record is not put in edit.
+TEST_F(DBCheckBoxKxTest, ATickWhoseTextTheFieldWouldChangeIsRefused) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Checked;
+        bool Refused;
+    } Cases[] = {
+        {u"Ansi3", u"True", true},      {u"Wide6", u"Checked", true}, {u"Ansi10", u"✓ yes", true},
+        {u"Ansi3", u"Yes", false},      {u"Wide6", u"✓ yes", false},  {u"Ansi10", u"yes", false},
+        {u"Wide6", u"Chosen;C", false},
+    };
+    TMemTableKx* Texts = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Texts->MemTableData()->DataStruct();
+    for (const auto& [Name, Type, Size] :
+         {std::tuple{u"Ansi3", fdtStringKx, 3}, std::tuple{u"Wide6", fdtWideStringKx, 6},
+          std::tuple{u"Ansi10", fdtStringKx, 10}}) {
+        auto* Field = Struct->CreateField<TMTStringDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetStringDataType(Type);
+        Field->SetSize(Size);
+    }
+    Texts->Open();
+    Texts->Append();
+    for (const char16_t* Name : {u"Ansi3", u"Wide6", u"Ansi10"}) {
+        Texts->FieldByName(Name)->SetAsString(u"no");
+    }
+    Texts->Post();
+    Source->SetDataSet(Texts);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Checked));
+        TDBCheckBoxKx* Box = PutCheck(C.Field);
+        Box->SetValueChecked(C.Checked);
+        Box->SetValueUnchecked(u"no");
+        ASSERT_EQ(Box->State(), cbUnchecked);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        ClickBox(Box);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Refused ? 1 : 0);
+        EXPECT_EQ(Box->State(), C.Refused ? cbUnchecked : cbChecked);
+        EXPECT_EQ(Texts->State(), C.Refused ? dsBrowse : dsEdit);
+        if (!C.Refused) {
+            Texts->Post();
+        }
+        const String First = String(C.Checked).substr(0, String(C.Checked).find(u';'));
+        EXPECT_EQ(Utf16ToUtf8(Texts->FieldByName(C.Field)->AsString()), Utf16ToUtf8(C.Refused ? u"no" : First));
+        Texts->Edit();
+        Texts->FieldByName(C.Field)->SetAsString(u"no");
+        Texts->Post();
+        Box->Free();
+    }
+    Source->SetDataSet(Table);
+    Texts->Free();
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(DBCheckBoxKxTest, AnUnboundStateIsStoredOnlyWhenNotUnchecked) {

@@ -19,6 +19,29 @@
 namespace kx::test {
 namespace {
 
+// A table of one row, every field Null, whose fields are named after the number kinds they hold:
+// Integer, Largeint, Float, Single, Currency, and Bcd of 18 digits with 4 places.
+TMemTableKx* MakeCalculatorKindsTable() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Kinds[] = {
+        {u"Integer", fdtIntegerKx}, {u"Largeint", fdtLargeintKx}, {u"Float", fdtFloatKx},
+        {u"Single", fdtSingleKx},   {u"Currency", fdtCurrencyKx}, {u"Bcd", fdtBCDKx}};
+    for (const auto& [Name, Kind] : Kinds) {
+        auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetNumericDataType(Kind);
+        if (Kind == fdtBCDKx) {
+            Field->SetPrecision(18);
+            Field->SetSize(4);
+        }
+    }
+    Table->Open();
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
 class DBNumberEditKxTest : public EditorsFixture {
 protected:
     void SetUp() override {
@@ -408,6 +431,62 @@ TEST_F(DBNumberEditKxTest, MendedCalculatorCasesInTheDropDown) {
     Stroke(VK_RETURN);
     Stroke(VK_RETURN);
     EXPECT_DOUBLE_EQ(Box->Value().AsDouble(), 5);
+}
+
+// Regression: the calculator's result went into the box as a double and reached the field through
+// its own conversion, which rounds to a whole number, to Currency's four places or to a single:
+// 5/2 showed 2,5 and an Integer stored 2, -7/2 stored -4, 1/3 stored 0 (0,3333 in Currency and
+// BCD), 16777217 in a Single stored 16777216 (1/3 a single's 0,33333334), without a word. A result the field would
+// change is refused with a beep as the calculator closes: the box and the field keep their value.
+TEST_F(DBNumberEditKxTest, ACalculatorResultTheFieldWouldChangeIsRefused) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Keys; // typed into the cleared calculator, then Enter until it closes
+        double Stored;        // NAN: refused, the field keeps 7
+    } Cases[] = {
+        {u"Integer", u"5/2", NAN},     {u"Integer", u"0-7/2", NAN},
+        {u"Integer", u"1/3", NAN},     {u"Integer", u"6/2", 3},
+        {u"Largeint", u"5/2", NAN},    {u"Largeint", u"0-7/2", NAN},
+        {u"Largeint", u"1/3", NAN},    {u"Largeint", u"0-8/2", -4},
+        {u"Currency", u"1/3", NAN},    {u"Currency", u"5/2", 2.5},
+        {u"Currency", u"0-7/2", -3.5}, {u"Bcd", u"1/3", NAN},
+        {u"Bcd", u"1/8", 0.125},       {u"Single", u"1/3", NAN},
+        {u"Single", u"16777217", NAN}, {u"Single", u"16777216", 16777216},
+        {u"Float", u"0-7/2", -3.5},
+    };
+    TMemTableKx* Numbers = MakeCalculatorKindsTable();
+    TDataSource* NumberSource = New<TDataSource>(nullptr);
+    NumberSource->SetDataSet(Numbers);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Keys));
+        Numbers->Edit();
+        Numbers->FieldByName(C.Field)->SetAsInteger(7);
+        Numbers->Post();
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDecimalPlaces(20);
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(C.Field);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Box->DropDown();
+        Type(String(u"C") + C.Keys);
+        for (int Enter = 0; Enter < 2 && Box->CalculatorVisible(); ++Enter) {
+            Stroke(VK_RETURN);
+        }
+        EXPECT_FALSE(Box->CalculatorVisible());
+        const bool Refused = std::isnan(C.Stored);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        if (Refused) {
+            EXPECT_EQ(Box->EditText(), u"7");
+        }
+        Box->UpdateData();
+        EXPECT_EQ(Numbers->FieldByName(C.Field)->AsFloat(), Refused ? 7 : C.Stored);
+        Numbers->Cancel();
+        Box->Free();
+    }
+    NumberSource->Free();
+    Numbers->Free();
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(DBNumberEditKxTest, PassingThroughABoundBoxEntersNoEdit) {

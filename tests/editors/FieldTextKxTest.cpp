@@ -4,10 +4,16 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/FieldTextKx.h"
+#include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/StdEdit.h"
+#include "platform/ui/WinApi.h"
+
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -100,6 +106,180 @@ TEST_F(FieldTextKxTest, ATextEveryStringKindWouldChangeIsRefused) {
         Box->Free();
         Other->Free();
     }
+}
+
+// A table with one field of every type for which the platform's registry names a field class and
+// the table engine keeps values, named "F" and the type's number; one row, every field Null.
+TMemTableKx* MakeRegistryTable() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (int T = 0; T <= static_cast<int>(ftSingle); ++T) {
+        const TFieldType Type = static_cast<TFieldType>(T);
+        // An interface holds no value a user gives; the engine keeps an Oracle time stamp as a plain one.
+        if (DefaultFieldClass(Type) == nullptr || DataFieldClassForType(Type) == nullptr || Type == ftInterface ||
+            Type == ftIDispatch || Type == ftOraTimeStamp) {
+            continue;
+        }
+        TMTDataFieldKx* Field = Struct->CreateField(*DataFieldClassForType(Type));
+        Field->AssignDataType(Type);
+        Field->SetFieldName(u"F" + IntToStr(T));
+    }
+    Table->Open();
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+Variant Int64Value(Int64 Value) {
+    return Variant(static_cast<long long>(Value));
+}
+
+struct THoldCase {
+    TFieldType Type;
+    Variant Value;
+    const char16_t* Text; // the field's edit text after the write; nullptr: refused
+};
+
+// Where the expected texts come from (the editors' locale: "," before decimals): an integer field
+// holds whole numbers within its type, a float field what its double reads back as, Currency and
+// BCD four decimals (Currency in a double, whose steps near 9E14 are 0,125), a Single what its
+// float reads back as, dates 01.01.0001 to 31.12.9999.
+std::vector<THoldCase> HoldCases() {
+    const double Third = 1.0 / 3.0;
+    return {
+        {ftInteger, Variant(2.5), nullptr},
+        {ftInteger, Variant(-3.5), nullptr},
+        {ftInteger, Variant(Third), nullptr},
+        {ftInteger, Variant(String(u"2,5")), nullptr},
+        {ftInteger, Variant(3.0), u"3"},
+        {ftInteger, Variant(String(u" 42 ")), u"42"},
+        {ftSmallint, Variant(2.5), nullptr},
+        {ftWord, Variant(7), u"7"},
+        {ftLargeint, Variant(2.5), nullptr},
+        {ftLargeint, Variant(Third), nullptr},
+        {ftLargeint, Int64Value(9007199254740993), u"9007199254740993"},
+        {ftLargeint, Variant(1e17), u"100000000000000000"},
+        {ftFloat, Variant(Third), u"0,3333333333333333"},
+        {ftFloat, Int64Value(9007199254740993), nullptr},
+        {ftFloat, Variant(Currency::FromScaled(1)), u"0,0001"},
+        {ftExtended, Int64Value(9007199254740993), nullptr},
+        {ftCurrency, Variant(Third), nullptr},
+        {ftCurrency, Variant(Currency::FromScaled(9000000000000001234)), nullptr},
+        {ftCurrency, Variant(2.5), u"2,5"},
+        {ftSingle, Variant(16777217.0), nullptr},
+        {ftSingle, Variant(Third), nullptr},
+        {ftSingle, Variant(16777216.0), u"16777216"},
+        {ftSingle, Variant(0.5), u"0,5"},
+        {ftSingle, Variant(static_cast<double>(0.1f)), u"0,1"},
+        {ftSingle, Variant(0.1), u"0,1"},
+        {ftSingle, Variant(0.3), u"0,3"},
+        {ftSingle, Variant(static_cast<double>(0.1f) + 1e-12), nullptr},
+        {ftBCD, Variant(Third), nullptr},
+        {ftBCD, Variant(0.125), u"0,125"},
+        {ftBCD, Variant(Currency::FromScaled(-35000)), u"-3,5"},
+        {ftBoolean, Variant(2), nullptr},
+        {ftBoolean, Variant(1), u"True"},
+        {ftBoolean, Variant(false), u"False"},
+        {ftDate, Variant(1e7), nullptr},
+        {ftDateTime, Variant(-700000.0), nullptr},
+        {ftTimeStamp, Variant(1e7), nullptr},
+        {ftMemo, Variant(String(u"a中b")), nullptr},
+        {ftWideMemo, Variant(String(u"a中b")), u"(WIDEMEMO)"},
+        {ftGuid, Variant(String(39, u'0')), nullptr},
+        {ftVariant, Variant(2.5), u"2,5"},
+        {ftInteger, Null(), u""},
+    };
+}
+
+// The routine's verdict over the field classes of the platform's registry: a number is judged by
+// its exact digits, so 2,5 and -3,5 in whole-number fields, 1/3 past Currency's and BCD's places,
+// 16777217 in a Single and 2^53 + 1 in a double are refused with a beep, nothing written; what is
+// taken reads back as given.
+TEST_F(FieldTextKxTest, EveryFieldClassOfTheRegistryStoresAValueAsGivenOrBeeps) {
+    TMemTableKx* Registry = MakeRegistryTable();
+    for (const THoldCase& C : HoldCases()) {
+        const String Name = u"F" + IntToStr(static_cast<int>(C.Type));
+        SCOPED_TRACE(Utf16ToUtf8(Name + u" " + VarToStrSafe(C.Value)));
+        TField* Field = Registry->FieldByName(Name);
+        ASSERT_EQ(&Field->ClassType(), DefaultFieldClass(C.Type));
+        EXPECT_EQ(FieldHoldsValueKx(Field, C.Value), C.Text != nullptr);
+        Registry->Edit();
+        const String Before = Field->Text();
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { WriteFieldValueKx(Field, C.Value); });
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Text != nullptr ? 0 : 1);
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Text != nullptr ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(Utf16ToUtf8(Field->Text()), Utf16ToUtf8(C.Text != nullptr ? String(C.Text) : Before));
+        Registry->Cancel();
+    }
+    Registry->Free();
+}
+
+// Regression: the platform's own data-aware edit, memo and check box wrote with the field's
+// SetText and SetAsString, which cut a text to the field's size and turn a character its 8-bit
+// code page lacks into "?": "abcdefgh" in a string of 6 stored "abcdef", "a中b" "a?b", a check box's
+// "Checked" "Checke". They write through the one routine: a beep, and the post refused.
+TEST_F(FieldTextKxTest, ThePlatformsOwnControlsWriteThroughTheRoutine) {
+    const struct {
+        const char16_t* Control;
+        const char16_t* Field;
+        const char16_t* Given;
+        bool Held;
+    } Cases[] = {
+        {u"edit", u"Ansi", u"abcdefgh", false}, {u"edit", u"Ansi", u"a中b", false},
+        {u"edit", u"Wide", u"a中b", true},      {u"memo", u"Ansi", u"abcdefgh", false},
+        {u"memo", u"Fixed", u"a中b", false},    {u"memo", u"Wide", u"abcdef", true},
+        {u"check", u"Wide", u"Checked", false}, {u"check", u"Ansi", u"On", true},
+    };
+    TForm* Host = New<TForm>(nullptr);
+    Host->SetFormBorderStyle(bsNone);
+    Host->SetBounds(40, 300, 320, 200);
+    Host->Show();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Control) + u" " + C.Field + u" " + C.Given));
+        TField* Field = Strings->FieldByName(C.Field);
+        Strings->Edit();
+        Field->SetAsString(u"old");
+        Strings->Post();
+        TWinControl* Control = nullptr;
+        if (String(C.Control) == u"edit") {
+            auto* Edit = New<TDBEdit>(Host);
+            Edit->SetParent(Host);
+            Edit->SetDataSource(StringSource);
+            Edit->SetDataField(C.Field);
+            Control = Edit;
+        } else if (String(C.Control) == u"memo") {
+            auto* Memo = New<TDBMemo>(Host);
+            Memo->SetParent(Host);
+            Memo->SetDataSource(StringSource);
+            Memo->SetDataField(C.Field);
+            Control = Memo;
+        } else {
+            auto* Check = New<TDBCheckBox>(Host);
+            Check->SetParent(Host);
+            Check->SetValueChecked(C.Given);
+            Check->SetValueUnchecked(u"old");
+            Check->SetDataSource(StringSource);
+            Check->SetDataField(C.Field);
+            Control = Check;
+        }
+        Control->SetBounds(10, 10, 200, 60);
+        Focus(Control);
+        if (String(C.Control) == u"check") {
+            Stroke(VK_SPACE);
+        } else {
+            static_cast<TCustomEdit*>(Control)->SelectAll();
+            Type(C.Given);
+        }
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { Strings->Post(); });
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Held ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Held ? 0 : 1);
+        Strings->Cancel();
+        EXPECT_EQ(Utf16ToUtf8(Field->AsString()), Utf16ToUtf8(C.Held ? C.Given : u"old"));
+        Control->Free();
+    }
+    Host->Free();
 }
 
 } // namespace

@@ -3,8 +3,12 @@
 #include "gridbase/DynVarsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/DataLink.h"
+#include "platform/db/Field.h"
+#include "platform/db/FieldWriteHook.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Unicode.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/PlatformInit.h"
 #include "platform/ui/StdEdit.h"
@@ -270,6 +274,52 @@ TEST_F(DropDownFormParamsKxTest, AssignBackEditsAndPostsABrowsingDatasetAndOnlyS
     EXPECT_EQ(Table->State(), dsInsert) << "left inserting";
     EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"new");
     Table->Cancel();
+}
+
+// Stands for the application's one routine of a user's value: it holds texts of up to 4 characters.
+struct ShortTextWriters {
+    static inline std::vector<String> Written;
+    static void Text(TField* Field, const String& Text) { Field->SetText(Text); }
+    static void Value(TField* Field, const Variant& Value) {
+        Written.push_back(VarToStr(Value));
+        Field->SetValue(Value);
+    }
+    static bool Holds(const TField*, const Variant& Value) { return VarToStr(Value).size() <= 4; }
+};
+
+// Regression: the values a drop-down form hands back to named fields went in through the fields'
+// own SetValue, around the check every other way passes: a value its field would cut was stored cut.
+// They go through the application's routine, checked all before the record is touched: one refused
+// beeps, and the record is as it was.
+TEST_F(DropDownFormParamsKxTest, AssignBackWritesThroughTheApplicationsRoutineAndChecksFirst) {
+    const TFieldWritersKx Previous =
+        SetUserFieldWriters({&ShortTextWriters::Text, &ShortTextWriters::Value, &ShortTextWriters::Holds});
+    ShortTextWriters::Written.clear();
+    Params->FDataLink = Link;
+    Params->SetDropDownForm(Shared);
+    Params->SetAssignBackFieldNames(u"ID;Name");
+    const struct {
+        const char16_t* Name;
+        bool Stored;
+    } Cases[] = {{u"picked", false}, {u"pick", true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Name));
+        ShortTextWriters::Written.clear();
+        const String Before = Table->FieldByName(u"Name")->AsString();
+        ASSERT_TRUE(Show());
+        Shared->Bag->CreateDynVar(u"ID", Variant(7));
+        Shared->Bag->CreateDynVar(u"Name", Variant(String(C.Name)));
+        const int Beeps = HeadlessBackend().BeepCount();
+        Shared->CloseUp(true);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored ? 0 : 1);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        const std::vector<String> Written =
+            C.Stored ? std::vector<String>{u"7", String(C.Name)} : std::vector<String>{};
+        EXPECT_EQ(ShortTextWriters::Written, Written);
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), C.Stored ? String(C.Name) : Before);
+        EXPECT_TRUE(Errors.empty());
+    }
+    SetUserFieldWriters(Previous);
 }
 
 TEST_F(DropDownFormParamsKxTest, CustomValuesWithoutAssignBackNamesWriteNothingBack) {

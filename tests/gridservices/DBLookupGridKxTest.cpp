@@ -468,6 +468,49 @@ TEST_F(LookupGridTest, LookupModeTakesItsListFromTheLookupField) {
     EXPECT_EQ(G->SelectedItem(), u"Gamma");
 }
 
+// Regression: a key chosen in the grid went into its data field through the field's own SetValue,
+// which cuts a text to its size: "Theta" chosen stored "Thet" in a code of 4. A key the field would
+// cut is refused with a beep: the field keeps its key, the record is not put in edit and the list
+// goes back to the key kept.
+TEST_F(LookupGridTest, AKeyItsDataFieldWouldCutIsRefused) {
+    TMemTableKx* Chosen = MakeTable(u"Chosen");
+    TScopeExit FreeChosen([Chosen] { Chosen->Free(); });
+    AddString(Chosen, u"Code", 4, false);
+    Chosen->Open();
+    Chosen->Append();
+    Chosen->FieldByName(u"Code")->SetAsString(u"Zeta");
+    Chosen->Post();
+    TOwnedPtr<TDataSource> ChosenSource(New<TDataSource>(nullptr));
+    ChosenSource->SetDataSet(Chosen);
+    Grid->SetKeyField(u"Name");
+    Grid->SetBoundDataSource(ChosenSource.get());
+    Grid->SetDataField(u"Code");
+    ASSERT_EQ(Grid->SelectedItem(), u"Zeta");
+    // The list goes on Zeta, Eta, Theta, Iota, in a code of 4.
+    const struct {
+        Word Key;
+        const char16_t* Stored;
+        bool Refused;
+    } Steps[] = {{VK_DOWN, u"Eta", false},
+                 {VK_DOWN, u"Eta", true},
+                 {VK_UP, u"Zeta", false},
+                 {VK_END, u"Iota", false},
+                 {VK_UP, u"Iota", true}};
+    for (const auto& S : Steps) {
+        SCOPED_TRACE(Utf16ToUtf8(S.Stored) + (S.Refused ? " kept" : " chosen"));
+        const int Beeps = HeadlessBackend().BeepCount();
+        Key(S.Key);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, S.Refused ? 1 : 0);
+        EXPECT_EQ(Utf16ToUtf8(Chosen->FieldByName(u"Code")->AsString()), Utf16ToUtf8(S.Stored));
+        EXPECT_EQ(Chosen->State(), S.Refused ? dsBrowse : dsEdit);
+        EXPECT_EQ(Utf16ToUtf8(Grid->SelectedItem()), Utf16ToUtf8(S.Stored));
+        if (!S.Refused) {
+            Chosen->Post();
+        }
+    }
+    Grid->SetBoundDataSource(nullptr);
+}
+
 // A list dataset linked to the bound source makes a circle.
 TEST_F(LookupGridTest, ACircularLinkIsRefused) {
     TOwnedPtr<TDataSource> Bound(New<TDataSource>(nullptr));

@@ -6,6 +6,7 @@
 #include "ArrayDataSet.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldWriteHook.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Unicode.h"
@@ -13,6 +14,9 @@
 #include "platform/ui/PlatformInit.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -250,6 +254,53 @@ TEST_F(UiDBCtrlsTest, RightToLeftAlignmentOnlyWhereTheFieldKeepsTheDefault) {
         Edit->SetBiDiMode(C.Mode);
         EXPECT_EQ(DBUseRightToLeftAlignment(Edit, C.Field), C.Expected);
     }
+}
+
+// What the installed writers were handed, in order.
+struct WriterCalls {
+    static inline std::vector<std::string> Seen;
+    static void Text(TField* Field, const String& Text) {
+        Seen.push_back(Utf16ToUtf8(Field->FieldName() + u" text " + Text));
+        Field->SetText(Text);
+    }
+    static void Value(TField* Field, const Variant& Value) {
+        Seen.push_back(Utf16ToUtf8(Field->FieldName() + u" value " + (Value.IsNull() ? u"Null" : VarToStr(Value))));
+        Field->SetValue(Value);
+    }
+    static bool Holds(const TField*, const Variant&) { return true; }
+};
+
+// The edit, the memo and the check box write a user's value through the writers an application
+// installs, so that its one check of such values holds for them too; without any, the field's own.
+TEST_F(UiDBCtrlsTest, TheControlsWriteThroughTheInstalledWriters) {
+    auto* Memo = New<TDBMemo>(Form);
+    Memo->SetParent(Form);
+    Memo->SetBounds(140, 10, 150, 80);
+    Memo->SetDataSource(Source);
+    Memo->SetDataField(u"Answer");
+    auto* Box = New<TDBCheckBox>(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(10, 70, 120, 17);
+    Box->SetDataSource(Source);
+    Box->SetDataField(u"Flag");
+    WriterCalls::Seen.clear();
+    const TFieldWritersKx Previous =
+        SetUserFieldWriters({&WriterCalls::Text, &WriterCalls::Value, &WriterCalls::Holds});
+    Focus(Edit);
+    Edit->SelectAll();
+    Type(u"uno");
+    Focus(Memo);
+    Memo->SelectAll();
+    Type(u"Si");
+    Focus(Box);
+    HeadlessBackend().KeyStroke(VK_SPACE);
+    Application()->ProcessMessages();
+    Table->Post();
+    SetUserFieldWriters(Previous);
+    const std::vector<std::string> Expected = {"Name text uno", "Answer text Si", "Flag value False"};
+    EXPECT_EQ(WriterCalls::Seen, Expected);
+    EXPECT_EQ(Table->Rows()[0].Values[1].AsString(), u"uno");
+    EXPECT_EQ(Table->Rows()[0].Values[3].AsString(), u"Si");
 }
 
 } // namespace
