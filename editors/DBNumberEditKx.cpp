@@ -155,15 +155,10 @@ bool TCustomDBNumberEditKx::IsIntegerField() const {
     return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
 }
 
-// A whole-number field stores no fraction, a BCD field no place past its scale: either would cut
-// one without a word, so the box takes none.
+// A whole-number field stores no fraction: it would cut one without a word, so the box takes none.
+// A BCD field's scale is its reading's (ReadFieldNumberText) to keep.
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    unsigned Places = IsIntegerField() ? 0u : FDecimalPlaces;
-    const TField* F = Field();
-    if (dynamic_cast<const TBCDField*>(F) != nullptr || dynamic_cast<const TFMTBCDField*>(F) != nullptr) {
-        Places = std::min(Places, static_cast<unsigned>(std::max(F->Size(), 0)));
-    }
-    return TNumberLimitsKx{FMinValue, FMaxValue, Places, IsExactField(F)};
+    return TNumberLimitsKx{FMinValue, FMaxValue, IsIntegerField() ? 0u : FDecimalPlaces, IsExactField(Field())};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {
