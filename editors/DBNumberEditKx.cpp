@@ -394,11 +394,12 @@ Variant TCustomDBNumberEditKx::LimitedValue(const Variant& Value, const TNumberL
     if (Held == Given) {
         return Value;
     }
+    // A limit past what the kind holds leaves the value as it is.
     if (VarTypeIsInteger(VarType(Value))) {
-        return Variant(static_cast<long long>(Held));
+        return std::fabs(Held) < 9.2e18L ? Variant(static_cast<long long>(Held)) : Value;
     }
     if (VarIsType(Value, varCurrency)) {
-        return Variant(Currency::FromScaled(static_cast<Int64>(std::llround(Held * 10000.0L))));
+        return std::fabs(Held) < 9.2e14L ? Variant(Currency::FromScaled(std::llround(Held * 10000.0L))) : Value;
     }
     return VarFMTBcdCreate(DoubleToBcd(static_cast<double>(Held)));
 }
