@@ -24,7 +24,7 @@ namespace {
 
 enum class TCellKind { Plain, PickList, Checkbox };
 enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked };
-enum class TCellFinish { Post, Cancel, Undo };
+using TCellFinish = TWayOutcome::TFinish;
 
 const char* CellWayName(TCellWay Way) {
     constexpr const char* Names[] = {"typed",      "pasted", "edited again", "the next of its pick list",
@@ -295,31 +295,17 @@ protected:
             Table->Cancel();
         }
         Application()->ProcessMessages();
-        const bool Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
-        const bool Unchanged = Snapshot(*Field, Kind.Kind) == Held;
-        const std::string Stored = Utf16ToUtf8(Snapshot(*Field, Kind.Kind)) + " (held " + Utf16ToUtf8(Held) +
-                                   ", shown \"" + Utf16ToUtf8(Shown) + "\", given \"" + Utf16ToUtf8(Given) + "\")";
-        if (Finish == TCellFinish::Cancel || !Offered) {
-            return Unchanged ? std::string() : "cancelled, yet stored " + Stored;
-        }
-        if (Way == TCellWay::EditedAgain) {
-            return Unchanged || (Told && Holds(*Field, Kind.Kind, Shown))
-                       ? std::string()
-                       : "an edit of the shown text stored " + Stored;
-        }
-        if (Finish == TCellFinish::Post && !Given.empty() && Holds(*Field, Kind.Kind, Given)) {
-            return std::string();
-        }
-        if (Finish == TCellFinish::Undo && (Unchanged || Holds(*Field, Kind.Kind, Shown))) {
-            return std::string();
-        }
-        if (Told && (Unchanged || Holds(*Field, Kind.Kind, Shown))) {
-            return std::string();
-        }
-        if (Unchanged) {
-            return "stored nothing and told nothing: " + Stored;
-        }
-        return std::string(Told ? "with" : "without") + " a word stored " + Stored;
+        TWayOutcome Outcome;
+        Outcome.Finish = Finish;
+        Outcome.Offered = Offered;
+        Outcome.EditedAgain = Way == TCellWay::EditedAgain;
+        Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        Outcome.Held = Held;
+        Outcome.Given = Given;
+        Outcome.GivenStored = !Given.empty() && Holds(*Field, Kind.Kind, Given);
+        Outcome.Shown = Shown;
+        Outcome.ShownLeft = Shown;
+        return WayVerdict(*Field, Kind.Kind, Outcome);
     }
 
     // Two of the kind's texts, drawn from State: every text of a kind is given in some cell of it.

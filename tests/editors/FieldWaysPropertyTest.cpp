@@ -54,7 +54,7 @@ enum class TWayIn {
     Ticked,
     EditedAgain
 };
-enum class TFinish { Post, Cancel, Undo };
+using TFinish = TWayOutcome::TFinish;
 
 const char* WayName(TWayIn Way) {
     switch (Way) {
@@ -353,35 +353,17 @@ protected:
         }
         Application()->ProcessMessages();
         FreeControls();
-        const bool Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
-        const bool Unchanged = Snapshot(*Field, Kind.Kind) == Held;
-        const std::string Stored = Utf16ToUtf8(Snapshot(*Field, Kind.Kind)) + " (held " + Utf16ToUtf8(Held) +
-                                   ", shown \"" + Utf16ToUtf8(Shown) + "\", given \"" + Utf16ToUtf8(Given) + "\")";
-        if (Finish == TFinish::Cancel) {
-            return Unchanged ? std::string() : "cancelled, yet stored " + Stored;
-        }
-        // An edit that changes nothing, and a tick left grey, store nothing new.
-        if (Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty())) {
-            return Unchanged || (Told && Holds(*Field, Kind.Kind, Shown))
-                       ? std::string()
-                       : "an edit of the shown text stored " + Stored;
-        }
-        const bool GivenStored =
-            Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
-        if (Finish == TFinish::Post && GivenStored) {
-            return std::string();
-        }
-        if (Finish == TFinish::Undo &&
-            (Unchanged || Holds(*Field, Kind.Kind, Shown) || Holds(*Field, Kind.Kind, ShownLeft))) {
-            return std::string();
-        }
-        if (Told && (Unchanged || Holds(*Field, Kind.Kind, Shown))) {
-            return std::string();
-        }
-        if (Unchanged) {
-            return "stored nothing and told nothing: " + Stored;
-        }
-        return std::string(Told ? "with" : "without") + " a word stored " + Stored;
+        TWayOutcome Outcome;
+        Outcome.Finish = static_cast<TWayOutcome::TFinish>(Finish);
+        // An edit that changes nothing, and a tick left grey, give nothing new.
+        Outcome.EditedAgain = Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty());
+        Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        Outcome.Held = Held;
+        Outcome.Given = Given;
+        Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
+        Outcome.Shown = Shown;
+        Outcome.ShownLeft = Finish == TFinish::Undo ? ShownLeft : Shown;
+        return WayVerdict(*Field, Kind.Kind, Outcome);
     }
 
     std::vector<String> TextsFor(const TFieldKind& Kind, std::uint64_t& State) const {

@@ -338,4 +338,49 @@ inline void ResetFieldClasses(TDataSet& Data, const std::vector<TFieldKind>& Kin
     Data.Post();
 }
 
+// ---- the verdict on one row
+
+// What one row of a walk saw. Shown is the control's text before it was left, ShownLeft after (a
+// masked box completes a half-typed date on leaving); GivenStored whether the field holds the value
+// given (an empty Given: none was).
+struct TWayOutcome {
+    enum class TFinish { Post, Cancel, Undo };
+    TFinish Finish = TFinish::Post;
+    bool Offered = true;      // false: the control offers no such way, so nothing may change
+    bool EditedAgain = false; // the control's own text edited back to itself: nothing new is given
+    bool Told = false;        // a beep or an error box
+    String Held;              // the field's Snapshot before the row
+    String Given;
+    bool GivenStored = false;
+    String Shown;
+    String ShownLeft;
+};
+
+// Empty when the row holds: the field stores the value given, or the user was told and the field
+// holds what it held or what the control showed; a cancel changes nothing. Else what went wrong.
+inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOutcome& Row) {
+    const String Now = Snapshot(Field, Kind);
+    const bool Unchanged = Now == Row.Held;
+    const bool HoldsShown = Holds(Field, Kind, Row.Shown) || Holds(Field, Kind, Row.ShownLeft);
+    const std::string Stored = Utf16ToUtf8(Now) + " (held " + Utf16ToUtf8(Row.Held) + ", shown \"" +
+                               Utf16ToUtf8(Row.Shown) + "\", given \"" + Utf16ToUtf8(Row.Given) + "\")";
+    using TFinish = TWayOutcome::TFinish;
+    if (Row.Finish == TFinish::Cancel || !Row.Offered) {
+        return Unchanged ? std::string() : "changed with nothing given, or cancelled, yet stored " + Stored;
+    }
+    if (Row.EditedAgain) {
+        return Unchanged || (Row.Told && HoldsShown) ? std::string() : "an edit of the shown text stored " + Stored;
+    }
+    if (Row.Finish == TFinish::Post && Row.GivenStored) {
+        return std::string();
+    }
+    if ((Row.Finish == TFinish::Undo || Row.Told) && (Unchanged || HoldsShown)) {
+        return std::string();
+    }
+    if (Unchanged) {
+        return "stored nothing and told nothing: " + Stored;
+    }
+    return std::string(Row.Told ? "with" : "without") + " a word stored " + Stored;
+}
+
 } // namespace kx::test
