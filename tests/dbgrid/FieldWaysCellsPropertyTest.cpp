@@ -2,13 +2,17 @@
 // and the data grid, show a field of every class the platform's field registry makes, each in the
 // cell kinds it can take: its text, number, date or memo cell, a pick list, a check box. Each cell is
 // given a value every way it offers: typed or pasted into its editor, its own text edited again,
-// the next item of its pick list, an up-down step, a tick; then posted, cancelled or undone. The
+// handed back by the text dialog of its ellipsis where no editor is shown, the next item of its pick
+// list, an up-down step, a tick; then posted, cancelled or undone. The
 // oracle is the boxes' (FieldWaysOracle.h): the field stores the value given, or the cell told the
 // user (a beep or an error box) and the field holds what it held or what the cell showed. A step
 // adds in the field's own arithmetic, computed here apart from the grid. Each cell is given two
 // texts of its kind drawn from the seed (KX_PROPERTY_SEED, KX_PROPERTY_RUNS).
 #include "axisgrid/AxisGridInplaceEditKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
@@ -18,17 +22,23 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kx::test {
 namespace {
 
 enum class TCellKind { Plain, PickList, Checkbox };
-enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked };
+enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked, HandedBack };
 using TCellFinish = TWayOutcome::TFinish;
 
 const char* CellWayName(TCellWay Way) {
-    constexpr const char* Names[] = {"typed",      "pasted", "edited again", "the next of its pick list",
-                                     "stepped up", "ticked"};
+    constexpr const char* Names[] = {"typed",
+                                     "pasted",
+                                     "edited again",
+                                     "the next of its pick list",
+                                     "stepped up",
+                                     "ticked",
+                                     "handed back by the text dialog of its ellipsis"};
     return Names[static_cast<int>(Way)];
 }
 
@@ -43,6 +53,15 @@ bool IsSteppedType(TFieldType T) {
     return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
            T == ftFMTBcd || T == ftSingle;
 }
+
+// The text dialog hands back the text a row gives it.
+struct TTextDialog {
+    static inline String Result;
+    static bool Proc(String& Text, const TRect&, bool) {
+        Text = Result;
+        return true;
+    }
+};
 
 // One bar of both grids: a field shown as a cell of a kind.
 struct TCellBar {
@@ -63,6 +82,11 @@ protected:
     void SetUp() override {
         InitPlatform();
         InitDBGridsKxUnit();
+        // The shared default behaviour of cell buttons, whose ellipsis shows the text dialog.
+        OwnCenter = GlobalAxisGridCenter() == nullptr;
+        if (OwnCenter) {
+            InitDBAxisGridUnitKx();
+        }
         SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
         Settings = NumberLocales()[0].Settings; // ',' and no-break spaces
         Settings.DateSeparator = u'.';
@@ -101,6 +125,9 @@ protected:
         Table->Free();
         Scope.reset();
         SetErrorBoxHook(nullptr);
+        if (OwnCenter) {
+            DoneDBAxisGridUnitKx();
+        }
         DrainMessageQueue();
     }
 
@@ -245,6 +272,30 @@ protected:
             Bar->StepCellValue(1.0L);
             return Given;
         }
+        case TCellWay::HandedBack: {
+            // The ellipsis pressed where no cell editor is shown: the text dialog's result goes
+            // straight to the field.
+            OpenCell(Axis, I, false);
+            TTextDialog::Result = Text;
+            const TEditTextProcKx Old = std::exchange(DefaultEditTextProcKx, &TTextDialog::Proc);
+            TEditButtonKx* Button = Bar->EditButton();
+            const TEditButtonStyleKx Style = Button->Style();
+            Button->SetStyle(ebsEllipsisKx);
+            const auto Restore = [&] {
+                DefaultEditTextProcKx = Old;
+                Button->SetStyle(Style);
+            };
+            bool Handled = false;
+            try {
+                GridOf(Axis)->EditButtonDefaultAction(Bar, nullptr, nullptr, Button, nullptr, TRect{0, 0, 50, 20},
+                                                      false, Handled);
+            } catch (...) {
+                Restore();
+                throw;
+            }
+            Restore();
+            return Text;
+        }
         case TCellWay::Ticked: {
             OpenCell(Axis, I, false);
             Bar->StepCellValue(1.0L);
@@ -362,6 +413,9 @@ protected:
         for (const String& Text : TextsFor(*Spec.Field, State)) {
             Ways.emplace_back(TCellWay::Typed, Text);
             Ways.emplace_back(TCellWay::Pasted, Text);
+            if (Spec.Field->Kind == TValueKind::Text && Finish != TCellFinish::Undo) {
+                Ways.emplace_back(TCellWay::HandedBack, Text);
+            }
         }
         if (Finish != TCellFinish::Undo) {
             Ways.emplace_back(TCellWay::EditedAgain, String());
@@ -373,6 +427,7 @@ protected:
     }
 
     TVirtualClockScope Clock;
+    bool OwnCenter = false;
     TFormatSettings Settings;
     std::optional<TFormatSettingsScope> Scope;
     std::vector<TFieldKind> Kinds;
