@@ -37,6 +37,7 @@
 #include "tests/support/NumberTextCases.h"
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace kx::test {
@@ -397,6 +398,18 @@ protected:
         return Texts;
     }
 
+    // Count of Texts drawn from State (all when there are no more).
+    static std::vector<String> Drawn(std::vector<String> Texts, size_t Count, std::uint64_t& State) {
+        std::vector<String> Result;
+        while (Result.size() < Count && !Texts.empty()) {
+            State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+            const size_t Pick = static_cast<size_t>(State >> 33) % Texts.size();
+            Result.push_back(Texts[Pick]);
+            Texts.erase(Texts.begin() + static_cast<std::ptrdiff_t>(Pick));
+        }
+        return Result;
+    }
+
     // The ways Class offers for a field of Kind, with the texts each is given.
     std::vector<std::pair<TWayIn, String>> Ways(const TClassRef& Class, const TFieldKind& Kind, TFinish Finish,
                                                 std::uint64_t& State) const {
@@ -415,7 +428,14 @@ protected:
             }
             return Ways;
         }
-        for (const String& Text : TextsFor(Kind, State)) {
+        // A box of the kind's own (the number box on a number, the date box on a date) is given every
+        // text, a cancel one; any other box two drawn from State, so that the runs stay short and
+        // every text still reaches every box over the seeds.
+        const bool OwnKind =
+            (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number) ||
+            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind == TValueKind::Date);
+        const size_t Count = Finish == TFinish::Cancel ? 1 : OwnKind ? std::numeric_limits<size_t>::max() : 2;
+        for (const String& Text : Drawn(TextsFor(Kind, State), Count, State)) {
             Ways.emplace_back(TWayIn::Typed, Text);
             Ways.emplace_back(TWayIn::Pasted, Text);
             if (Class.InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
