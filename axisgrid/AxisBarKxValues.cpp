@@ -572,8 +572,13 @@ void TAxisBarKx::StepCellValue(long double Step) {
     }
     default:
         if (IsStepNumericType(F->DataType())) {
-            const Variant Start = F->IsNull() ? Variant(-static_cast<double>(Step)) : F->AsVariant();
-            const Variant New = Start + Variant(static_cast<double>(Step));
+            // A step adds in the field's own arithmetic: through a double a Currency cell's
+            // 900000000000000,1234 would become 900000000000001,125. A sum it cannot hold beeps.
+            Variant New = Variant(0);
+            if (!F->IsNull() && !StepFieldNumberKx(*F, F->AsVariant(), Step, New)) {
+                MessageBeep(0);
+                break;
+            }
             try {
                 StoreCellValue(Current, New, false);
             } catch (const EDatabaseError&) {

@@ -239,10 +239,20 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     }
     Variant NewValue = FValue;
     TextToValue(EditText(), NewValue, true);
+    const String Completed = IsNullish(NewValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(NewValue));
+    // Completing what was left blank is the box's help; changing what was typed would store another
+    // date than the one shown, so the text stays to be mended.
+    if (!Completed.empty() && !NormalisingKeepsTypedElements(EditText(), Completed, FDateTimeMaskPos)) {
+        MessageBeep(0);
+        SelectAll();
+        if (CanFocus()) {
+            SetFocus();
+        }
+        Abort();
+    }
     FValue = NewValue;
     // Rewriting a text that is already complete would flag the box as changed, and leaving a box in
     // which nothing was typed would then write to the field.
-    const String Completed = IsNullish(FValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(FValue));
     if (Completed == EditText() || (Completed.empty() && IsEmpty())) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Clipboard.h"
@@ -49,6 +50,55 @@ double FiniteValue(const Variant& Value) {
         throw EConvertError(u"'" + FloatToStr(D) + u"' is not a valid floating point value");
     }
     return D;
+}
+
+// A value kept in the field's own kind rather than a double: its digits are not a double's.
+bool IsExactValue(const Variant& V) {
+    return VarTypeIsInteger(VarType(V)) || VarIsType(V, varCurrency) || VarIsFMTBcd(V);
+}
+
+// For limits only: an Int64 exactly, a Currency or BCD to the nearest long double.
+long double LongDoubleOf(const Variant& V) {
+    if (VarTypeIsInteger(VarType(V))) {
+        return static_cast<long double>(V.AsInt64());
+    }
+    if (VarIsType(V, varCurrency)) {
+        return static_cast<long double>(V.AsCurrency().Scaled) / 10000.0L;
+    }
+    return V.AsDouble();
+}
+
+bool SameNumber(const Variant& A, const Variant& B) {
+    if (IsExactValue(A) || IsExactValue(B)) {
+        return BcdCompare(VarToBcd(A), VarToBcd(B)) == 0;
+    }
+    return A.AsDouble() == B.AsDouble();
+}
+
+// Every digit of an exact value, in the locale's notation with no grouping.
+String KeptNumberText(const Variant& V) {
+    if (VarTypeIsInteger(VarType(V))) {
+        return IntToStr(V.AsInt64());
+    }
+    if (VarIsType(V, varCurrency)) {
+        return BcdToStr(CurrToBcd(V.AsCurrency()));
+    }
+    return BcdToStr(VarToBcd(V));
+}
+
+// The decimal places an exact value is written with; none for a double, which the limits round.
+unsigned PlacesOf(const Variant& V) {
+    if (!IsExactValue(V)) {
+        return 0;
+    }
+    const String Text = KeptNumberText(V);
+    const size_t Point = Text.find(FormatSettings().DecimalSeparator);
+    return Point == String::npos ? 0 : static_cast<unsigned>(Text.size() - Point - 1);
+}
+
+bool IsExactField(const TField* F) {
+    return dynamic_cast<const TIntegerField*>(F) != nullptr || dynamic_cast<const TBCDField*>(F) != nullptr ||
+           dynamic_cast<const TFMTBCDField*>(F) != nullptr;
 }
 
 } // namespace
@@ -101,13 +151,14 @@ void TCustomDBNumberEditKx::CreateParams(TCreateParams& Params) {
 
 // ---- properties
 
-// An integer field stores no fraction: it would cut one without a word, so the box takes none.
 bool TCustomDBNumberEditKx::IsIntegerField() const {
     return dynamic_cast<const TIntegerField*>(Field()) != nullptr;
 }
 
+// A whole-number field stores no fraction: it would cut one without a word, so the box takes none.
+// A BCD field's scale is its reading's (ReadFieldNumberText) to keep.
 TNumberLimitsKx TCustomDBNumberEditKx::Limits() const {
-    return TNumberLimitsKx{FMinValue, FMaxValue, IsIntegerField() ? 0u : FDecimalPlaces};
+    return TNumberLimitsKx{FMinValue, FMaxValue, IsIntegerField() ? 0u : FDecimalPlaces, IsExactField(Field())};
 }
 
 void TCustomDBNumberEditKx::SetDecimalPlaces(unsigned Value) {
@@ -221,35 +272,136 @@ TAlignment TCustomDBNumberEditKx::FieldAlignment() const {
 
 // ---- texts and values
 
-String TCustomDBNumberEditKx::FormatDisplayText(double Value) const {
+// A display format or the currency format may round what it shows; an exact value whose double is
+// another number shows every digit instead.
+String TCustomDBNumberEditKx::FormatDisplayText(const Variant& Value) const {
     const String Format = DisplayFormat();
+    const bool DoubleHolds = !IsExactValue(Value) || SameNumber(Variant(Value.AsDouble()), Value);
     if (!Format.empty()) {
-        return FormatFloat(Format, Value);
+        if (VarIsType(Value, varCurrency)) {
+            return FormatCurr(Format, Value.AsCurrency());
+        }
+        return DoubleHolds ? FormatFloat(Format, Value.AsDouble()) : KeptNumberText(Value);
     }
     if (Currency()) {
-        return CurrToStrF(DoubleToCurr(RoundTo(Value, -4)), TFloatFormat::ffCurrency,
-                          FormatSettings().CurrencyDecimals);
+        if (VarIsType(Value, varCurrency)) {
+            return CurrToStrF(Value.AsCurrency(), TFloatFormat::ffCurrency, FormatSettings().CurrencyDecimals);
+        }
+        if (DoubleHolds) {
+            return CurrToStrF(DoubleToCurr(RoundTo(Value.AsDouble(), -4)), TFloatFormat::ffCurrency,
+                              FormatSettings().CurrencyDecimals);
+        }
     }
-    return FloatToStr(Value);
+    return IsExactValue(Value) ? KeptNumberText(Value) : FloatToStr(Value.AsDouble());
 }
 
 // The edit format's text where it holds every digit of the value and no exponent (the key check
 // counts places); else the value's exact digits with the format's decimals, so that an edit
 // changing nothing stores the same number.
-String TCustomDBNumberEditKx::FormatEditText(double Value) const {
+String TCustomDBNumberEditKx::FormatEditText(const Variant& Value) const {
     const TFormatSettings& S = FormatSettings();
-    const String Formatted = TextToNumberText(FormatFloat(FEditFormat, Value), S, S.DecimalSeparator);
-    double Read = 0;
-    if (Formatted.find_first_of(u"Ee") == String::npos && TryStrToFloat(Formatted, Read, S) && Read == Value) {
-        return Formatted;
+    const double AsDouble = Value.AsDouble();
+    const String Formatted = TextToNumberText(FormatFloat(FEditFormat, AsDouble), S, S.DecimalSeparator);
+    if (Formatted.find_first_of(u"Ee") == String::npos) {
+        try {
+            if (SameNumber(ValueOfText(Formatted), Value)) {
+                return Formatted;
+            }
+        } catch (const EConvertError&) {
+        }
+    }
+    if (IsExactValue(Value)) {
+        return KeptNumberText(Value);
     }
     const size_t Point = FEditFormat.find(u'.');
     const auto Decimals = Point == String::npos ? 0 : std::count(FEditFormat.begin() + Point, FEditFormat.end(), u'0');
-    return FloatToExactFixedStr(Value, NumberKindOf(Field()) == TNumberKindKx::Single, static_cast<int>(Decimals), S);
+    return FloatToExactFixedStr(AsDouble, NumberKindOf(Field()) == TNumberKindKx::Single, static_cast<int>(Decimals),
+                                S);
 }
 
 String TCustomDBNumberEditKx::DisplayText() const {
-    return VarIsNull(FValue) ? String() : FormatDisplayText(FValue.AsDouble());
+    return VarIsNull(FValue) ? String() : FormatDisplayText(FValue);
+}
+
+// A value given to the box in the field's own kind where it is one of it, else as a double; a
+// double with a fraction stays one in a whole-number box, so the field's check sees it.
+Variant TCustomDBNumberEditKx::BoxValue(const Variant& Value) const {
+    if (IsNullOrEmptyValue(Value)) {
+        return Null();
+    }
+    const TField* F = Field();
+    const bool Whole = VarTypeIsInteger(VarType(Value));
+    if (dynamic_cast<const TIntegerField*>(F) != nullptr && Whole) {
+        return Variant(static_cast<long long>(Value.AsInt64()));
+    }
+    if (dynamic_cast<const TBCDField*>(F) != nullptr && (Whole || VarIsType(Value, varCurrency))) {
+        return Variant(Value.AsCurrency());
+    }
+    if (dynamic_cast<const TFMTBCDField*>(F) != nullptr && (Whole || IsExactValue(Value))) {
+        return VarFMTBcdCreate(VarToBcd(Value));
+    }
+    return Variant(FiniteValue(Value));
+}
+
+// The number of a number text in the locale's notation (TextToNumberText's), in the field's kind
+// where the field keeps it exactly.
+Variant TCustomDBNumberEditKx::ValueOfText(const String& Text) const {
+    const TField* F = Field();
+    if (dynamic_cast<const TIntegerField*>(F) != nullptr) {
+        Int64 Whole = 0;
+        if (TryStrToInt64(Text, Whole)) {
+            return Variant(static_cast<long long>(Whole));
+        }
+    }
+    TBcd Decimal;
+    if (IsExactField(F) && Text.find_first_of(u"Ee") == String::npos && TryStrToBcd(Text, Decimal)) {
+        kx::Currency Fixed;
+        if (dynamic_cast<const TFMTBCDField*>(F) != nullptr) {
+            return VarFMTBcdCreate(Decimal);
+        }
+        if (dynamic_cast<const TBCDField*>(F) != nullptr && BcdToCurr(Decimal, Fixed) &&
+            BcdCompare(CurrToBcd(Fixed), Decimal) == 0) {
+            return Variant(Fixed);
+        }
+    }
+    return Variant(StrToFloat(Text));
+}
+
+// The one reading of a typed or pasted text for the box: its field's, and refused as inexact where
+// the box keeps a double that cannot hold the number.
+TNumberReadingKx TCustomDBNumberEditKx::ReadBoxNumberText(const String& Text, Char AltDecimalSeparator) const {
+    const TFormatSettings& S = FormatSettings();
+    const TField* F = Field();
+    TNumberReadingKx Reading = F != nullptr ? ReadFieldNumberText(*F, Text, S, AltDecimalSeparator)
+                                            : ReadNumberText(Text, TNumberKindKx::Float, S, AltDecimalSeparator);
+    if (Reading.Read() && !Reading.Text.empty() && !IsExactField(F) &&
+        !DoubleHoldsNumberText(Reading.Text, NumberKindOf(F), S)) {
+        Reading.Refusal = TNumberRefusalKx::Inexact;
+    }
+    return Reading;
+}
+
+// Value held within the limits: an exact value stays itself inside them and becomes the limit
+// outside.
+Variant TCustomDBNumberEditKx::LimitedValue(const Variant& Value, const TNumberLimitsKx& Limits) const {
+    if (!IsExactValue(Value)) {
+        return Variant(static_cast<double>(ApplyValueLimits(Value.AsDouble(), Limits)));
+    }
+    TNumberLimitsKx Unrounded = Limits;
+    Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
+    const long double Given = LongDoubleOf(Value);
+    const long double Held = ApplyValueLimits(Given, Unrounded);
+    if (Held == Given) {
+        return Value;
+    }
+    // A limit past what the kind holds leaves the value as it is.
+    if (VarTypeIsInteger(VarType(Value))) {
+        return std::fabs(Held) < 9.2e18L ? Variant(static_cast<long long>(Held)) : Value;
+    }
+    if (VarIsType(Value, varCurrency)) {
+        return std::fabs(Held) < 9.2e14L ? Variant(Currency::FromScaled(std::llround(Held * 10000.0L))) : Value;
+    }
+    return VarFMTBcdCreate(DoubleToBcd(static_cast<double>(Held)));
 }
 
 void TCustomDBNumberEditKx::SetTextInternally(const String& Text) {
@@ -289,10 +441,10 @@ void TCustomDBNumberEditKx::ApplyVariantValue(const Variant& Value) {
         FValue = Null();
         return;
     }
-    FValue = Variant(FiniteValue(Value));
+    FValue = BoxValue(Value);
     DataLink()->Modified();
     if (BoxFocused() && DataLink()->CanModify()) {
-        ReformatNumberText(FormatEditText(FValue.AsDouble()));
+        ReformatNumberText(FormatEditText(FValue));
     } else {
         SetTextInternally(DisplayText());
     }
@@ -303,7 +455,7 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
         ApplyVariantValue(Null());
         return;
     }
-    ApplyVariantValue(Variant(StrToFloat(TextToNumberText(Text, FormatSettings(), LibraryAltDecimalSeparator()))));
+    ApplyVariantValue(ValueOfText(TextToNumberText(Text, FormatSettings(), LibraryAltDecimalSeparator())));
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
@@ -335,13 +487,13 @@ void TCustomDBNumberEditKx::ValueFromText() {
         FValue = Null();
         SetTextInternally(String());
     } else if (Text == u"+" || Text == u"-") {
-        FValue = Variant(static_cast<double>(ApplyValueLimits(0, Limits())));
+        FValue = LimitedValue(BoxValue(Variant(0)), Limits());
     } else {
         // The keys let no more places in than the box takes, so a text with more holds a value
         // loaded with them: rounding it would store another number than the one shown.
         TNumberLimitsKx Unrounded = Limits();
         Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
-        FValue = Variant(static_cast<double>(ApplyValueLimits(StrToFloat(Text), Unrounded)));
+        FValue = LimitedValue(ValueOfText(Text), Unrounded);
     }
 }
 
@@ -364,13 +516,11 @@ bool TCustomDBNumberEditKx::AcceptsChar(Char Key) const {
     if (Key < u'0' || Key > u'9') {
         return true;
     }
-    // A digit that makes a number the box's double cannot hold, or one past the field's range,
+    // A digit that makes a number the box's value cannot hold, or one past the field's range,
     // would be stored as another number.
     const String Candidate = TextToNumberText(EditText().substr(0, Start) + Key + EditText().substr(Start + Length), S,
                                               LibraryAltDecimalSeparator());
-    const TNumberKindKx Kind = NumberKindOf(Field());
-    const TNumberReadingKx Reading = ReadNumberText(Candidate, Kind, S, S.DecimalSeparator);
-    return Reading.Read() && DoubleHoldsNumberText(Reading.Text, Kind, S);
+    return ReadBoxNumberText(Candidate, S.DecimalSeparator).Read();
 }
 
 // ---- keys, wheel and clipboard
@@ -425,11 +575,16 @@ void TCustomDBNumberEditKx::IncrementValue(bool IsIncrease) {
     if (FIncrement == 0 || !EditCanModify()) {
         return;
     }
-    // An empty box steps to +Increment whichever way it is stepped.
-    const long double Next =
-        VarIsNull(FValue) ? FIncrement
-                          : static_cast<long double>(FValue.AsDouble()) + (IsIncrease ? FIncrement : -FIncrement);
-    ApplyVariantValue(Variant(static_cast<double>(ApplyValueLimits(Next, Limits()))));
+    // An empty box steps to +Increment whichever way it is stepped. A field adds in its own kind: a
+    // sum it cannot hold (a single's 16777216 + 1) is refused rather than shown and stored as another.
+    const Variant Start = VarIsNull(FValue) ? BoxValue(Variant(0)) : FValue;
+    const long double Step = VarIsNull(FValue) || IsIncrease ? FIncrement : -FIncrement;
+    Variant Next = Variant(static_cast<double>(static_cast<long double>(Start.AsDouble()) + Step));
+    if (const TField* F = Field(); F != nullptr && !StepFieldNumberKx(*F, Start, Step, Next)) {
+        MessageBeep(0);
+        return;
+    }
+    ApplyVariantValue(LimitedValue(Next, Limits()));
     if (BoxFocused()) {
         SelectAll();
     }
@@ -467,26 +622,23 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
     try {
         // A text that is no number of the field's kind is refused: reading a number out of it
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
-        const TNumberKindKx Kind = NumberKindOf(Field());
-        const TNumberReadingKx Reading =
-            ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), LibraryAltDecimalSeparator());
-        if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsNumberText(Reading.Text, Kind, FormatSettings())) {
+        const TNumberReadingKx Reading = ReadBoxNumberText(Clipboard()->AsText(), LibraryAltDecimalSeparator());
+        if (!Reading.Read() || Reading.Text.empty()) {
             MessageBeep(0);
             return;
         }
         // A number past the box's places or limits would be stored rounded or held in them.
-        const double Given = static_cast<double>(StrToFloat(Reading.Text));
-        const long double V = ApplyValueLimits(Given, Limits());
-        if (static_cast<double>(V) != Given) {
+        const Variant Given = ValueOfText(Reading.Text);
+        if (!SameNumber(LimitedValue(Given, Limits()), Given) || PlacesOf(Given) > Limits().DecimalPlaces) {
             MessageBeep(0);
             return;
         }
         DataLink()->Edit();
-        ApplyVariantValue(Variant(static_cast<double>(V)));
+        ApplyVariantValue(Given);
         ValueFromText();
         // The box keeps the value its edit text shows: a number with more digits than that holds
         // would be rounded.
-        Taken = !FValue.IsNull() && FValue.AsDouble() == static_cast<double>(V);
+        Taken = !FValue.IsNull() && SameNumber(FValue, Given);
     } catch (const Exception&) {
     }
     if (Taken) {
@@ -524,7 +676,7 @@ void TCustomDBNumberEditKx::DropDown() {
     }
     TPopupCalculatorKx* Calc = CalculatorControl();
     IPopupCalculatorKx* Intf = Calc;
-    Intf->SetValue(VarIsNull(FValue) ? Variant(0) : FValue);
+    Intf->SetValue(VarIsNull(FValue) ? Variant(0) : Variant(FValue.AsDouble()));
     Intf->SetFlat(Flat());
     TPoint Pos;
     PlacePopupNearEdit(this, Calc, UseRightToLeftAlignment() ? 1 : 0, Pos);

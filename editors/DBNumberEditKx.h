@@ -1,14 +1,16 @@
 // DBNumberEditKx.h: TCustomDBNumberEditKx, the numeric edit box, and TDBNumberEditKx, its published
 // form.
 //
-// The value is Null or a double. Typed characters are filtered so the text always reads as a
-// number within DecimalPlaces; the text shows the display format (or currency) while not editing
+// The value is Null or a number of the field's own kind: a whole number's Int64, a BCD field's
+// Currency, an FMTBcd field's BCD, else a double; the box shows every digit of it, and a step adds
+// in that kind (StepFieldNumberKx) or beeps. Typed characters are filtered so the text always reads
+// as a number within DecimalPlaces; the text shows the display format (or currency) while not editing
 // and the edit format, with thousand separators, while editing. Values are limited and rounded
 // half to even; Up, Down, the wheel and up-down buttons step by Increment (an empty box steps to
 // +Increment in both directions). The main button drops down a TPopupCalculatorKx; the focus stays
 // in the box, which forwards its keys to the calculator and takes back only a number, never the
 // calculator's error value. A pasted text is refused with a beep unless it is a number of the
-// field's kind, but for what changes no number (ReadNumberText), that the box's double holds exactly.
+// field's kind, but for what changes no number (ReadNumberText), that the box's value holds exactly.
 // The text routines are NumberTextKx's, over the process-wide format settings and the library's
 // alternative decimal separator.
 #pragma once
@@ -90,8 +92,12 @@ protected:
 private:
     TNumberLimitsKx Limits() const;
     bool IsIntegerField() const;
-    String FormatDisplayText(double Value) const;
-    String FormatEditText(double Value) const;
+    String FormatDisplayText(const Variant& Value) const;
+    String FormatEditText(const Variant& Value) const;
+    Variant BoxValue(const Variant& Value) const;
+    Variant ValueOfText(const String& Text) const;
+    Variant LimitedValue(const Variant& Value, const TNumberLimitsKx& Limits) const;
+    TNumberReadingKx ReadBoxNumberText(const String& Text, Char AltDecimalSeparator) const;
     void SetTextInternally(const String& Text);
     void ValueFromText();
     bool WheelStep(TShiftState Shift, bool Up);

@@ -360,6 +360,22 @@ TDateTimeElementsKx DateTimeToElements(const Variant& Value) {
     return DateTimeToElements(VarToDateTime(Value));
 }
 
+bool NormalisingKeepsTypedElements(const String& Text, const String& Completed,
+                                   const TDateTimeElementsMaskPosKx& MaskPos) {
+    for (const TElementMaskPosKx* E :
+         {&MaskPos.Year, &MaskPos.Month, &MaskPos.Day, &MaskPos.Hour, &MaskPos.Min, &MaskPos.Sec}) {
+        if (!E->Present || E->Pos < 1 || static_cast<size_t>(E->Pos - 1 + E->Length) > Text.size()) {
+            continue;
+        }
+        const String Typed = Text.substr(E->Pos - 1, E->Length);
+        const bool InFull = std::all_of(Typed.begin(), Typed.end(), [](Char C) { return C >= u'0' && C <= u'9'; });
+        if (InFull && (Completed.size() < Text.size() || Completed.substr(E->Pos - 1, E->Length) != Typed)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeElementsMaskPosKx& MaskPos,
                           Variant& Value, bool Normalise) {
     TDateTimeElementsKx E = Elements;

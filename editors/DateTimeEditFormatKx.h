@@ -52,6 +52,12 @@ TDateTimeElementsKx DateTimeToElements(const Variant& Value);
 bool ComposeDateTimeValue(const TDateTimeElementsKx& Elements, const TDateTimeElementsMaskPosKx& MaskPos,
                           Variant& Value, bool Normalise);
 
+// Whether Completed, the text of a value normalised from Text, keeps every element Text gives in
+// full: normalising may fill an element left blank, never change one typed (a day 29 in February
+// 2023, an hour 30, a year 0001 read as 2001), which would show one value and store another.
+bool NormalisingKeepsTypedElements(const String& Text, const String& Completed,
+                                   const TDateTimeElementsMaskPosKx& MaskPos);
+
 // Steps the element at the 1-based position Pos (a separator there moves on by one) with
 // wrap-around. Text comes back unchanged when Pos is on no element; otherwise Pos and Length
 // give the stepped element.

@@ -3,7 +3,9 @@
 
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Variant.h"
 
 #include <algorithm>
 #include <charconv>
@@ -379,6 +381,70 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
     return Reading;
 }
 
+namespace {
+
+// The step as a decimal: the shortest text of its double, as the box's Increment is given.
+bool StepAsCurrency(long double Step, Currency& Result) {
+    const TBcd Given = DoubleToBcd(static_cast<double>(Step));
+    return BcdToCurr(Given, Result) && BcdCompare(CurrToBcd(Result), Given) == 0;
+}
+
+bool StepFloat(const TField& Field, double Start, long double Step, Variant& Result) {
+    if (dynamic_cast<const TSingleField*>(&Field) != nullptr) {
+        const float From = static_cast<float>(Start);
+        const float To = From + static_cast<float>(Step);
+        Result = Variant(static_cast<double>(To));
+        return std::isfinite(To) && To != From;
+    }
+    const double To = Start + static_cast<double>(Step);
+    Result = Variant(To);
+    if (!std::isfinite(To) || To == Start) {
+        return false;
+    }
+    // A currency field keeps four places: the sum must be the sum of the places.
+    if (NumberKindOf(&Field) != TNumberKindKx::Currency) {
+        return true;
+    }
+    Currency From;
+    Currency By;
+    Currency Kept;
+    Int64 Sum = 0;
+    return TryDoubleToCurr(Start, From) && StepAsCurrency(Step, By) && TryDoubleToCurr(To, Kept) &&
+           !__builtin_add_overflow(From.Scaled, By.Scaled, &Sum) && Sum == Kept.Scaled;
+}
+
+} // namespace
+
+bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result) {
+    if (dynamic_cast<const TIntegerField*>(&Field) != nullptr) {
+        Int64 Sum = 0;
+        if (Step != std::trunc(Step) || std::fabs(Step) >= 9.2e18L ||
+            __builtin_add_overflow(Start.AsInt64(), static_cast<Int64>(Step), &Sum)) {
+            return false;
+        }
+        Result = Variant(static_cast<long long>(Sum));
+        return true;
+    }
+    if (dynamic_cast<const TBCDField*>(&Field) != nullptr) {
+        Currency By;
+        Int64 Sum = 0;
+        if (!StepAsCurrency(Step, By) || __builtin_add_overflow(Start.AsCurrency().Scaled, By.Scaled, &Sum)) {
+            return false;
+        }
+        Result = Variant(Currency::FromScaled(Sum));
+        return true;
+    }
+    if (dynamic_cast<const TFMTBCDField*>(&Field) != nullptr) {
+        try {
+            Result = VarFMTBcdCreate(BcdAdd(VarToBcd(Start), DoubleToBcd(static_cast<double>(Step))));
+        } catch (const EBcdException&) {
+            return false;
+        }
+        return true;
+    }
+    return StepFloat(Field, Start.AsDouble(), Step, Result);
+}
+
 TNumberKindKx NumberKindOf(const TField* Field) {
     if (dynamic_cast<const TLargeintField*>(Field) != nullptr ||
         dynamic_cast<const TLongWordField*>(Field) != nullptr) {
@@ -543,7 +609,7 @@ bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char
     const Char Dec = Settings.DecimalSeparator;
     const size_t IntegerEnd = std::min(Text.find(Dec), Text.size());
     // The cap is on integer digits: a decimal typed behind the separator has its own limit below.
-    if (SelLength == 0 && IsDigit(Key) && static_cast<size_t>(std::max(SelStart, 0)) <= IntegerEnd) {
+    if (!Limits.Exact && SelLength == 0 && IsDigit(Key) && static_cast<size_t>(std::max(SelStart, 0)) <= IntegerEnd) {
         const auto IntegerDigits = std::count_if(Text.begin(), Text.begin() + IntegerEnd, IsDigit);
         // Beyond 17 places there is still room for one integer digit.
         const long Room = std::max(17L - static_cast<long>(Limits.DecimalPlaces), 1L);

@@ -11,6 +11,7 @@ namespace kx {
 
 struct TFormatSettings;
 class TField;
+class Variant;
 
 // Keeps what StrToFloat can read from a typed or pasted text: decimal separators (the alternative
 // one when the locale's is absent and it occurs once, then turned into the locale's), one leading
@@ -73,10 +74,19 @@ bool TryTextToExtended(const String& Text, long double& Value, const TFormatSett
 // nothing and inserts nothing).
 String InsertThousandSeparators(const String& Text, bool On, const TFormatSettings& Settings);
 
+// The value Step away from Start (a value of Field, not Null) in the field's own arithmetic: whole
+// numbers in 64 bits, a BCD field's as Currency (int64 x 10^4), an FMTBcd field's in decimal, a
+// Single field's in single precision, the others' in double. False when the field cannot hold the
+// result as that sum: a fraction in a whole number, a place past the field's, beyond 64 bits, or a
+// step lost in the float's precision (16777216 + 1 in a single).
+bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result);
+
 struct TNumberLimitsKx {
     long double MinValue = 0;
     long double MaxValue = 0;
     unsigned DecimalPlaces = 2;
+    // The value is kept in its field's own kind, not a double: its digits are not capped.
+    bool Exact = false;
 };
 
 // Holds Value within the limits (equal limits: none; Max below Min: the non-zero one alone, both
@@ -91,7 +101,7 @@ String DefaultCurrencyEditFormat(const TFormatSettings& Settings);
 
 // Whether typing Key over the selection [SelStart, SelStart + SelLength) of Text keeps a number
 // within the decimal places and, for a non-negative range, not negative. A digit typed into the
-// integer part is refused once that part holds 17 - DecimalPlaces digits; a key the number text
+// integer part of an inexact value is refused once that part holds 17 - DecimalPlaces digits; a key the number text
 // would drop (TextToNumberText) is refused.
 bool NumberTextAcceptsChar(const String& Text, int SelStart, int SelLength, Char Key, const TNumberLimitsKx& Limits,
                            const TFormatSettings& Settings, Char AltDecimalSeparator);

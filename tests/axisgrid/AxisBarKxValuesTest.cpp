@@ -3,6 +3,7 @@
 #include "axisgrid/AxisGridDataLinkKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/MRUListKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
@@ -13,8 +14,8 @@
 namespace kx::test {
 namespace {
 
-// The fixture's table plus Hour (integer 0 to 23), Note (memo) and Flag (string), one bar each
-// of the kinds the editor uses.
+// The fixture's table plus Hour (integer 0 to 23), Note (memo), Flag (string), Money (BCD of four
+// places) and Ratio (single), one bar each of the kinds the editor uses.
 class ValuesFixture : public AxisGridFixture {
 protected:
     void SetUp() override {
@@ -24,6 +25,14 @@ protected:
         Note->SetFieldName(u"Note");
         Note->SetBlobType(ftMemo);
         AddString(Table, u"Flag", 10, true);
+        auto* Money = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        Money->SetFieldName(u"Money");
+        Money->SetNumericDataType(fdtBCDKx);
+        Money->SetPrecision(19);
+        Money->SetSize(4);
+        auto* Ratio = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+        Ratio->SetFieldName(u"Ratio");
+        Ratio->SetNumericDataType(fdtSingleKx);
         OpenWithRows();
         auto* Hour = static_cast<TIntegerField*>(Table->FieldByName(u"Hour"));
         Hour->SetMinValue(0);
@@ -168,6 +177,40 @@ TEST_F(ValuesFixture, PickListsStepThroughTheOneWriter) {
         Table->Post();
     }
     EXPECT_EQ(Writes, 4) << "wraps too go through OnUpdateData";
+}
+
+// Regression: a step went through a double, so a Currency cell holding 900000000000000,1234 stepped
+// up stored 900000000000001,125, and a Single holding 16777216 kept it, both without a word. A step
+// adds in the field's own arithmetic, or beeps and writes nothing.
+TEST_F(ValuesFixture, AStepAddsInTheFieldsArithmeticOrBeeps) {
+    const struct {
+        const char16_t* Field;
+        Variant Held;
+        long double Step;
+        Variant Stored; // Null: refused with a beep, the field as held
+    } Cases[] = {
+        {u"Money", Variant(Currency::FromScaled(9000000000000001234)), 1.0L,
+         Variant(Currency::FromScaled(9000000000000011234))},
+        {u"Money", Variant(Currency::FromScaled(9223372036854775807)), 1.0L, Null()},
+        {u"Money", Variant(Currency::FromScaled(-9000000000000001234)), -1.0L,
+         Variant(Currency::FromScaled(-9000000000000011234))},
+        {u"Ratio", Variant(16777216.0), 1.0L, Null()},
+        {u"Ratio", Variant(16777215.0), 1.0L, Variant(16777216.0)},
+    };
+    Grid->BeginLayout();
+    TAxisBarKx* Money = AddBar(u"Money");
+    TAxisBarKx* Ratio = AddBar(u"Ratio");
+    Grid->EndLayout();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Held.AsString()));
+        SetValue(C.Field, C.Held);
+        const int Beeps = HeadlessBackend().BeepCount();
+        (String(C.Field) == u"Money" ? Money : Ratio)->StepCellValue(C.Step);
+        const Variant Expected = VarIsNull(C.Stored) ? C.Held : C.Stored;
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, VarIsNull(C.Stored) ? 1 : 0);
+        EXPECT_EQ(Utf16ToUtf8(F(C.Field)->AsString()), Utf16ToUtf8(Expected.AsString()));
+        Table->Cancel();
+    }
 }
 
 TEST_F(ValuesFixture, NumbersStepFromNullToZeroAndStopAtTheFieldsMaximum) {

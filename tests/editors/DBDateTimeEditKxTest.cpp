@@ -9,6 +9,7 @@
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
@@ -365,6 +366,57 @@ TEST_F(DBDateTimeEditKxTest, ATimeOnlyBoxOverNullStoresTheFirstOfJanuary1900) {
     Type(u"0830");
     Leave();
     EXPECT_EQ(VarToDateTime(StoredStamp()), At(1900, 1, 1, 8, 30));
+}
+
+// Regression: leaving the box normalised what was typed and stored it without a word: 29.02.2023
+// typed or pasted stored 28.02.2023, 01.01.0001 stored 01.01.2001, and the time box with 30 typed
+// over the hour 13 showed 30:45:30 and stored 23:45:30. Completing what was left blank is kept; a
+// typed element that normalising would change beeps, the text stays to be mended and the field
+// keeps what it held.
+TEST_F(DBDateTimeEditKxTest, ATypedElementNormalisingWouldChangeIsRefusedWithABeep) {
+    const struct {
+        TDateTimeKindKx Kind;
+        const char16_t* Given;
+        bool Pasted;
+        int SelLength; // from the start; the whole text when -1
+        const char16_t* Shown;
+    } Cases[] = {
+        {dtkDateKx, u"29.02.2023", false, -1, u"29.02.2023"},
+        {dtkDateKx, u"29.02.2023", true, -1, u"29.02.2023"},
+        {dtkDateKx, u"01.01.0001", false, -1, u"01.01.0001"},
+        {dtkDateKx, u"31.04.2024", true, -1, u"31.04.2024"},
+        {dtkTimeKx, u"30", false, 2, u"30:45:30"},
+        {dtkTimeKx, u"12:75:00", true, -1, u"12:75:00"},
+    };
+    const TDateTime Held = At(2024, 3, 15, 13, 45, 30);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Given) + (C.Pasted ? " pasted" : " typed"));
+        SetStamp(VarFromDateTime(Held));
+        TTestDateBox* Box = PutDateBox(C.Kind);
+        Focus(Box);
+        Select(Box, 0, C.SelLength < 0 ? static_cast<int>(Box->EditText().size()) : C.SelLength);
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (C.Pasted) {
+            Clipboard()->SetAsText(C.Given);
+            Box->Perform(WM_PASTE, 0, 0);
+        } else {
+            Type(C.Given);
+        }
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(C.Shown));
+        try {
+            Leave();
+            if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
+        } catch (const EAbort&) {
+        }
+        EXPECT_GT(HeadlessBackend().BeepCount(), Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(C.Shown));
+        Table->Cancel();
+        EXPECT_EQ(VarToDateTime(Table->FieldByName(u"Stamp")->Value()), Held);
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(DBDateTimeEditKxTest, TextFromCodeMustBeADateTime) {

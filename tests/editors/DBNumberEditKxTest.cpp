@@ -592,13 +592,15 @@ TEST_F(DBNumberEditKxTest, ANonFiniteValueIsRefusedFromAnywhere) {
         const Variant Before = Box->Value();
         const String Text = Box->EditText();
         const double Stored = Table->FieldByName(u"Amount")->AsFloat();
+        const int Beeps = HeadlessBackend().BeepCount();
         bool Refused = false;
         try {
             C.Write(Box);
         } catch (const EConvertError&) {
             Refused = true;
         }
-        EXPECT_TRUE(Refused);
+        // A step the field's double cannot hold is refused with a beep, as any step it cannot take.
+        EXPECT_TRUE(Refused || HeadlessBackend().BeepCount() != Beeps);
         EXPECT_TRUE(std::isfinite(Box->Value().AsDouble()));
         EXPECT_TRUE(std::isfinite(Table->FieldByName(u"Amount")->AsFloat()));
         if (std::string(C.What) != "a step past the largest double") {
@@ -715,6 +717,151 @@ TEST_F(DBNumberEditKxTest, TheCaretHidesWhileTheCalculatorIsOpenHoweverItCloses)
         EXPECT_FALSE(IsCaretHidden(Box->Handle()));
         Focus(Box);
     }
+}
+
+} // namespace
+} // namespace kx::test
+
+namespace kx::test {
+namespace {
+
+// A table of one row with a field of each kind the box keeps exactly or in a float.
+TMemTableKx* MakeExactNumbersTable() {
+    auto* Table = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {
+        {u"Single", fdtSingleKx}, {u"Largeint", fdtLargeintKx}, {u"Bcd", fdtBCDKx}, {u"FMTBcd", fdtFMTBcdKx}};
+    for (const auto& [Name, Type] : Numbers) {
+        auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetNumericDataType(Type);
+        if (Type == fdtBCDKx) {
+            Field->SetPrecision(19);
+            Field->SetSize(4);
+        }
+        if (Type == fdtFMTBcdKx) {
+            Field->SetPrecision(30);
+            Field->SetSize(4);
+        }
+    }
+    Table->Open();
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+class DBNumberEditKxExactTest : public DBNumberEditKxTest {
+protected:
+    void SetUp() override {
+        DBNumberEditKxTest::SetUp();
+        Numbers = MakeExactNumbersTable();
+        NumberSource = New<TDataSource>(nullptr);
+        NumberSource->SetDataSet(Numbers);
+    }
+    void TearDown() override {
+        NumberSource->Free();
+        Numbers->Free();
+        DBNumberEditKxTest::TearDown();
+    }
+    TDBNumberEditKx* PutOn(const char16_t* FieldName, const String& Held) {
+        Numbers->Edit();
+        Numbers->FieldByName(FieldName)->SetAsString(Held);
+        Numbers->Post();
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDecimalPlaces(4);
+        Box->SetDataSource(NumberSource);
+        Box->SetDataField(FieldName);
+        return Box;
+    }
+
+    TMemTableKx* Numbers = nullptr;
+    TDataSource* NumberSource = nullptr;
+};
+
+// Regression: the box stepped its double and the field stored its own rounding of the sum: a Single
+// holding 16777216 stepped up showed 16777217 and stored 16777216, with no word. A step adds in the
+// field's own arithmetic; a sum the field cannot hold beeps and changes nothing.
+TEST_F(DBNumberEditKxExactTest, AStepAddsInTheFieldsArithmeticOrBeeps) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Held;
+        Word Key;
+        const char16_t* Stored; // empty: refused with a beep, the field as held
+    } Cases[] = {
+        {u"Single", u"16777216", VK_UP, u""},
+        {u"Single", u"16777215", VK_UP, u"16777216"},
+        {u"Largeint", u"9007199254740993", VK_UP, u"9007199254740994"},
+        {u"Largeint", u"9223372036854775807", VK_UP, u""},
+        {u"Bcd", u"900000000000000,1234", VK_UP, u"900000000000001,1234"},
+        {u"Bcd", u"922337203685477,5807", VK_DOWN, u"922337203685476,5807"},
+        {u"FMTBcd", u"1000000000000008,0001", VK_UP, u"1000000000000009,0001"},
+    };
+    TDBEditKx* Other = PutBox(120);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Held));
+        TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        const String Before = Numbers->FieldByName(C.Field)->AsString();
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Stroke(C.Key);
+        const String Shown = Box->EditText();
+        Focus(Other);
+        Numbers->CheckBrowseMode();
+        const String Stored = Numbers->FieldByName(C.Field)->AsString();
+        if (String(C.Stored).empty()) {
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+            EXPECT_EQ(Utf16ToUtf8(Stored), Utf16ToUtf8(Before));
+        } else {
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+            EXPECT_EQ(Utf16ToUtf8(Stored), Utf16ToUtf8(C.Stored));
+            EXPECT_EQ(Utf16ToUtf8(StringReplace(Shown, u" ", u"", TReplaceFlags{TReplaceFlag::rfReplaceAll})),
+                      Utf16ToUtf8(C.Stored));
+        }
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the box kept a double, so past its 15 or 17 digits it showed another number and an
+// edit stored that one: a Largeint 9007199254740993 showed 9007199254740992, a Currency
+// 922337203685477,5807 showed 922337203685477,6, an FMTBcd field took a pasted 1000000000000008 and
+// stored 1000000000000010. The box keeps the field's value, shows every digit and stores what it
+// shows.
+TEST_F(DBNumberEditKxExactTest, TheBoxShowsAndStoresEveryDigitOfItsField) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Held;
+        const char16_t* Pasted; // empty: the shown text edited again (End, Backspace, its last digit)
+    } Cases[] = {
+        {u"Largeint", u"9007199254740993", u""}, {u"Largeint", u"-9223372036854775808", u""},
+        {u"Bcd", u"922337203685477,5807", u""},  {u"Bcd", u"1", u"123456789012,3456"},
+        {u"FMTBcd", u"1", u"1000000000000008"},  {u"FMTBcd", u"12345678901234567890,1234", u""},
+    };
+    TDBEditKx* Other = PutBox(120);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Held + u" " + C.Pasted));
+        TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        String Given = C.Pasted;
+        if (Given.empty()) {
+            Given = C.Held;
+            Stroke(VK_END);
+            Stroke(VK_BACK);
+            Type(Given.substr(Given.size() - 1));
+        } else {
+            Box->SelectAll();
+            Paste(Box, Given);
+        }
+        EXPECT_EQ(Utf16ToUtf8(StringReplace(Box->EditText(), u" ", u"", TReplaceFlags{TReplaceFlag::rfReplaceAll})),
+                  Utf16ToUtf8(Given));
+        Focus(Other);
+        Numbers->CheckBrowseMode();
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Numbers->FieldByName(C.Field)->AsString()), Utf16ToUtf8(Given));
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace

@@ -1,189 +1,206 @@
-// FieldWaysPropertyTest.cpp: every data-aware box the editors register, over every kind of field,
-// given a value typed, pasted, chosen from its list (a box with one), handed back by a drop-down
-// form (a box with them, on a text field), or its own edit text edited again and left, then posted,
-// cancelled or undone. The oracle is written apart from the boxes: the field stores the value given,
-// or the way beeped and the field holds what it held (or what the box then showed, as a refused key
-// leaves the rest typed). A number means what the shared reference reading says; a text is itself.
+// FieldWaysPropertyTest.cpp: every data-aware control the editors register (found by its field
+// link), over a field of every class the platform's field registry makes (BCD and FMTBcd at several
+// scales), given a value every way the control offers: typed, pasted, chosen from its list, handed
+// back by a drop-down form, worked out in the calculator, picked in the date picker, stepped by a key
+// or the wheel, ticked, or its own text edited again and left; then posted, cancelled or undone.
+// The oracle is written apart from the controls: the field stores the value given, or the way told
+// the user (a beep or an error box) and the field holds what it held or what the control then shows.
+// A value dropped without a word fails as one changed: a row that stored nothing and told nothing
+// fails. A number means the decimal its text writes; a date what the platform's parser reads.
+// KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw more random number texts.
 #include "EditorsTestSupport.h"
 
+#include "editors/CalculatorKx.h"
+#include "editors/DBCheckBoxKx.h"
 #include "editors/DBComboBoxKx.h"
+#include "editors/DBDateTimeEditKx.h"
+#include "editors/DBImageKx.h"
 #include "editors/DBNumberEditKx.h"
+#include "editors/DBRichEditKx.h"
+#include "editors/PopupDateTimePickerKx.h"
+#include "gridbase/GraphicProvidersKx.h"
 #include "gridbase/LibManagerKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Graphic.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdEdit.h"
+#include "tests/support/FieldWaysOracle.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace kx::test {
 namespace {
 
-enum class TWayIn { Typed, Pasted, ChosenFromList, HandedBack, EditedAgain };
-enum class TFinish { Post, Cancel, Undo };
-
-// A field of the table: its name, and the number kind it reads (none for a text or date field).
-struct TFieldKind {
-    const char16_t* Name;
-    std::optional<TNumberKindKx> Number;
-    bool Date = false;
+enum class TWayIn {
+    Typed,
+    Pasted,
+    ChosenFromList,
+    HandedBack,
+    Calculator,
+    DatePicker,
+    Stepped,
+    Wheel,
+    Ticked,
+    EditedAgain
 };
+using TFinish = TWayOutcome::TFinish;
 
-const TFieldKind FieldKinds[] = {
-    {u"Wide"},
-    {u"Ansi"},
-    {u"Fixed"},
-    {u"Memo"},
-    {u"WideMemo"},
-    {u"Integer", TNumberKindKx::Integer},
-    {u"Largeint", TNumberKindKx::Largeint},
-    {u"Float", TNumberKindKx::Float},
-    {u"Single", TNumberKindKx::Single},
-    {u"Currency", TNumberKindKx::Currency},
-    {u"Bcd", TNumberKindKx::Currency},
-    {u"Date", std::nullopt, true},
-};
+const char* WayName(TWayIn Way) {
+    switch (Way) {
+    case TWayIn::Typed:
+        return "typed";
+    case TWayIn::Pasted:
+        return "pasted";
+    case TWayIn::ChosenFromList:
+        return "chosen from the list";
+    case TWayIn::HandedBack:
+        return "handed back";
+    case TWayIn::Calculator:
+        return "worked out in the calculator";
+    case TWayIn::DatePicker:
+        return "picked in the date picker";
+    case TWayIn::Stepped:
+        return "stepped up";
+    case TWayIn::Wheel:
+        return "wheeled up";
+    case TWayIn::Ticked:
+        return "ticked";
+    case TWayIn::EditedAgain:
+        return "edited again";
+    }
+    return "";
+}
+
+// ---- the values given
 
 // Texts a string field of 6 cannot all take: one too long, characters the 8-bit code page lacks, a
-// pair. (Line breaks, which a one-line box cannot be given, have their own table.)
-const char16_t* const StringTexts[] = {u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9", u"ab\U0001F600"};
+// pair; and one it takes.
+const char16_t* const StringTexts[] = {u"abc", u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9", u"ab\U0001F600"};
 // Numbers some kinds hold and others cannot: a fraction, more digits than a double or a single
-// holds, past a single's range, Currency's fifth decimal.
-const char16_t* const NumberTexts[] = {u"1,5",  u"0,30000000000000004", u"16777217",
-                                       u"1e39", u"123456789012,3456",   u"0,12345"};
+// holds, past a single's range, Currency's fifth decimal, 16 digits an FMTBcd field keeps, past 2^53.
+const char16_t* const NumberTexts[] = {
+    u"1,5",     u"0,30000000000000004", u"16777217",         u"1e39", u"123456789012,3456",
+    u"0,12345", u"1000000000000008",    u"9007199254740993", u"-7"};
+const char16_t* const DateTexts[] = {u"15.03.2024", u"29.02.2023", u"01.01.0001", u"31.04.2024"};
+const char16_t* const TimeTexts[] = {u"08:30:15", u"30:45:30", u"12:75:00"};
+const char16_t* const DateTimeTexts[] = {u"15.03.2024 08:30:15", u"29.02.2023 10:00:00"};
+const char16_t* const BooleanTexts[] = {u"True", u"False", u"abc"};
+// The calculator's keys: a fraction in a whole number, a rounding, a single's lost unit, a third.
+const char16_t* const CalculatorKeys[] = {u"5/2", u"7/2", u"1/3", u"16777217", u"12"};
+// What a check box stores when ticked: a text too long for 6, one an 8-bit page lacks, a number.
+const char16_t* const TickTexts[] = {u"True", u"Checked", u"\u2713 yes", u"1"};
 
-// Rows the table leaves out: the rich-text box on a memo keeps its text as rich text, which this
-// oracle does not read; and the number and date boxes on fields of another kind, which still raise
-// on a value they cannot show (a string field's "old") or store what their own reading makes of the
-// keys, until their mend.
-bool LeftOut(const String& ClassName, const TFieldKind& Kind) {
-    const String Field = Kind.Name;
-    if (ClassName == u"TDBRichEditKx") {
-        return Field == u"Memo" || Field == u"WideMemo";
+// The seeds of the random number texts: KX_PROPERTY_SEED names a first, KX_PROPERTY_RUNS how many.
+std::vector<std::uint64_t> PropertySeeds() {
+    const char* First = std::getenv("KX_PROPERTY_SEED");
+    const char* Runs = std::getenv("KX_PROPERTY_RUNS");
+    const std::uint64_t From = First != nullptr ? std::strtoull(First, nullptr, 10) : 20261215;
+    const int Count = Runs != nullptr ? std::max(1, std::atoi(Runs)) : 1;
+    std::vector<std::uint64_t> Seeds;
+    for (int I = 0; I < Count; ++I) {
+        Seeds.push_back(From + static_cast<std::uint64_t>(I));
     }
-    if (ClassName == u"TDBNumberEditKx") {
-        return !Kind.Number;
-    }
-    return ClassName == u"TDBDateTimeEditKx" && !Kind.Date;
+    return Seeds;
 }
 
 class FieldWaysPropertyTest : public EditorsFixture {
 protected:
     void SetUp() override {
         EditorsFixture::SetUp();
-        Data = MakeTable();
+        InitToolCtrlsKxUnit();
+        InitPopupDateTimePickerKxUnit();
+        Data = MakeFieldClassesTable(Kinds);
+        ASSERT_NE(Data, nullptr);
         DataSource = New<TDataSource>(nullptr);
         DataSource->SetDataSet(Data);
     }
     void TearDown() override {
-        DataSource->Free();
-        Data->Free();
+        if (DataSource != nullptr) {
+            DataSource->Free();
+        }
+        if (Data != nullptr) {
+            Data->Free();
+        }
         EditorsFixture::TearDown();
+        DonePopupDateTimePickerKxUnit();
+        DoneToolCtrlsKxUnit();
     }
 
-    static TMemTableKx* MakeTable() {
-        auto* Table = New<TMemTableKx>(nullptr);
-        Table->SetName(u"Kinds");
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        const auto AddString = [Struct](const char16_t* Name, TStringDataFieldTypesKx Type) {
-            auto* Field = Struct->CreateField<TMTStringDataFieldKx>();
-            Field->SetFieldName(Name);
-            Field->SetStringDataType(Type);
-            Field->SetSize(6);
-        };
-        AddString(u"Wide", fdtWideStringKx);
-        AddString(u"Ansi", fdtStringKx);
-        AddString(u"Fixed", fdtFixedCharKx);
-        for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"WideMemo", ftWideMemo}}) {
-            auto* Field = Struct->CreateField<TMTBlobDataFieldKx>();
-            Field->SetFieldName(Name);
-            Field->SetBlobType(Type);
-        }
-        const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {
-            {u"Integer", fdtIntegerKx}, {u"Largeint", fdtLargeintKx}, {u"Float", fdtFloatKx},
-            {u"Single", fdtSingleKx},   {u"Currency", fdtCurrencyKx}, {u"Bcd", fdtBCDKx}};
-        for (const auto& [Name, Type] : Numbers) {
-            auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
-            Field->SetFieldName(Name);
-            Field->SetNumericDataType(Type);
-            if (Type == fdtBCDKx) {
-                Field->SetPrecision(18);
-                Field->SetSize(4);
-            }
-        }
-        auto* Date = Struct->CreateField<TMTDateTimeDataFieldKx>();
-        Date->SetFieldName(u"Date");
-        Date->SetDateTimeDataType(fdtDateKx);
-        Table->Open();
-        Table->Append();
-        Table->Post();
-        return Table;
-    }
-
-    // Values with more digits than 15 show, so that an edit changing nothing shows every one.
-    void ResetValues() {
-        if (Data->State() != dsBrowse) {
-            Data->Cancel();
-        }
-        Data->Edit();
-        for (const char16_t* Name : {u"Wide", u"Ansi", u"Fixed", u"Memo", u"WideMemo"}) {
-            Data->FieldByName(Name)->SetAsString(u"old");
-        }
-        Data->FieldByName(u"Integer")->SetAsInteger(5);
-        Data->FieldByName(u"Largeint")->SetAsLargeInt(1234567890123456);
-        Data->FieldByName(u"Float")->SetAsFloat(0.1 + 0.2);
-        Data->FieldByName(u"Single")->SetAsFloat(0.1);
-        Data->FieldByName(u"Currency")->SetAsFloat(123456789012.3456);
-        Data->FieldByName(u"Bcd")->SetAsCurrency(Currency::FromScaled(12345));
-        Data->FieldByName(u"Date")->SetAsDateTime(EncodeDate(2024, 11, 28));
-        Data->Post();
-    }
-
-    // Whether Field holds the value of Text, a number read by the reference reading.
-    static bool Holds(const TField& Field, const TFieldKind& Kind, const String& Text) {
-        if (!Kind.Number) {
-            return Field.AsString() == Text;
-        }
-        const Char Alt = GlobalKxLibManager() != nullptr ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
-        const TNumberMeaning Meaning = ReferenceMeaning(Text, *Kind.Number, FormatSettings(), Alt);
-        return Meaning.What != TNumberMeaning::TWhat::Refused && StoredMismatch(Field, *Kind.Number, Meaning).empty();
-    }
-
-    // Every registered class of a box with a field link and a text.
-    static std::vector<const TClassRef*> TextBoxClasses() {
+    // Every registered class of a control with a field link; forms and dialogs have none.
+    std::vector<const TClassRef*> ControlClasses() {
         std::vector<const TClassRef*> Classes;
         for (const TClassRef* Class : RegisteredClassRefs()) {
-            if (!Class->IsAbstract() && Class->InheritsFrom(TCustomEdit::StaticClass())) {
+            if (Class->IsAbstract() || !Class->InheritsFrom(TWinControl::StaticClass()) ||
+                Class->InheritsFrom(TCustomForm::StaticClass())) {
+                continue;
+            }
+            TWinControl* Control = NewControl(*Class);
+            const bool Linked = Control->Perform(CM_GETDATALINK, 0, 0) != 0;
+            Control->Free();
+            if (Linked) {
                 Classes.push_back(Class);
             }
         }
         return Classes;
     }
 
-    static TCustomEdit* NewBox(const TClassRef& Class, TComponent* Owner) {
-        return static_cast<TCustomEdit*>(detail::Construct(static_cast<TComponent*>(Class.NewInstance()), Owner));
+    TWinControl* NewControl(const TClassRef& Class) {
+        return static_cast<TWinControl*>(detail::Construct(static_cast<TComponent*>(Class.NewInstance()), Form));
     }
 
-    void OpenBox(TCustomEdit* Box, const TFieldKind& Kind) {
-        Box->SetParent(Form);
-        Box->SetBounds(10, 10, 260, 60);
+    // Rows the table leaves out: the rich-text box on a memo keeps rich text, which this oracle does
+    // not read; the number box on fields of no number; the date box on fields of no date; pictures
+    // for the image box alone, which takes nothing else.
+    static bool LeftOut(const TClassRef& Class, const TFieldKind& Kind) {
+        const bool Image = Class.InheritsFrom(TCustomDBImageKx::StaticClass());
+        if (Image || Kind.Kind == TValueKind::Picture) {
+            return Image != (Kind.Kind == TValueKind::Picture);
+        }
+        if (Class.InheritsFrom(TCustomDBRichEditKx::StaticClass())) {
+            return Kind.Type == ftMemo || Kind.Type == ftWideMemo || Kind.Type == ftFmtMemo || Kind.Type == ftOraClob;
+        }
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass())) {
+            return Kind.Kind != TValueKind::Number;
+        }
+        return Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind != TValueKind::Date;
+    }
+
+    void OpenControl(TWinControl* Control, const TFieldKind& Kind) {
+        Control->SetParent(Form);
+        Control->SetBounds(10, 10, 260, 60);
         // The number box rounds to its places by design: here it has room for every digit.
-        if (auto* Number = dynamic_cast<TCustomDBNumberEditKx*>(Box)) {
+        if (auto* Number = dynamic_cast<TCustomDBNumberEditKx*>(Control)) {
             Number->SetDecimalPlaces(38);
         }
-        auto* Link = reinterpret_cast<TFieldDataLinkKx*>(Box->Perform(CM_GETDATALINK, 0, 0));
-        EXPECT_NE(Link, nullptr) << "a registered box has a field link";
+        if (auto* Date = dynamic_cast<TCustomDBDateTimeEditKx*>(Control)) {
+            const TField* F = Data->FieldByName(Kind.Name);
+            Date->SetKind(dynamic_cast<const TTimeField*>(F) != nullptr   ? TDateTimeKindKx::dtkTimeKx
+                          : dynamic_cast<const TDateField*>(F) != nullptr ? TDateTimeKindKx::dtkDateKx
+                                                                          : TDateTimeKindKx::dtkDateTimeKx);
+        }
+        auto* Link = reinterpret_cast<TFieldDataLinkKx*>(Control->Perform(CM_GETDATALINK, 0, 0));
+        EXPECT_NE(Link, nullptr) << "a registered control has a field link";
         Link->SetDataSource(DataSource);
         Link->SetFieldName(Kind.Name);
-        Focus(Box);
+        Focus(Control);
     }
 
-    // The way's text given, after the way is done on the focused box.
-    String Enter(TCustomEdit* Box, TWayIn Way, const String& Text) {
+    // The value given, after the way is done on the focused control: a text (a number's or a date's
+    // as the field reads it), or empty for the field's own value (an edit that changes nothing).
+    String Enter(TWinControl* Control, const TFieldKind& Kind, TWayIn Way, const String& Text) {
+        auto* Box = dynamic_cast<TCustomEdit*>(Control);
         switch (Way) {
         case TWayIn::Typed:
             Box->SelectAll();
@@ -191,6 +208,13 @@ protected:
             Type(Text);
             return Text;
         case TWayIn::Pasted:
+            if (auto* Image = dynamic_cast<TCustomDBImageKx*>(Control)) {
+                TOwnedPtr<TBitmap> Bitmap(New<TBitmap>());
+                Bitmap->SetSize(7, 5);
+                Clipboard()->Assign(Bitmap.get());
+                Image->Perform(WM_PASTE, 0, 0);
+                return u"7x5";
+            }
             Box->SelectAll();
             Clipboard()->SetAsText(Text);
             Box->Perform(WM_PASTE, 0, 0);
@@ -212,144 +236,291 @@ protected:
             } catch (const EAbort&) {
             }
             return Text;
+        case TWayIn::Calculator: {
+            auto* Number = static_cast<TCustomDBNumberEditKx*>(Box);
+            Number->DropDown();
+            Type(Text);
+            Stroke(VK_RETURN); // works it out
+            const Variant Result = static_cast<IPopupCalculatorKx*>(Number->CalculatorControl())->GetValue();
+            Stroke(VK_RETURN); // hands it back
+            return FloatToExactStr(Result.AsDouble(), false, FormatSettings());
+        }
+        case TWayIn::DatePicker: {
+            auto* Date = static_cast<TCustomDBDateTimeEditKx*>(Box);
+            Date->DropDown();
+            auto* Picker = dynamic_cast<TPopupDateTimeCalendarPickerKx*>(Date->DropDownCalendar());
+            if (Picker == nullptr) {
+                return String();
+            }
+            Picker->SetDateTime(StrToDateTime(Text));
+            const TDateTime Picked = Picker->GetDateTime();
+            Date->CloseUp(true);
+            return FormatDateTime(Text.size() > 10 ? u"dd.mm.yyyy hh:nn:ss" : u"dd.mm.yyyy", Picked);
+        }
+        case TWayIn::Stepped:
+            Box->SetSelStart(0);
+            Box->SetSelLength(0);
+            Stroke(VK_UP);
+            return Box->Text(); // the step's value is what the box shows
+        case TWayIn::Wheel:
+            Box->SetSelStart(0);
+            Box->SetSelLength(0);
+            Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+            return Box->Text();
+        case TWayIn::Ticked: {
+            auto* Check = static_cast<TCustomDBCheckBoxKx*>(Control);
+            if (!Text.empty()) {
+                Check->SetValueChecked(Text);
+            }
+            Stroke(VK_SPACE);
+            if (Check->State() == cbGrayed) {
+                return String();
+            }
+            const String Value = Check->State() == cbChecked ? Check->ValueChecked() : Check->ValueUnchecked();
+            return Value.substr(0, Value.find(u';'));
+        }
         case TWayIn::EditedAgain: {
             const String Shown = Box->Text();
-            if (Shown.empty()) {
-                return Shown;
+            if (!Shown.empty()) {
+                Stroke(VK_END);
+                Stroke(VK_BACK);
+                Type(Shown.substr(Shown.size() - 1));
             }
-            Stroke(VK_END);
-            Stroke(VK_BACK);
-            Type(Shown.substr(Shown.size() - 1));
-            return Shown;
+            return String();
         }
         }
+        (void)Kind;
         return Text;
     }
 
-    // Runs one row of the table; an empty result when it holds, else what went wrong.
+    static bool PictureHolds(TField& Field) {
+        TOwnedPtr<TPicture> Stored(CreatePictureFromBlobField(&Field));
+        return Stored && Stored->Width() == 7 && Stored->Height() == 5;
+    }
+
+    // Runs one row; an empty result when it holds, else what went wrong.
     std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish) {
-        ResetValues();
+        ResetFieldClasses(*Data, Kinds);
         TField* Field = Data->FieldByName(Kind.Name);
-        const String OldText = Field->AsString();
-        const double OldNumber = Kind.Number || Kind.Date ? Field->AsFloat() : 0;
-        const auto Unchanged = [&] {
-            return Kind.Number || Kind.Date ? Field->AsFloat() == OldNumber : Field->AsString() == OldText;
-        };
+        const String Held = Snapshot(*Field, Kind.Kind);
         TDBEditKx* Other = PutBox(120);
-        TCustomEdit* Box = NewBox(Class, Form);
-        // A box left bound after a failure would answer every later row's reset.
-        const auto FreeBoxes = [&] {
-            Box->Free();
+        TWinControl* Control = NewControl(Class);
+        // A control left bound after a failure would answer every later row's reset.
+        const auto FreeControls = [&] {
+            Control->Free();
             Other->Free();
         };
         try {
-            OpenBox(Box, Kind);
+            OpenControl(Control, Kind);
         } catch (...) {
-            FreeBoxes();
+            FreeControls();
             throw;
         }
         const int Beeps = HeadlessBackend().BeepCount();
+        const size_t Boxes = Errors.size();
         String Given;
         String Shown;
         try {
-            Given = Enter(Box, Way, Text);
+            Given = Enter(Control, Kind, Way, Text);
             if (Finish == TFinish::Undo) {
-                Box->Perform(WM_UNDO, 0, 0);
+                Control->Perform(WM_UNDO, 0, 0);
             }
-            Shown = Box->Text();
+            if (auto* Box = dynamic_cast<TCustomEdit*>(Control)) {
+                Shown = Box->Text();
+            }
             Focus(Other);
-        } catch (...) {
-            FreeBoxes();
-            throw;
+        } catch (const EAbort&) {
+        } catch (const Exception& E) {
+            // Raised in a message handler, the application's error box shows it.
+            Errors.push_back(E.Message());
         }
-        const bool Beeped = HeadlessBackend().BeepCount() != Beeps;
+        // A masked box completes a half-typed date on leaving and then shows it.
+        String ShownLeft = Shown;
+        if (auto* Box = dynamic_cast<TCustomEdit*>(Control)) {
+            ShownLeft = Box->Text();
+        }
         if (Finish == TFinish::Cancel) {
             Data->Cancel();
         } else if (Data->State() != dsBrowse) {
             try {
                 Data->Post();
-            } catch (const Exception&) {
+            } catch (const EAbort&) {
+                Data->Cancel();
+            } catch (const Exception& E) {
+                // The application's error box would show it.
+                Errors.push_back(E.Message());
                 Data->Cancel();
             }
         }
         Application()->ProcessMessages();
-        FreeBoxes();
-        const std::string Stored = Utf16ToUtf8(Field->AsString()) + " (shown \"" + Utf16ToUtf8(Shown) + "\")";
-        if (Finish == TFinish::Cancel) {
-            return Unchanged() ? std::string() : "cancelled, yet stored " + Stored;
+        FreeControls();
+        TWayOutcome Outcome;
+        Outcome.Finish = static_cast<TWayOutcome::TFinish>(Finish);
+        // An edit that changes nothing, and a tick left grey, give nothing new.
+        Outcome.EditedAgain = Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty());
+        Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        Outcome.Held = Held;
+        Outcome.Given = Given;
+        Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
+        Outcome.Shown = Shown;
+        Outcome.ShownLeft = Finish == TFinish::Undo ? ShownLeft : Shown;
+        return WayVerdict(*Field, Kind.Kind, Outcome);
+    }
+
+    std::vector<String> TextsFor(const TFieldKind& Kind, std::uint64_t& State) const {
+        std::vector<String> Texts;
+        switch (Kind.Kind) {
+        case TValueKind::Text:
+            Texts.assign(std::begin(StringTexts), std::end(StringTexts));
+            break;
+        case TValueKind::Boolean:
+            Texts.assign(std::begin(BooleanTexts), std::end(BooleanTexts));
+            break;
+        case TValueKind::Number:
+            Texts.assign(std::begin(NumberTexts), std::end(NumberTexts));
+            Texts.push_back(RandomNumberText(State));
+            break;
+        case TValueKind::Date: {
+            const TField* F = Data->FieldByName(Kind.Name);
+            if (dynamic_cast<const TTimeField*>(F) != nullptr) {
+                Texts.assign(std::begin(TimeTexts), std::end(TimeTexts));
+            } else if (dynamic_cast<const TDateField*>(F) != nullptr) {
+                Texts.assign(std::begin(DateTexts), std::end(DateTexts));
+            } else {
+                Texts.assign(std::begin(DateTimeTexts), std::end(DateTimeTexts));
+            }
+            break;
         }
-        // An edit of the box's own text that changes nothing stores nothing new.
-        const bool SameText = Way == TWayIn::EditedAgain;
-        if (Unchanged() || (!SameText && Finish == TFinish::Post && !Beeped && Holds(*Field, Kind, Given))) {
-            return std::string();
+        case TValueKind::Picture:
+            Texts.push_back(u"picture");
+            break;
         }
-        if ((Beeped || Finish == TFinish::Undo) && !Kind.Date && Holds(*Field, Kind, Shown)) {
-            return std::string();
+        return Texts;
+    }
+
+    // Count of Texts drawn from State (all when there are no more).
+    static std::vector<String> Drawn(std::vector<String> Texts, size_t Count, std::uint64_t& State) {
+        std::vector<String> Result;
+        while (Result.size() < Count && !Texts.empty()) {
+            State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+            const size_t Pick = static_cast<size_t>(State >> 33) % Texts.size();
+            Result.push_back(Texts[Pick]);
+            Texts.erase(Texts.begin() + static_cast<std::ptrdiff_t>(Pick));
         }
-        return std::string(Beeped ? "with" : "without") + " a beep stored " + Stored;
+        return Result;
+    }
+
+    // The ways Class offers for a field of Kind, with the texts each is given.
+    std::vector<std::pair<TWayIn, String>> Ways(const TClassRef& Class, const TFieldKind& Kind, TFinish Finish,
+                                                std::uint64_t& State) const {
+        std::vector<std::pair<TWayIn, String>> Ways;
+        if (Class.InheritsFrom(TCustomDBImageKx::StaticClass())) {
+            if (Finish != TFinish::Undo) {
+                Ways.emplace_back(TWayIn::Pasted, u"picture");
+            }
+            return Ways;
+        }
+        if (Class.InheritsFrom(TCustomDBCheckBoxKx::StaticClass())) {
+            if (Finish != TFinish::Undo) {
+                for (const char16_t* Tick : TickTexts) {
+                    Ways.emplace_back(TWayIn::Ticked, Kind.Kind == TValueKind::Boolean ? String() : String(Tick));
+                }
+            }
+            return Ways;
+        }
+        // A box of the kind's own (the number box on a number, the date box on a date) is given every
+        // text, a cancel one; any other box two drawn from State, so that the runs stay short and
+        // every text still reaches every box over the seeds.
+        const bool OwnKind =
+            (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number) ||
+            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind == TValueKind::Date);
+        const size_t Count = Finish == TFinish::Cancel ? 1 : OwnKind ? std::numeric_limits<size_t>::max() : 2;
+        for (const String& Text : Drawn(TextsFor(Kind, State), Count, State)) {
+            Ways.emplace_back(TWayIn::Typed, Text);
+            Ways.emplace_back(TWayIn::Pasted, Text);
+            if (Class.InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
+                Ways.emplace_back(TWayIn::ChosenFromList, Text);
+            }
+            // A text handed back by a drop-down form or the text dialog.
+            if (Kind.Kind == TValueKind::Text && Class.InheritsFrom(TCustomDBEditKx::StaticClass()) &&
+                !Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) &&
+                !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
+                Ways.emplace_back(TWayIn::HandedBack, Text);
+            }
+        }
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass())) {
+            for (const char16_t* Keys : CalculatorKeys) {
+                Ways.emplace_back(TWayIn::Calculator, Keys);
+            }
+        }
+        // The picker hands back the parts the box's format shows: a date box takes the day.
+        if (const TField* F = Data->FieldByName(Kind.Name);
+            Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) &&
+            dynamic_cast<const TTimeField*>(F) == nullptr) {
+            Ways.emplace_back(TWayIn::DatePicker,
+                              dynamic_cast<const TDateField*>(F) != nullptr ? u"29.02.2024" : u"29.02.2024 10:20:30");
+        }
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) ||
+            Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
+            Ways.emplace_back(TWayIn::Stepped, String());
+            Ways.emplace_back(TWayIn::Wheel, String());
+        }
+        if (Finish != TFinish::Undo) {
+            Ways.emplace_back(TWayIn::EditedAgain, String());
+        }
+        return Ways;
     }
 
     TMemTableKx* Data = nullptr;
     TDataSource* DataSource = nullptr;
+    std::vector<TFieldKind> Kinds;
 };
 
-// The boxes the table runs come from the registry: a box registered later is in it unasked.
-TEST_F(FieldWaysPropertyTest, EveryRegisteredBoxStoresWhatWasGivenOrBeepsAndChangesNothing) {
-    const std::vector<const TClassRef*> Classes = TextBoxClasses();
-    ASSERT_GE(Classes.size(), 6u) << "the edit, memo, combo, number, date and rich-text boxes";
-    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
-    std::vector<std::string> Wrong;
-    for (const TClassRef* Class : Classes) {
-        for (const TFieldKind& Kind : FieldKinds) {
-            if (LeftOut(Class->ClassName(), Kind)) {
-                continue;
-            }
-            std::vector<String> Texts;
-            if (!Kind.Date) {
-                Texts.assign(Kind.Number ? std::begin(NumberTexts) : std::begin(StringTexts),
-                             Kind.Number ? std::end(NumberTexts) : std::end(StringTexts));
-            }
-            const auto Run = [&](TWayIn Way, const String& Text, TFinish Finish) {
-                std::string Fault;
-                try {
-                    Fault = Row(*Class, Kind, Way, Text, Finish);
-                } catch (const Exception& E) {
-                    Fault = "raised " + Utf16ToUtf8(E.Message());
+// The controls and fields the table runs come from the registries: a control or field class
+// registered later is in it unasked.
+TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAndChangesNothing) {
+    const std::vector<const TClassRef*> Classes = ControlClasses();
+    ASSERT_GE(Classes.size(), 8u) << "the edit, memo, combo, number, date, rich-text, check and image boxes";
+    ASSERT_GE(Kinds.size(), 30u) << "every field class a control can be given a value";
+    TFormatSettings Settings = NumberLocales()[0].Settings; // ',' and no-break spaces
+    Settings.DateSeparator = u'.';
+    Settings.TimeSeparator = u':';
+    Settings.ShortDateFormat = u"dd.mm.yyyy";
+    Settings.LongTimeFormat = u"hh:nn:ss";
+    const TFormatSettingsScope Scope(Settings);
+    for (const std::uint64_t Seed : PropertySeeds()) {
+        std::uint64_t State = Seed;
+        std::vector<std::string> Wrong;
+        for (const TClassRef* Class : Classes) {
+            for (const TFieldKind& Kind : Kinds) {
+                if (LeftOut(*Class, Kind)) {
+                    continue;
                 }
-                if (!Fault.empty()) {
-                    Wrong.push_back(Utf16ToUtf8(Class->ClassName() + u", " + Kind.Name) +
-                                    (Way == TWayIn::Typed            ? ", typed \""
-                                     : Way == TWayIn::Pasted         ? ", pasted \""
-                                     : Way == TWayIn::ChosenFromList ? ", chosen from the list \""
-                                     : Way == TWayIn::HandedBack     ? ", handed back \""
-                                                                     : ", edited again \"") +
-                                    Utf16ToUtf8(Text) + "\"" +
-                                    (Finish == TFinish::Post     ? ", posted: "
-                                     : Finish == TFinish::Cancel ? ", cancelled: "
-                                                                 : ", undone: ") +
-                                    Fault);
-                }
-            };
-            for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
-                for (const String& Text : Texts) {
-                    Run(TWayIn::Typed, Text, Finish);
-                    Run(TWayIn::Pasted, Text, Finish);
-                    if (Class->InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
-                        Run(TWayIn::ChosenFromList, Text, Finish);
+                for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
+                    for (const auto& [Way, Text] : Ways(*Class, Kind, Finish, State)) {
+                        std::string Fault;
+                        try {
+                            Fault = Row(*Class, Kind, Way, Text, Finish);
+                        } catch (const Exception& E) {
+                            Fault = "raised " + Utf16ToUtf8(E.Message());
+                        }
+                        if (Fault.empty()) {
+                            continue;
+                        }
+                        const TField* F = Data->FieldByName(Kind.Name);
+                        Wrong.push_back(Utf16ToUtf8(Class->ClassName() + u", " + F->ClassName() + u" " + Kind.Name) +
+                                        ", " + WayName(Way) + " \"" + Utf16ToUtf8(Text) + "\"" +
+                                        (Finish == TFinish::Post     ? ", posted: "
+                                         : Finish == TFinish::Cancel ? ", cancelled: "
+                                                                     : ", undone: ") +
+                                        Fault);
                     }
-                    // A text handed back by a drop-down form or the text dialog.
-                    if (Class->InheritsFrom(TCustomDBEditKx::StaticClass()) && !Kind.Number && !Kind.Date) {
-                        Run(TWayIn::HandedBack, Text, Finish);
-                    }
-                }
-                if (Finish != TFinish::Undo) {
-                    Run(TWayIn::EditedAgain, String(), Finish);
                 }
             }
         }
-    }
-    for (const std::string& W : Wrong) {
-        ADD_FAILURE() << W;
+        for (const std::string& W : Wrong) {
+            ADD_FAILURE() << "seed " << Seed << ": " << W;
+        }
     }
     Errors.clear(); // a refused value's message box is the way's own word
 }

@@ -139,8 +139,9 @@ TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
 // Regression: the number box took a typed digit while its integer part had fewer than 17 digits, so
 // a Largeint field got 100000000000000000 for "99999999999999999" and ...992 for
 // "9007199254740993"; it dropped a typed "−" (U+2212) and stored +5, and a full-width digit emptied
-// it, all without a beep. A digit the box's double cannot hold beeps and is not typed; a typeset
-// minus is a minus; any other key the box does not take beeps.
+// it, all without a beep. A Largeint box keeps its number in 64 bits; a digit the box cannot hold
+// (past a float's double, past the field's range) beeps and is not typed; a typeset minus is a
+// minus; any other key the box does not take beeps.
 TEST_F(NumberTextWaysTest, TheNumberBoxTakesWhatItHoldsAndBeepsAtEveryOtherKey) {
     const struct {
         TNumberKindKx Kind;
@@ -148,8 +149,8 @@ TEST_F(NumberTextWaysTest, TheNumberBoxTakesWhatItHoldsAndBeepsAtEveryOtherKey) 
         const char16_t* Shown; // what the box holds after the keys
         int Beeps;
     } Cases[] = {
-        {TNumberKindKx::Largeint, u"99999999999999999", u"999999999999999", 2}, // past 2^53 at the 16th
-        {TNumberKindKx::Largeint, u"9007199254740993", u"900719925474099", 1},
+        {TNumberKindKx::Largeint, u"99999999999999999", u"99999999999999999", 0},
+        {TNumberKindKx::Largeint, u"9007199254740993", u"9007199254740993", 0},
         {TNumberKindKx::Largeint, u"9007199254740992", u"9007199254740992", 0},
         {TNumberKindKx::Integer, u"2147483648", u"214748364", 1},
         {TNumberKindKx::Float, u"12345678901234", u"1234567890123", 1}, // 17 - 4 places

@@ -1,0 +1,478 @@
+// FieldWaysCellsPropertyTest.cpp: the grid half of the field-ways walk. Both grids, the axis grid
+// and the data grid, show a field of every class the platform's field registry makes, each in the
+// cell kinds it can take: its text, number, date or memo cell, a pick list, a check box. Each cell is
+// given a value every way it offers: typed or pasted into its editor, its own text edited again,
+// handed back by the text dialog of its ellipsis where no editor is shown, the next item of its pick
+// list, an up-down step, a tick; then posted, cancelled or undone. The
+// oracle is the boxes' (FieldWaysOracle.h): the field stores the value given, or the cell told the
+// user (a beep or an error box) and the field holds what it held or what the cell showed. A step
+// adds in the field's own arithmetic, computed here apart from the grid. Each cell is given two
+// texts of its kind drawn from the seed (KX_PROPERTY_SEED, KX_PROPERTY_RUNS).
+#include "axisgrid/AxisGridInplaceEditKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "dbgrid/DBGridColumnsKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "gridbase/EditButtonsKx.h"
+#include "gridbase/InplaceEditKx.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/WinApi.h"
+#include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
+#include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/support/FieldWaysOracle.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace kx::test {
+namespace {
+
+enum class TCellKind { Plain, PickList, Checkbox };
+enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked, HandedBack };
+using TCellFinish = TWayOutcome::TFinish;
+
+const char* CellWayName(TCellWay Way) {
+    constexpr const char* Names[] = {"typed",
+                                     "pasted",
+                                     "edited again",
+                                     "the next of its pick list",
+                                     "stepped up",
+                                     "ticked",
+                                     "handed back by the text dialog of its ellipsis"};
+    return Names[static_cast<int>(Way)];
+}
+
+// The seeds that draw the texts: KX_PROPERTY_SEED names a first, KX_PROPERTY_RUNS how many.
+std::vector<std::uint64_t> PropertySeeds() {
+    const std::vector<unsigned> Seeds = PropertySeedsOr({20261215});
+    return {Seeds.begin(), Seeds.end()};
+}
+
+// The number types the grids step (their up-down buttons, the wheel, a double click).
+bool IsSteppedType(TFieldType T) {
+    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
+           T == ftFMTBcd || T == ftSingle;
+}
+
+// The text dialog hands back the text a row gives it.
+struct TTextDialog {
+    static inline String Result;
+    static bool Proc(String& Text, const TRect&, bool) {
+        Text = Result;
+        return true;
+    }
+};
+
+// One bar of both grids: a field shown as a cell of a kind.
+struct TCellBar {
+    const TFieldKind* Field;
+    TCellKind Kind;
+};
+
+const char16_t* const CellTextTexts[] = {u"abc", u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9"};
+const char16_t* const CellNumberTexts[] = {u"1,5",     u"0,30000000000000004", u"16777217",
+                                           u"0,12345", u"1000000000000008",    u"9007199254740993"};
+const char16_t* const CellDateTexts[] = {u"15.03.2024", u"29.02.2023", u"31.04.2024"};
+const char16_t* const CellTimeTexts[] = {u"08:30:15", u"30:45:30"};
+const char16_t* const CellDateTimeTexts[] = {u"15.03.2024 08:30:15", u"29.02.2023 10:00:00"};
+const char16_t* const CellBooleanTexts[] = {u"True", u"abc"};
+
+class FieldWaysCellsPropertyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        // The shared default behaviour of cell buttons, whose ellipsis shows the text dialog.
+        OwnCenter = GlobalAxisGridCenter() == nullptr;
+        if (OwnCenter) {
+            InitDBAxisGridUnitKx();
+        }
+        SetErrorBoxHook([this](const String&, const String& Text) { Errors.push_back(Text); });
+        Settings = NumberLocales()[0].Settings; // ',' and no-break spaces
+        Settings.DateSeparator = u'.';
+        Settings.TimeSeparator = u':';
+        Settings.ShortDateFormat = u"dd.mm.yyyy";
+        Settings.LongTimeFormat = u"hh:nn:ss";
+        Scope.emplace(Settings);
+        Table = MakeFieldClassesTable(Kinds);
+        Source = New<TDataSource>(nullptr);
+        Source->SetDataSet(Table);
+        Form = New<TForm>(nullptr);
+        Form->SetFormBorderStyle(bsNone);
+        Form->SetBounds(20, 20, 1400, 500);
+        Form->Show();
+        for (const TFieldKind& Kind : Kinds) {
+            if (Kind.Kind == TValueKind::Picture) {
+                continue;
+            }
+            Bars.push_back({&Kind, TCellKind::Plain});
+            const bool Memo = Table->FieldByName(Kind.Name)->IsBlob();
+            if ((Kind.Kind == TValueKind::Text && !Memo) || Kind.Kind == TValueKind::Number) {
+                Bars.push_back({&Kind, TCellKind::PickList});
+            }
+            if (Kind.Kind == TValueKind::Boolean || Kind.Type == ftInteger || Kind.Type == ftString ||
+                Kind.Type == ftMemo) {
+                Bars.push_back({&Kind, TCellKind::Checkbox});
+            }
+        }
+        MakeAxisGrid();
+        MakeDataGrid();
+        Application()->ProcessMessages();
+    }
+    void TearDown() override {
+        Form->Free();
+        Source->Free();
+        Table->Free();
+        Scope.reset();
+        SetErrorBoxHook(nullptr);
+        if (OwnCenter) {
+            DoneDBAxisGridUnitKx();
+        }
+        DrainMessageQueue();
+    }
+
+    // A pick list's items are the held text and the next one; a check box on a text field checks
+    // "Checked", which a field of 6 cannot take.
+    static void SetUpBar(TAxisBarKx* Bar, const TCellBar& Spec) {
+        Bar->SetFieldName(Spec.Field->Name);
+        if (Spec.Kind == TCellKind::PickList) {
+            Bar->PickList()->Add(u"x");
+        }
+        if (Spec.Kind == TCellKind::Checkbox) {
+            Bar->SetCheckboxes(true);
+            if (Spec.Field->Kind == TValueKind::Text) {
+                Bar->KeyList()->Add(u"Checked");
+                Bar->KeyList()->Add(u"old");
+            }
+        }
+    }
+
+    void MakeAxisGrid() {
+        AxisGrid = New<TEditAxisGrid>(Form);
+        AxisGrid->SetParent(Form);
+        AxisGrid->SetBounds(0, 0, 320, 60);
+        AxisGrid->SetDataSourceProp(Source);
+        AxisGrid->SetDrawMemoText(true);
+        AxisGrid->BeginLayout();
+        AxisGrid->AxisBars()->Clear();
+        for (const TCellBar& Spec : Bars) {
+            SetUpBar(AxisGrid->AxisBars()->Add(), Spec);
+        }
+        AxisGrid->EndLayout();
+        AxisGrid->SetFixedColCount(1);
+        AxisGrid->SetFixedRowCount(1);
+        AxisGrid->SetFixedRolColCount(static_cast<int>(Bars.size()) + 1);
+        AxisGrid->SetRowCount(2);
+        TGridOptionsKx Options = AxisGrid->Options();
+        Options.Include(goEditingKx);
+        AxisGrid->SetOptions(Options);
+    }
+
+    void MakeDataGrid() {
+        DataGrid = New<TTestDBGridKx>(Form);
+        DataGrid->SetParent(Form);
+        DataGrid->SetBounds(0, 130, 320, 60);
+        DataGrid->SetDrawMemoText(true);
+        for (const TCellBar& Spec : Bars) {
+            SetUpBar(static_cast<TColumnKx*>(DataGrid->Columns()->Add()), Spec);
+        }
+        DataGrid->SetDataSourceProp(Source);
+    }
+
+    TAxisBarKx* BarOf(bool Axis, int I) {
+        return Axis ? AxisGrid->AxisBars()->GetAxisBar(I) : static_cast<TAxisBarKx*>(DataGrid->Columns()->GetColumn(I));
+    }
+    TCustomDBAxisGridKx* GridOf(bool Axis) {
+        return Axis ? static_cast<TCustomDBAxisGridKx*>(AxisGrid) : static_cast<TCustomDBAxisGridKx*>(DataGrid);
+    }
+
+    // Puts the focus on bar I's cell of the record, its editor shown with the whole text selected.
+    TInplaceEdit* OpenCell(bool Axis, int I, bool Editor) {
+        TCustomDBAxisGridKx* Grid = GridOf(Axis);
+        Grid->SetFocus();
+        Grid->SetCol(Axis ? I + 1 : DataGrid->DataToRawColumn(I));
+        Grid->SetRow(1);
+        if (!Editor) {
+            return nullptr;
+        }
+        Grid->ShowCellEditor();
+        Application()->ProcessMessages();
+        TInplaceEdit* E = Grid->InplaceEditor();
+        if (E != nullptr && E->Visible()) {
+            E->SelectAll();
+            return E;
+        }
+        return nullptr;
+    }
+
+    // What a step of 1 gives in the field's own arithmetic; empty where the field cannot hold it.
+    static String SteppedText(const TField& F) {
+        const TFormatSettings& S = FormatSettings();
+        if (dynamic_cast<const TIntegerField*>(&F) != nullptr) {
+            const Int64 V = F.AsLargeInt();
+            return V == std::numeric_limits<Int64>::max() ? String() : IntToStr(V + 1);
+        }
+        if (dynamic_cast<const TBCDField*>(&F) != nullptr) {
+            const Int64 Scaled = F.AsCurrency().Scaled;
+            return Scaled > std::numeric_limits<Int64>::max() - 10000
+                       ? String()
+                       : BcdToStr(CurrToBcd(Currency::FromScaled(Scaled + 10000)));
+        }
+        if (dynamic_cast<const TFMTBCDField*>(&F) != nullptr) {
+            return BcdToStr(BcdAdd(VarToBcd(F.Value()), IntegerToBcd(1)));
+        }
+        if (dynamic_cast<const TSingleField*>(&F) != nullptr) {
+            const float From = static_cast<float>(F.AsFloat());
+            const float To = From + 1.0f;
+            return To == From ? String() : FloatToExactStr(To, true, S);
+        }
+        const double From = F.AsFloat();
+        const double To = From + 1.0;
+        return To == From ? String() : FloatToExactStr(To, false, S);
+    }
+
+    // The value given, after the way is done on the cell; empty for the field's own value.
+    String Enter(bool Axis, int I, TCellWay Way, const String& Text, TInplaceEdit*& Editor, bool& Offered) {
+        TAxisBarKx* Bar = BarOf(Axis, I);
+        TField* F = Table->FieldByName(Bars[I].Field->Name);
+        switch (Way) {
+        case TCellWay::Typed:
+        case TCellWay::Pasted:
+        case TCellWay::EditedAgain:
+            Editor = OpenCell(Axis, I, true);
+            if (Editor == nullptr || Editor->ReadOnly()) {
+                Offered = false; // a cell with no editor (a Boolean's box) or a shut one takes no text
+                return String();
+            }
+            if (Way == TCellWay::Pasted) {
+                Clipboard()->SetAsText(Text);
+                SendMessage(Editor->Handle(), WM_PASTE, 0, 0);
+            } else if (Way == TCellWay::Typed) {
+                HeadlessBackend().TypeText(Text);
+            } else {
+                const String Shown = Editor->Text();
+                if (!Shown.empty()) {
+                    HeadlessBackend().KeyStroke(VK_END, false, false, false);
+                    HeadlessBackend().KeyStroke(VK_BACK, false, false, false);
+                    HeadlessBackend().TypeText(Shown.substr(Shown.size() - 1));
+                }
+            }
+            Application()->ProcessMessages();
+            return Way == TCellWay::EditedAgain ? String() : Text;
+        case TCellWay::ChosenFromList:
+            OpenCell(Axis, I, false);
+            Bar->PickList()->Clear();
+            Bar->PickList()->Add(F->Text());
+            Bar->PickList()->Add(Text);
+            Bar->StepCellValue(1.0L);
+            return Text;
+        case TCellWay::Stepped: {
+            OpenCell(Axis, I, false);
+            const String Given = SteppedText(*F);
+            Bar->StepCellValue(1.0L);
+            return Given;
+        }
+        case TCellWay::HandedBack: {
+            // The ellipsis pressed where no cell editor is shown: the text dialog's result goes
+            // straight to the field.
+            OpenCell(Axis, I, false);
+            TTextDialog::Result = Text;
+            const TEditTextProcKx Old = std::exchange(DefaultEditTextProcKx, &TTextDialog::Proc);
+            TEditButtonKx* Button = Bar->EditButton();
+            const TEditButtonStyleKx Style = Button->Style();
+            Button->SetStyle(ebsEllipsisKx);
+            const auto Restore = [&] {
+                DefaultEditTextProcKx = Old;
+                Button->SetStyle(Style);
+            };
+            bool Handled = false;
+            try {
+                GridOf(Axis)->EditButtonDefaultAction(Bar, nullptr, nullptr, Button, nullptr, TRect{0, 0, 50, 20},
+                                                      false, Handled);
+            } catch (...) {
+                Restore();
+                throw;
+            }
+            Restore();
+            return Text;
+        }
+        case TCellWay::Ticked: {
+            OpenCell(Axis, I, false);
+            Bar->StepCellValue(1.0L);
+            const TCheckBoxState State = Bar->CheckboxState();
+            if (Bars[I].Field->Kind == TValueKind::Text) {
+                return State == cbChecked ? u"Checked" : u"old";
+            }
+            if (Bars[I].Field->Kind == TValueKind::Boolean) {
+                return State == cbChecked ? u"True" : u"False";
+            }
+            return State == cbChecked ? u"1" : u"0";
+        }
+        }
+        return Text;
+    }
+
+    std::string Row(bool Axis, int I, TCellWay Way, const String& Text, TCellFinish Finish) {
+        const TFieldKind& Kind = *Bars[I].Field;
+        ResetFieldClasses(*Table, {Kind});
+        TField* Field = Table->FieldByName(Kind.Name);
+        const String Held = Snapshot(*Field, Kind.Kind);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const size_t Boxes = Errors.size();
+        TInplaceEdit* Editor = nullptr;
+        bool Offered = true;
+        String Given;
+        String Shown;
+        try {
+            Given = Enter(Axis, I, Way, Text, Editor, Offered);
+            if (Finish == TCellFinish::Undo && Editor != nullptr && Editor->HandleAllocated()) {
+                SendMessage(Editor->Handle(), WM_UNDO, 0, 0);
+                Application()->ProcessMessages();
+            }
+            Shown = Editor != nullptr && Editor->Visible() ? Editor->Text() : Field->Text();
+            if (Finish == TCellFinish::Cancel) {
+                GridOf(Axis)->HideCellEditor();
+                Table->Cancel();
+            } else if (Table->State() != dsBrowse) {
+                Table->Post();
+            }
+        } catch (const EAbort&) {
+        } catch (const Exception& E) {
+            // Raised in a message handler or a post, the application's error box shows it.
+            Errors.push_back(E.Message());
+        }
+        GridOf(Axis)->HideCellEditor();
+        if (Table->State() != dsBrowse) {
+            Table->Cancel();
+        }
+        Application()->ProcessMessages();
+        TWayOutcome Outcome;
+        Outcome.Finish = Finish;
+        Outcome.Offered = Offered;
+        Outcome.EditedAgain = Way == TCellWay::EditedAgain;
+        Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        Outcome.Held = Held;
+        Outcome.Given = Given;
+        Outcome.GivenStored = !Given.empty() && Holds(*Field, Kind.Kind, Given);
+        Outcome.Shown = Shown;
+        Outcome.ShownLeft = Shown;
+        return WayVerdict(*Field, Kind.Kind, Outcome);
+    }
+
+    // Two of the kind's texts, drawn from State: every text of a kind is given in some cell of it.
+    std::vector<String> TextsFor(const TFieldKind& Kind, std::uint64_t& State) const {
+        std::vector<String> All = AllTextsFor(Kind);
+        std::vector<String> Drawn;
+        for (int I = 0; I < 2 && !All.empty(); ++I) {
+            State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+            const size_t Pick = static_cast<size_t>(State >> 33) % All.size();
+            Drawn.push_back(All[Pick]);
+            All.erase(All.begin() + static_cast<std::ptrdiff_t>(Pick));
+        }
+        return Drawn;
+    }
+
+    std::vector<String> AllTextsFor(const TFieldKind& Kind) const {
+        const TField* F = Table->FieldByName(Kind.Name);
+        switch (Kind.Kind) {
+        case TValueKind::Number:
+            return {std::begin(CellNumberTexts), std::end(CellNumberTexts)};
+        case TValueKind::Boolean:
+            return {std::begin(CellBooleanTexts), std::end(CellBooleanTexts)};
+        case TValueKind::Date:
+            if (dynamic_cast<const TTimeField*>(F) != nullptr) {
+                return {std::begin(CellTimeTexts), std::end(CellTimeTexts)};
+            }
+            if (dynamic_cast<const TDateField*>(F) != nullptr) {
+                return {std::begin(CellDateTexts), std::end(CellDateTexts)};
+            }
+            return {std::begin(CellDateTimeTexts), std::end(CellDateTimeTexts)};
+        default:
+            return {std::begin(CellTextTexts), std::end(CellTextTexts)};
+        }
+    }
+
+    // The ways bar I's cell offers, with the texts each is given.
+    std::vector<std::pair<TCellWay, String>> Ways(int I, TCellFinish Finish, std::uint64_t& State) const {
+        const TCellBar& Spec = Bars[I];
+        std::vector<std::pair<TCellWay, String>> Ways;
+        if (Spec.Kind == TCellKind::Checkbox) {
+            if (Finish != TCellFinish::Undo) {
+                Ways.emplace_back(TCellWay::Ticked, String());
+            }
+            return Ways;
+        }
+        if (Spec.Kind == TCellKind::PickList) {
+            if (Finish != TCellFinish::Undo) {
+                for (const String& Text : TextsFor(*Spec.Field, State)) {
+                    Ways.emplace_back(TCellWay::ChosenFromList, Text);
+                }
+            }
+            return Ways;
+        }
+        for (const String& Text : TextsFor(*Spec.Field, State)) {
+            Ways.emplace_back(TCellWay::Typed, Text);
+            Ways.emplace_back(TCellWay::Pasted, Text);
+            if (Spec.Field->Kind == TValueKind::Text && Finish != TCellFinish::Undo) {
+                Ways.emplace_back(TCellWay::HandedBack, Text);
+            }
+        }
+        if (Finish != TCellFinish::Undo) {
+            Ways.emplace_back(TCellWay::EditedAgain, String());
+            if (IsSteppedType(Spec.Field->Type)) {
+                Ways.emplace_back(TCellWay::Stepped, String());
+            }
+        }
+        return Ways;
+    }
+
+    TVirtualClockScope Clock;
+    bool OwnCenter = false;
+    TFormatSettings Settings;
+    std::optional<TFormatSettingsScope> Scope;
+    std::vector<TFieldKind> Kinds;
+    std::vector<TCellBar> Bars;
+    std::vector<String> Errors;
+    TMemTableKx* Table = nullptr;
+    TDataSource* Source = nullptr;
+    TForm* Form = nullptr;
+    TEditAxisGrid* AxisGrid = nullptr;
+    TTestDBGridKx* DataGrid = nullptr;
+};
+
+TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTellsAndChangesNothing) {
+    ASSERT_GE(Kinds.size(), 30u) << "every field class a cell can be given a value";
+    for (const std::uint64_t Seed : PropertySeeds()) {
+        std::uint64_t State = Seed;
+        std::vector<std::string> Wrong;
+        for (const bool Axis : {true, false}) {
+            for (int I = 0; I < static_cast<int>(Bars.size()); ++I) {
+                for (const TCellFinish Finish : {TCellFinish::Post, TCellFinish::Cancel, TCellFinish::Undo}) {
+                    for (const auto& [Way, Text] : Ways(I, Finish, State)) {
+                        const std::string Fault = Row(Axis, I, Way, Text, Finish);
+                        if (Fault.empty()) {
+                            continue;
+                        }
+                        const TField* F = Table->FieldByName(Bars[I].Field->Name);
+                        const char* Cell = Bars[I].Kind == TCellKind::PickList   ? " pick list"
+                                           : Bars[I].Kind == TCellKind::Checkbox ? " check box"
+                                                                                 : "";
+                        Wrong.push_back(std::string(Axis ? "axis grid" : "data grid") + Cell + ", " +
+                                        Utf16ToUtf8(F->ClassName() + u" " + F->FieldName()) + ", " + CellWayName(Way) +
+                                        " \"" + Utf16ToUtf8(Text) + "\"" +
+                                        (Finish == TCellFinish::Post     ? ", posted: "
+                                         : Finish == TCellFinish::Cancel ? ", cancelled: "
+                                                                         : ", undone: ") +
+                                        Fault);
+                    }
+                }
+            }
+        }
+        for (const std::string& W : Wrong) {
+            ADD_FAILURE() << "seed " << Seed << ": " << W;
+        }
+    }
+}
+
+} // namespace
+} // namespace kx::test
