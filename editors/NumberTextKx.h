@@ -59,8 +59,12 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
 // decimals. No infinity or NaN: a box has no text for it.
 bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings);
 // The one reading of a text from outside for Field: ReadNumberText of the field's kind, and refused
-// as Inexact when the field keeps its value in a double that cannot hold the number. A float
-// field's infinities and NaN, which it shows and exports, are taken.
+// where the field cannot hold the number as it is: Inexact when it keeps its value in a double that
+// cannot hold it; for a BCD or FMTBcd field, Fraction past its scale (Size) and Range past the
+// integer digits its precision leaves, the text then in plain decimal notation; for a date, time or
+// time-stamp field, a count of days, Range past the calendar (0001-01-01 to 9999-12-31) or a time
+// field's day, Fraction for a date field's time, Inexact where a time stamp would round it. A float
+// field's infinities and NaN, which it shows and exports, are taken; other fields refuse them.
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
