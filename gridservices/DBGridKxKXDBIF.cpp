@@ -177,7 +177,9 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
     case TKXDBIFValueTag::kvtFloat: {
         // IEEE 754 binary64, little-endian like the host.
         static_assert(sizeof(double) == 8);
-        const double Value = Field.AsFloat();
+        // A time stamp has no float form of its own: it travels as its count of days.
+        const double Value =
+            dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr ? Field.AsDateTime() : Field.AsFloat();
         WriteKXDBIFTag(Stream, Tag);
         Stream.WriteBuffer(&Value, 8);
         return;

@@ -13,6 +13,8 @@
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <cstring>
+
 namespace kx::test {
 namespace {
 
@@ -221,6 +223,127 @@ TEST_F(NumberTextWaysTest, ALargeintCopiedFromItsColumnKeepsItsDigits) {
             EXPECT_EQ(To->AsFloat(), static_cast<double>(C.Value));
         } else {
             EXPECT_EQ(To->AsLargeInt(), C.Value);
+        }
+    }
+}
+
+// A grid over one column of each kind of the field registry, BCD and FMTBcd at several scales and
+// the dates and times among them.
+class FieldKindsCopyTest : public GridServicesFixture {
+protected:
+    void SetUp() override {
+        GridServicesFixture::SetUp();
+        Kinds = MakeFieldKindsTable();
+        KindSource = New<TDataSource>(nullptr);
+        KindSource->SetDataSet(Kinds);
+        KindGrid = NewGrid();
+        for (const TFieldKindCase& Kind : FieldKindCases()) {
+            static_cast<TColumnKx*>(KindGrid->Columns()->Add())->SetFieldName(Kind.Name);
+        }
+        KindGrid->SetDataSourceProp(KindSource);
+    }
+    void TearDown() override {
+        KindGrid->SetDataSourceProp(nullptr);
+        KindSource->Free();
+        Kinds->Free();
+        GridServicesFixture::TearDown();
+    }
+
+    TField* Field(int Column) { return Kinds->FieldByName(FieldKindCases()[static_cast<size_t>(Column)].Name); }
+
+    // A value of the target's own kind, which a refused paste leaves.
+    void SetBefore(int Column) {
+        const TFieldKindCase& Kind = FieldKindCases()[static_cast<size_t>(Column)];
+        Kinds->Edit();
+        SetFieldKindValue(*Field(Column), Kind.Type == ftTime ? "0.25" : "1");
+        Kinds->Post();
+    }
+
+    // Pastes the clipboard on Column, every question answered Yes; true when a question or a beep came.
+    bool PasteOn(int Column) {
+        Kinds->First();
+        KindGrid->SetSelectedIndex(Column);
+        AnswerBoxes({'Y', 'Y', 'Y'});
+        const int Beeps = HeadlessBackend().BeepCount();
+        PasteClipboardToGrid(KindGrid, false);
+        if (Kinds->State() != dsBrowse) {
+            Kinds->Post();
+        }
+        return !BoxTexts.empty() || HeadlessBackend().BeepCount() != Beeps;
+    }
+
+    // Pastes the copy of From's value (Text, exactly Given) on To and holds the outcome against the
+    // oracle; From holds the value again after.
+    void CopyOnto(int From, int To, const std::string& Text, const std::string& Given, double GivenDouble,
+                  bool GivenBinary) {
+        SetBefore(To);
+        const std::string Before = ExactFieldValue(*Field(To));
+        const bool Asked = PasteOn(To);
+        const std::string Held = ExactFieldValue(*Field(To));
+        if (To == From) {
+            EXPECT_FALSE(Asked) << "pasted back on its own column";
+            EXPECT_EQ(Held, Given);
+            if (GivenBinary) {
+                const double Back = Field(To)->AsFloat();
+                EXPECT_EQ(std::memcmp(&Back, &GivenDouble, sizeof Back), 0) << "bit for bit";
+            }
+            Kinds->Edit();
+            SetFieldKindValue(*Field(From), Text);
+            Kinds->Post();
+        } else if (Asked) {
+            EXPECT_EQ(Held, Before) << "asked, and the cell changed";
+        } else {
+            EXPECT_TRUE(HoldsCopiedValue(*Field(To), Given, GivenDouble, GivenBinary)) << "holds " << Held;
+        }
+    }
+
+    TMemTableKx* Kinds = nullptr;
+    TDataSource* KindSource = nullptr;
+    TTestDBGridKx* KindGrid = nullptr;
+};
+
+// Regression: a value copied in the grid and pasted on a column of another kind was stored as
+// another value without a word: a number on a date column as days past the calendar (2958466 as
+// 01.01.10000, 1e21 as a date no text shows), a Currency, BCD or FMTBcd value as the double the
+// block carried (9007199254740993 as ...992), and on a BCD or FMTBcd column rounded to its scale
+// (Currency 1.2345 on two decimals as 1.23). Every value at each kind's limits, copied from its
+// column onto every column: the target holds exactly the value copied, or the paste asked or beeped
+// and the target holds what it held; pasted back on its own column it is the same value, unasked.
+TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
+    const int Count = static_cast<int>(FieldKindCases().size());
+    for (int From = 0; From < Count; ++From) {
+        for (const std::string& Text : FieldKindCases()[static_cast<size_t>(From)].Values) {
+            Kinds->First();
+            Kinds->Edit();
+            SetFieldKindValue(*Field(From), Text);
+            Kinds->Post();
+            const std::string Given = ExactFieldValue(*Field(From));
+            const bool GivenBinary = KeepsBinaryFloat(*Field(From));
+            const double GivenDouble = GivenBinary ? Field(From)->AsFloat() : 0;
+            KindGrid->Selection()->Clear();
+            KindGrid->SetSelectedIndex(From);
+            CopyGridSelectionToClipboard(KindGrid, false);
+            ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+            for (int To = 0; To < Count; ++To) {
+                SCOPED_TRACE(Utf8(FieldKindCases()[static_cast<size_t>(From)].Name) + " " + Text + " (" + Given +
+                             ") onto " + Utf8(FieldKindCases()[static_cast<size_t>(To)].Name));
+                try {
+                    CopyOnto(From, To, Text, Given, GivenDouble, GivenBinary);
+                } catch (const Exception& E) {
+                    // A value the field cannot show breaks what comes after: the record is set anew.
+                    ADD_FAILURE() << "raised: " << Utf8(E.Message());
+                    Kinds->DisableControls();
+                    Kinds->Cancel();
+                    Kinds->Edit();
+                    for (int I = 0; I < Count; ++I) {
+                        Field(I)->Clear();
+                    }
+                    SetFieldKindValue(*Field(From), Text);
+                    Kinds->Post();
+                    Kinds->EnableControls();
+                }
+            }
         }
     }
 }

@@ -8,14 +8,19 @@
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <regex>
 #include <type_traits>
 
@@ -595,6 +600,249 @@ bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const
     default:
         return Digits + std::max(Meaning.Exponent, 0LL) > 15;
     }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+namespace {
+
+// A decimal in ASCII ("-", digits, ".", fraction, "e" and a power) as its canonical form.
+std::string CanonicalDecimal(const std::string& Text) {
+    const bool Negative = !Text.empty() && Text[0] == '-';
+    std::string Digits;
+    long long Exponent = 0;
+    bool Point = false;
+    size_t I = Negative ? 1 : 0;
+    for (; I < Text.size() && Text[I] != 'e' && Text[I] != 'E'; ++I) {
+        if (Text[I] == '.') {
+            Point = true;
+            continue;
+        }
+        Digits += Text[I];
+        Exponent -= Point ? 1 : 0;
+    }
+    if (I < Text.size()) {
+        Exponent += std::stoll(Text.substr(I + 1));
+    }
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    while (!Digits.empty() && Digits.back() == '0') {
+        Digits.pop_back();
+        ++Exponent;
+    }
+    if (Digits.empty()) {
+        return "0";
+    }
+    return (Negative ? "-" : "") + Digits + "e" + std::to_string(Exponent);
+}
+
+template <class TFloat> std::string ShortestDecimal(TFloat Value) {
+    if (std::isnan(Value)) {
+        return "NAN";
+    }
+    if (std::isinf(Value)) {
+        return Value < 0 ? "-INF" : "INF";
+    }
+    char Buffer[64];
+    const auto End = std::to_chars(std::begin(Buffer), std::end(Buffer), Value, std::chars_format::scientific).ptr;
+    return CanonicalDecimal(std::string(Buffer, End));
+}
+
+std::string ScaledDecimal(Int64 Scaled) {
+    return CanonicalDecimal(std::to_string(Scaled) + "e-4");
+}
+
+// The digits of a BCD number from its nibbles: Precision digits, the last Scale after the point.
+std::string BcdDecimal(const TBcd& Value) {
+    std::string Digits;
+    for (int I = 0; I < Value.Precision; ++I) {
+        const Byte Pair = Value.Fraction[static_cast<size_t>(I / 2)];
+        Digits += static_cast<char>('0' + (I % 2 == 0 ? Pair >> 4 : Pair & 0x0F));
+    }
+    return CanonicalDecimal((Value.IsNegative() ? "-" : "") + Digits + "e-" + std::to_string(Value.Scale()));
+}
+
+// The Currency scaled integer of Text ("-", digits, "." and up to four decimals).
+Int64 ScaledOf(const std::string& Text) {
+    const size_t Point = std::min(Text.find('.'), Text.size());
+    std::string Fraction = Point < Text.size() ? Text.substr(Point + 1) : std::string();
+    Fraction.resize(4, '0');
+    const bool Negative = Text[0] == '-';
+    const std::string Whole = Text.substr(Negative ? 1 : 0, Point - (Negative ? 1 : 0));
+    const unsigned long long Magnitude = std::stoull(Whole.empty() ? "0" : Whole) * 10000 + std::stoull(Fraction);
+    return Negative ? static_cast<Int64>(0 - Magnitude) : static_cast<Int64>(Magnitude);
+}
+
+} // namespace
+
+const std::vector<TFieldKindCase>& FieldKindCases() {
+    static const std::vector<TFieldKindCase> Cases = {
+        {u"Integer", ftInteger, 0, 0, {"-2147483648", "2147483647", "0"}},
+        {u"Largeint", ftLargeint, 0, 0, {"9223372036854775807", "-9007199254740993", "3000000000"}},
+        {u"Float",
+         ftFloat,
+         0,
+         0,
+         {"1e21", "NAN", "5e-324", "0.30000000000000004", "1.7976931348623157e308", "2958466", "-693594", "1.5",
+          "9007199254740992"}},
+        {u"Currency", ftCurrency, 0, 0, {"922337203685477.5807", "-922337203685477.5808", "1.2345", "0.0001"}},
+        {u"Single", ftSingle, 0, 0, {"0.1", "3.4028235e38", "1e-45"}},
+        {u"BCD18_4", ftBCD, 18, 4, {"99999999999999.9999", "-0.0001", "1.2345"}},
+        {u"BCD10_2", ftBCD, 10, 2, {"12345678.99", "-0.01", "0.5"}},
+        {u"BCD6_0", ftBCD, 6, 0, {"999999", "-999999"}},
+        {u"FMTBcd26_6", ftFMTBcd, 26, 6, {"12345678901234567890.123456", "9007199254740993", "0.000001"}},
+        {u"FMTBcd18_2", ftFMTBcd, 18, 2, {"9999999999999999.99", "0.3"}},
+        {u"Date", ftDate, 0, 0, {"-693593", "2958465", "0"}},
+        {u"Time", ftTime, 0, 0, {"0.5", "0.75"}},
+        {u"DateTime", ftDateTime, 0, 0, {"45000.75", "-693593", "2958465.5"}},
+        {u"TimeStamp", ftTimeStamp, 0, 0, {"45000.5", "0.25"}},
+    };
+    return Cases;
+}
+
+TMemTableKx* MakeFieldKindsTable() {
+    auto* Table = New<TMemTableKx>(nullptr);
+    Table->SetName(u"Kinds");
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (const TFieldKindCase& Kind : FieldKindCases()) {
+        TMTDataFieldKx* Field = nullptr;
+        switch (Kind.Type) {
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            auto* DateTime = Struct->CreateField<TMTDateTimeDataFieldKx>();
+            DateTime->SetDateTimeDataType(Kind.Type == ftDate   ? TDateTimeDataFieldTypesKx::fdtDateKx
+                                          : Kind.Type == ftTime ? TDateTimeDataFieldTypesKx::fdtTimeKx
+                                                                : TDateTimeDataFieldTypesKx::fdtDateTimeKx);
+            Field = DateTime;
+            break;
+        }
+        case ftTimeStamp: {
+            auto* Stamp = Struct->CreateField<TMTSQLTimeStampDataFieldKx>();
+            Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
+            Field = Stamp;
+            break;
+        }
+        default: {
+            auto* Number = Struct->CreateField<TMTNumericDataFieldKx>();
+            const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
+                {ftInteger, fdtIntegerKx},   {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},
+                {ftCurrency, fdtCurrencyKx}, {ftSingle, fdtSingleKx},     {ftBCD, fdtBCDKx},
+                {ftFMTBcd, fdtFMTBcdKx}};
+            for (const auto& [Type, Numeric] : Types) {
+                if (Type == Kind.Type) {
+                    Number->SetNumericDataType(Numeric);
+                }
+            }
+            if (Kind.Precision > 0) {
+                Number->SetPrecision(Kind.Precision);
+                Number->SetScale(Kind.Scale);
+            }
+            Field = Number;
+            break;
+        }
+        }
+        Field->SetFieldName(Kind.Name);
+    }
+    Table->Open();
+    for (const TFieldKindCase& Kind : FieldKindCases()) {
+        const TField* Field = Table->FieldByName(Kind.Name);
+        EXPECT_EQ(Field->DataType(), Kind.Type) << Utf16ToUtf8(Kind.Name);
+        EXPECT_EQ(&Field->ClassType(), DefaultFieldClass(Kind.Type)) << Utf16ToUtf8(Kind.Name);
+    }
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+void SetFieldKindValue(TField& Field, const std::string& Text) {
+    switch (Field.DataType()) {
+    case ftInteger:
+    case ftLargeint:
+        Field.SetAsLargeInt(std::stoll(Text));
+        return;
+    case ftFloat:
+    case ftCurrency:
+    case ftSingle:
+        Field.SetAsFloat(std::strtod(Text.c_str(), nullptr));
+        return;
+    case ftBCD:
+        Field.SetAsCurrency(Currency::FromScaled(ScaledOf(Text)));
+        return;
+    case ftFMTBcd: {
+        String Number = Utf8ToUtf16(Text);
+        std::replace(Number.begin(), Number.end(), u'.', FormatSettings().DecimalSeparator);
+        Field.SetAsVariant(VarFMTBcdCreate(StrToBcd(Number)));
+        return;
+    }
+    default:
+        Field.SetAsDateTime(std::strtod(Text.c_str(), nullptr));
+        return;
+    }
+}
+
+bool KeepsBinaryFloat(const TField& Field) {
+    const TFieldType Type = Field.DataType();
+    return Type == ftFloat || Type == ftSingle || Type == ftDate || Type == ftTime || Type == ftDateTime;
+}
+
+std::string ExactFieldValue(const TField& Field) {
+    if (Field.IsNull()) {
+        return "Null";
+    }
+    const Variant Value = Field.AsVariant();
+    switch (Field.DataType()) {
+    case ftInteger:
+    case ftLargeint:
+        return CanonicalDecimal(std::to_string(Value.AsInt64()));
+    case ftFloat:
+        return ShortestDecimal(Value.AsDouble());
+    case ftSingle:
+        return ShortestDecimal(static_cast<float>(Value.AsDouble()));
+    case ftCurrency: {
+        // The double given back at four decimals; the one nearest a limit stands for it.
+        const long double Scaled = std::nearbyintl(static_cast<long double>(Value.AsDouble()) * 10000);
+        const long double Max = static_cast<long double>(std::numeric_limits<Int64>::max());
+        return ScaledDecimal(Scaled >= Max    ? std::numeric_limits<Int64>::max()
+                             : Scaled <= -Max ? std::numeric_limits<Int64>::min()
+                                              : static_cast<Int64>(Scaled));
+    }
+    case ftBCD:
+        return ScaledDecimal(Value.AsCurrency().Scaled);
+    case ftFMTBcd:
+        return BcdDecimal(VarToBcd(Value));
+    default:
+        return ShortestDecimal(static_cast<double>(Field.AsDateTime()));
+    }
+}
+
+// Whether a date or time field's count of days is a value of it: a day of the calendar, from
+// 0001-01-01 to 9999-12-31, a date's without a time, a time's without a day.
+bool DaysOfTheField(const TField& Field) {
+    const TFieldType Type = Field.DataType();
+    if (Type != ftDate && Type != ftTime && Type != ftDateTime && Type != ftTimeStamp) {
+        return true;
+    }
+    const double Days = Field.AsDateTime();
+    if (!(Days >= -693593 && Days < 2958466)) {
+        return false;
+    }
+    return Type == ftDate ? Days == std::floor(Days) : Type != ftTime || (Days >= 0 && Days < 1);
+}
+
+bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary) {
+    if (!Field.IsNull() && !DaysOfTheField(Field)) {
+        return false;
+    }
+    if (ExactFieldValue(Field) == Given) {
+        return true;
+    }
+    if (!GivenBinary || !KeepsBinaryFloat(Field) || Field.IsNull()) {
+        return false;
+    }
+    const double Held = Field.AsFloat();
+    return std::memcmp(&Held, &GivenDouble, sizeof Held) == 0;
 }
 
 } // namespace kx::test

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editors/NumberTextKx.h"
+#include "platform/db/DBTypes.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Types.h"
 
@@ -60,6 +61,34 @@ TMemTableKx* MakeNumberKindsTable();
 const char16_t* NumberKindFieldName(TNumberKindKx Kind);
 // Empty when Field holds what Meaning says (Null for a blank text), else what it holds instead.
 std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning);
+
+// A column kind of the copy matrix: a field type of the platform's field registry, with the
+// precision and scale of a BCD or FMTBcd field (0 for others), and values at its limits as texts
+// in "." notation (dates and times as their count of days).
+struct TFieldKindCase {
+    const char16_t* Name;
+    TFieldType Type;
+    int Precision;
+    int Scale;
+    std::vector<std::string> Values;
+};
+const std::vector<TFieldKindCase>& FieldKindCases();
+// A table of one field per kind (named after it) and one record, its fields empty; the caller
+// frees it. Each field is of the class the registry makes for its type.
+TMemTableKx* MakeFieldKindsTable();
+// Sets Field to the value of Text, as FieldKindCases gives it.
+void SetFieldKindValue(TField& Field, const std::string& Text);
+// The exact value Field holds as a canonical decimal ("-", significant digits, "e" and the power
+// of ten; "0" for zero; "NAN", "INF", "-INF"; "Null"), read from its Variant apart from the
+// product's conversions: a double's or single's shortest digits, a Currency's scaled integer, a
+// BCD number's digits, a date's count of days.
+std::string ExactFieldValue(const TField& Field);
+// Whether Field, after a copy of a value whose exact value was Given, holds that value: the same
+// decimal, or for two fields that keep binary floating point the same double; a date or time field
+// holds only a day of the calendar (a date no time, a time no day).
+bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary);
+// Whether the field keeps a double or a single: a float field, or a date or time counting days.
+bool KeepsBinaryFloat(const TField& Field);
 
 // Empty when a way's outcome for a text is right, else what is wrong: a number the text means is
 // stored as it (or, with MayRefuseNumber, refused), a text that means none is refused, a blank
