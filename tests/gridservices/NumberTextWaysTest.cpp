@@ -13,6 +13,8 @@
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace kx::test {
@@ -223,6 +225,59 @@ TEST_F(NumberTextWaysTest, ALargeintCopiedFromItsColumnKeepsItsDigits) {
             EXPECT_EQ(To->AsFloat(), static_cast<double>(C.Value));
         } else {
             EXPECT_EQ(To->AsLargeInt(), C.Value);
+        }
+    }
+}
+
+// The digits of a number text before its exponent, leading and trailing zeros dropped.
+std::string SignificantDigits(const String& Text) {
+    std::string Digits;
+    for (const Char C : Text.substr(0, Text.find_first_of(u"Ee"))) {
+        if (C >= u'0' && C <= u'9') {
+            Digits += static_cast<char>(C);
+        }
+    }
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    Digits.erase(std::min(Digits.find_last_not_of('0') + 1, Digits.size()));
+    return Digits;
+}
+
+// Regression: a Single field of the memory table, whose precision is 15, showed and exported 15
+// digits of its double (0.100000001490116), and the text import then refused most of its own
+// exported singles as inexact. A single shows and exports its own shortest text, which the import
+// reads back as the same single, unasked.
+TEST_F(NumberTextWaysTest, ASingleShowsAndExportsItsOwnDigitsWhichItsImportReadsBack) {
+    const float Values[] = {0.1f,        0.2f,        1.0f / 3, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -2.5f,
+                            16777216.0f, 123456.789f, 0.3f,     7.0f};
+    TField* Single = Numbers->FieldByName(NumberKindFieldName(TNumberKindKx::Single));
+    for (const TFormatSettings& Settings : {NumberLocales()[0].Settings, NumberLocales()[1].Settings}) {
+        const TFormatSettingsScope Scope(Settings);
+        for (const float Value : Values) {
+            SCOPED_TRACE(Value);
+            Numbers->First();
+            Numbers->Edit();
+            Single->SetAsFloat(Value);
+            Numbers->Post();
+            // The shortest digits of the single, by the standard library.
+            char Scientific[32];
+            const char* End =
+                std::to_chars(std::begin(Scientific), std::end(Scientific), Value, std::chars_format::scientific).ptr;
+            const std::string Shortest =
+                SignificantDigits(Utf8ToUtf16(std::string(static_cast<const char*>(Scientific), End)));
+            EXPECT_EQ(SignificantDigits(Single->DisplayText()), Shortest) << Utf8(Single->DisplayText());
+            EXPECT_EQ(SignificantDigits(Single->AsString()), Shortest) << Utf8(Single->AsString());
+            NumberGrid->Selection()->Clear();
+            NumberGrid->SetSelectedIndex(static_cast<int>(TNumberKindKx::Single));
+            TOwnedPtr<TMemoryStream> Exported(New<TMemoryStream>());
+            ExportGridToStream(TDBGridKxExportAsUnicodeText::StaticClass(), NumberGrid, *Exported, false);
+            Numbers->Edit();
+            Single->SetAsInteger(5);
+            Numbers->Post();
+            Exported->SetPosition(0);
+            EXPECT_FALSE(Through(TNumberKindKx::Single, [&] {
+                ImportGridFromStream(TDBGridKxImportAsUnicodeText::StaticClass(), NumberGrid, *Exported, false);
+            })) << "the import asked about its own export";
+            EXPECT_EQ(static_cast<float>(Single->AsFloat()), Value);
         }
     }
 }
