@@ -41,6 +41,13 @@ double FiniteValue(const Variant& Value) {
     return D;
 }
 
+// The one reading for the box's field, which knows what the field holds (a BCD field's scale, a
+// date's calendar); the kind's reading without a field.
+TNumberReadingKx ReadForField(const TField* Field, const String& Text, const TFormatSettings& Settings, Char Alt) {
+    return Field != nullptr ? ReadFieldNumberText(*Field, Text, Settings, Alt)
+                            : ReadNumberText(Text, NumberKindOf(Field), Settings, Alt);
+}
+
 } // namespace
 
 const TClassRef& TCustomDBNumberEditKx::StaticClass() {
@@ -297,9 +304,14 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
 }
 
 void TCustomDBNumberEditKx::PushValueToLink() {
-    // A string field's own conversion of a number keeps 15 digits: it gets the text of every one.
+    // A string field's own conversion of a number keeps 15 digits, and so does an FMTBcd field's:
+    // each gets the text of every one, the FMTBcd field without an exponent, which it cannot read.
     if (dynamic_cast<const TStringField*>(Field()) != nullptr && !VarIsNull(FValue)) {
         DataLink()->SetValue(Variant(FloatToExactStr(FValue.AsDouble(), false, FormatSettings())));
+        return;
+    }
+    if (dynamic_cast<const TFMTBCDField*>(Field()) != nullptr && !VarIsNull(FValue)) {
+        DataLink()->SetValue(Variant(FloatToExactFixedStr(FValue.AsDouble(), false, 0, FormatSettings())));
         return;
     }
     DataLink()->SetValue(FValue);
@@ -363,9 +375,8 @@ bool TCustomDBNumberEditKx::AcceptsChar(Char Key) const {
     // would be stored as another number.
     const String Candidate = TextToNumberText(EditText().substr(0, Start) + Key + EditText().substr(Start + Length), S,
                                               LibraryAltDecimalSeparator());
-    const TNumberKindKx Kind = NumberKindOf(Field());
-    const TNumberReadingKx Reading = ReadNumberText(Candidate, Kind, S, S.DecimalSeparator);
-    return Reading.Read() && DoubleHoldsNumberText(Reading.Text, Kind, S);
+    const TNumberReadingKx Reading = ReadForField(Field(), Candidate, S, S.DecimalSeparator);
+    return Reading.Read() && DoubleHoldsNumberText(Reading.Text, NumberKindOf(Field()), S);
 }
 
 // ---- keys, wheel and clipboard
@@ -464,7 +475,7 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
         const TNumberKindKx Kind = NumberKindOf(Field());
         const TNumberReadingKx Reading =
-            ReadNumberText(Clipboard()->AsText(), Kind, FormatSettings(), LibraryAltDecimalSeparator());
+            ReadForField(Field(), Clipboard()->AsText(), FormatSettings(), LibraryAltDecimalSeparator());
         if (!Reading.Read() || Reading.Text.empty() || !DoubleHoldsNumberText(Reading.Text, Kind, FormatSettings())) {
             MessageBeep(0);
             return;

@@ -149,7 +149,8 @@ protected:
         }
         const Char Alt = GlobalKxLibManager() != nullptr ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
         const TNumberMeaning Meaning = ReferenceMeaning(Text, *Kind.Number, FormatSettings(), Alt);
-        return Meaning.What != TNumberMeaning::TWhat::Refused && StoredMismatch(Field, *Kind.Number, Meaning).empty();
+        return Meaning.What != TNumberMeaning::TWhat::Refused &&
+               StoredMismatch(Field, NumberColumns()[static_cast<size_t>(*Kind.Number)], Meaning).empty();
     }
 
     // Every registered class of a box with a field link and a text.

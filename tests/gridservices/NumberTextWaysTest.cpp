@@ -28,8 +28,8 @@ protected:
         NumberSource = New<TDataSource>(nullptr);
         NumberSource->SetDataSet(Numbers);
         NumberGrid = NewGrid();
-        for (const TNumberKindKx Kind : NumberKinds()) {
-            static_cast<TColumnKx*>(NumberGrid->Columns()->Add())->SetFieldName(NumberKindFieldName(Kind));
+        for (const TNumberColumn& Column : NumberColumns()) {
+            static_cast<TColumnKx*>(NumberGrid->Columns()->Add())->SetFieldName(Column.Name);
         }
         NumberGrid->SetDataSourceProp(NumberSource);
         NumberGrid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
@@ -52,13 +52,16 @@ protected:
 
     // Runs Import on the kind's cell of the one record, every question answered Yes (the cell
     // keeps its value); true when a question came.
-    bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
+    bool Through(int Column, const std::function<void()>& Import) {
         Numbers->First();
-        NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+        NumberGrid->SetSelectedIndex(Column);
         AnswerBoxes({'Y', 'Y'});
         Import();
         EXPECT_EQ(Numbers->RecordCount(), 1) << "one cell, one record";
         return !BoxTexts.empty();
+    }
+    bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
+        return Through(static_cast<int>(Kind), Import);
     }
 
     std::vector<TNumberWay> Ways() {
@@ -71,22 +74,24 @@ protected:
         };
         return {
             {"text import", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
+             [this, Import](const String& Text, const TNumberColumn& Column) {
                  const std::string Utf8Text = "\xEF\xBB\xBF" + Utf8(QuotedCell(Text));
-                 return Through(Kind, [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
+                 return Through(Column.Index,
+                                [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
              }},
             {"Unicode text import", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
-                 return Through(
-                     Kind, [&] { Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text))); });
+             [this, Import](const String& Text, const TNumberColumn& Column) {
+                 return Through(Column.Index, [&] {
+                     Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text)));
+                 });
              }},
             {"grid paste", Own,
-             [this](const String& Text, TNumberKindKx Kind) {
+             [this](const String& Text, const TNumberColumn& Column) {
                  Clipboard()->SetAsText(QuotedCell(Text));
-                 return Through(Kind, [&] { PasteClipboardToGrid(NumberGrid, false); });
+                 return Through(Column.Index, [&] { PasteClipboardToGrid(NumberGrid, false); });
              }},
             {"interchange block", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
+             [this, Import](const String& Text, const TNumberColumn& Column) {
                  // The head for one column, the text value, the end.
                  TOwnedPtr<TBytesStream> Block(New<TBytesStream>(TBytes{}));
                  const Byte Head[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0};
@@ -94,14 +99,14 @@ protected:
                  WriteKXDBIFText(*Block, TKXDBIFValueTag::kvtWideString, Text);
                  const Byte End = 0;
                  Block->WriteBuffer(&End, 1);
-                 return Through(Kind, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
+                 return Through(Column.Index, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
              }},
             {"data grid cell typed", Other,
-             [this](const String& Text, TNumberKindKx Kind) {
+             [this](const String& Text, const TNumberColumn& Column) {
                  // A digit starts the edit; the text then stands as it does when typing ends, past
                  // the keys' own filter, and is posted.
                  Numbers->First();
-                 NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+                 NumberGrid->SetSelectedIndex(Column.Index);
                  NumberGrid->SetFocus();
                  NumberGrid->ShowCellEditor();
                  Application()->ProcessMessages();

@@ -82,6 +82,71 @@ const char16_t* NumberKindFieldName(TNumberKindKx Kind) {
     return u"";
 }
 
+const std::vector<TNumberColumn>& NumberColumns() {
+    using K = TNumberKindKx;
+    static const std::vector<TNumberColumn> Columns = {
+        {0, u"Integer", ftInteger, K::Integer, 0, 0},  {1, u"Largeint", ftLargeint, K::Largeint, 0, 0},
+        {2, u"Float", ftFloat, K::Float, 0, 0},        {3, u"Currency", ftCurrency, K::Currency, 0, 0},
+        {4, u"Single", ftSingle, K::Single, 0, 0},     {5, u"BCD10_2", ftBCD, K::Currency, 10, 2},
+        {6, u"BCD6_0", ftBCD, K::Currency, 6, 0},      {7, u"FMTBcd26_6", ftFMTBcd, K::Float, 26, 6},
+        {8, u"FMTBcd18_0", ftFMTBcd, K::Float, 18, 0},
+    };
+    return Columns;
+}
+
+namespace {
+
+// A field of Type in the memory table's structure, as the registry's class for it.
+void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType Type, int Precision, int Scale) {
+    TMTDataFieldKx* Field = nullptr;
+    switch (Type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        auto* DateTime = Struct.CreateField<TMTDateTimeDataFieldKx>();
+        DateTime->SetDateTimeDataType(Type == ftDate   ? TDateTimeDataFieldTypesKx::fdtDateKx
+                                      : Type == ftTime ? TDateTimeDataFieldTypesKx::fdtTimeKx
+                                                       : TDateTimeDataFieldTypesKx::fdtDateTimeKx);
+        Field = DateTime;
+        break;
+    }
+    case ftTimeStamp: {
+        auto* Stamp = Struct.CreateField<TMTSQLTimeStampDataFieldKx>();
+        Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
+        Field = Stamp;
+        break;
+    }
+    default: {
+        auto* Number = Struct.CreateField<TMTNumericDataFieldKx>();
+        const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
+            {ftInteger, fdtIntegerKx}, {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},  {ftCurrency, fdtCurrencyKx},
+            {ftSingle, fdtSingleKx},   {ftBCD, fdtBCDKx},           {ftFMTBcd, fdtFMTBcdKx}};
+        for (const auto& [Known, Numeric] : Types) {
+            if (Known == Type) {
+                Number->SetNumericDataType(Numeric);
+            }
+        }
+        if (Precision > 0) {
+            Number->SetPrecision(Precision);
+            Number->SetScale(Scale);
+        }
+        Field = Number;
+        break;
+    }
+    }
+    Field->SetFieldName(Name);
+}
+
+// Each field of Table is of the class the registry makes for its type.
+void ExpectRegistryClasses(const TMemTableKx& Table) {
+    for (int I = 0; I < Table.FieldCount(); ++I) {
+        const TField* Field = Table.Fields().Fields(I);
+        EXPECT_EQ(&Field->ClassType(), DefaultFieldClass(Field->DataType())) << Utf16ToUtf8(Field->FieldName());
+    }
+}
+
+} // namespace
+
 const std::vector<String>& NumberTableTexts() {
     static const std::vector<String> Texts = {
         // plain numbers, signs, blanks and currency strings around them
@@ -325,7 +390,13 @@ template <class TFloat> bool GivesBack(TFloat Value, const std::string& Digits, 
 } // namespace
 
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt) {
+    return ReferenceMeaning(Text, NumberColumns()[static_cast<size_t>(Kind)], Settings, Alt);
+}
+
+TNumberMeaning ReferenceMeaning(const String& Text, const TNumberColumn& Column, const TFormatSettings& Settings,
+                                Char Alt) {
     using TWhat = TNumberMeaning::TWhat;
+    const TNumberKindKx Kind = Column.Kind;
     TNumberMeaning Meaning;
     String Given = Text;
     while (!Given.empty() && (Given.back() == u'\n' || Given.back() == u'\r')) {
@@ -358,7 +429,7 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
                 Letters += static_cast<char>(C >= u'a' ? C - u'a' + u'A' : C);
             }
         }
-        const bool Floating = Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single;
+        const bool Floating = (Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single) && !Column.Decimal();
         if (Floating && (Letters == "INF" || Letters == "NAN")) {
             Meaning.What = TWhat::Named;
             Meaning.Digits = Letters;
@@ -413,6 +484,16 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
     Meaning.Exponent = Exponent;
     const unsigned __int128 Int64Top = static_cast<unsigned __int128>(1) << 63;
     bool Holds = true;
+    if (Column.Decimal()) {
+        // Digits as they are, no double between: the places and the integer digits count.
+        const long long Places = std::max(-Exponent, 0LL);
+        const long long IntegerDigits = std::max(static_cast<long long>(Digits.size()) + Exponent, 0LL);
+        Holds = Places <= Column.Scale && IntegerDigits <= Column.Precision - Column.Scale;
+        if (Holds) {
+            Meaning.What = TWhat::Number;
+        }
+        return Meaning;
+    }
     switch (Kind) {
     case TNumberKindKx::Integer:
     case TNumberKindKx::Largeint: {
@@ -454,26 +535,21 @@ TMemTableKx* MakeNumberKindsTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     Table->SetName(u"Numbers");
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Integer", fdtIntegerKx},
-                                                                           {u"Largeint", fdtLargeintKx},
-                                                                           {u"Float", fdtFloatKx},
-                                                                           {u"Currency", fdtCurrencyKx},
-                                                                           {u"Single", fdtSingleKx}};
-    for (const auto& [Name, Type] : Fields) {
-        auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
-        Field->SetFieldName(Name);
-        Field->SetNumericDataType(Type);
+    for (const TNumberColumn& Column : NumberColumns()) {
+        AddRegistryField(*Struct, Column.Name, Column.Type, Column.Precision, Column.Scale);
     }
     Table->Open();
+    ExpectRegistryClasses(*Table);
     Table->Append();
-    for (const auto& [Name, Type] : Fields) {
-        Table->FieldByName(Name)->SetAsInteger(5);
+    for (const TNumberColumn& Column : NumberColumns()) {
+        Table->FieldByName(Column.Name)->SetAsInteger(5);
     }
     Table->Post();
     return Table;
 }
 
-std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning) {
+std::string StoredMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning) {
+    const TNumberKindKx Kind = Column.Kind;
     const std::string Held = Utf16ToUtf8(Field.IsNull() ? String(u"Null") : Field.AsString());
     if (Meaning.What == TNumberMeaning::TWhat::Blank) {
         return Field.IsNull() ? std::string() : Held;
@@ -490,6 +566,10 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     const std::string Sign = Meaning.Negative ? "-" : "";
     const std::string Scientific =
         Sign + (Meaning.Digits.empty() ? "0" : Meaning.Digits) + "e" + std::to_string(Meaning.Exponent);
+    if (Column.Decimal()) {
+        const std::string Exact = Meaning.Digits.empty() ? std::string("0") : Scientific;
+        return ExactFieldValue(Field) == Exact ? std::string() : Held + " (" + Scientific + ")";
+    }
     switch (Kind) {
     case TNumberKindKx::Integer:
     case TNumberKindKx::Largeint: {
@@ -528,8 +608,8 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     return Held;
 }
 
-std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
-                            bool MayRefuseNumber) {
+std::string OutcomeMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning,
+                            bool Refused, bool MayRefuseNumber) {
     using TWhat = TNumberMeaning::TWhat;
     const bool Unchanged = !Field.IsNull() && Field.AsFloat() == 5;
     if (Refused || Meaning.What == TWhat::Refused) {
@@ -542,7 +622,7 @@ std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumb
         }
         return Unchanged ? std::string() : "refused, yet the value changed";
     }
-    const std::string Stored = StoredMismatch(Field, Kind, Meaning);
+    const std::string Stored = StoredMismatch(Field, Column, Meaning);
     return Stored.empty() ? Stored : "stored " + Stored;
 }
 
@@ -552,8 +632,8 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
         for (const TNumberLocale& Locale : NumberLocales()) {
             const TFormatSettingsScope Scope(Locale.Settings);
             const Char Alt = Way.Alt(Locale.Settings);
-            for (const TNumberKindKx Kind : NumberKinds()) {
-                TField* Field = Table.FieldByName(NumberKindFieldName(Kind));
+            for (const TNumberColumn& Column : NumberColumns()) {
+                TField* Field = Table.FieldByName(Column.Name);
                 for (const String& Text : Texts) {
                     if (Way.Takes && !Way.Takes(Text)) {
                         continue;
@@ -564,16 +644,16 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
                     Table.Edit();
                     Field->SetAsInteger(5);
                     Table.Post();
-                    const bool Refused = Way.Store(Text, Kind);
+                    const bool Refused = Way.Store(Text, Column);
                     if (Table.State() != dsBrowse) {
                         Table.Post();
                     }
                     const String Read = Way.AsRead ? Way.AsRead(Text, Locale.Settings) : Text;
-                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Kind, Locale.Settings, Alt);
-                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind, Read);
-                    const std::string Wrong = OutcomeMismatch(*Field, Kind, Meaning, Refused, MayRefuse);
-                    EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << NumberKindName(Kind) << ": \""
-                                         << Utf16ToUtf8(Text) << "\"";
+                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Column, Locale.Settings, Alt);
+                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Column, Read);
+                    const std::string Wrong = OutcomeMismatch(*Field, Column, Meaning, Refused, MayRefuse);
+                    EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << Utf16ToUtf8(Column.Name)
+                                         << ": \"" << Utf16ToUtf8(Text) << "\"";
                 }
             }
         }
@@ -589,9 +669,9 @@ std::vector<String> RandomNumberTexts(std::size_t Count) {
     return Texts;
 }
 
-bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
+bool BeyondTheNumberBox(const TNumberMeaning& Meaning, const TNumberColumn& Column, const String&) {
     const long long Digits = static_cast<long long>(Meaning.Digits.size());
-    switch (Kind) {
+    switch (Column.Kind) {
     case TNumberKindKx::Float:
     case TNumberKindKx::Single:
         return Digits > 15;
@@ -706,51 +786,10 @@ TMemTableKx* MakeFieldKindsTable() {
     Table->SetName(u"Kinds");
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
     for (const TFieldKindCase& Kind : FieldKindCases()) {
-        TMTDataFieldKx* Field = nullptr;
-        switch (Kind.Type) {
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-            auto* DateTime = Struct->CreateField<TMTDateTimeDataFieldKx>();
-            DateTime->SetDateTimeDataType(Kind.Type == ftDate   ? TDateTimeDataFieldTypesKx::fdtDateKx
-                                          : Kind.Type == ftTime ? TDateTimeDataFieldTypesKx::fdtTimeKx
-                                                                : TDateTimeDataFieldTypesKx::fdtDateTimeKx);
-            Field = DateTime;
-            break;
-        }
-        case ftTimeStamp: {
-            auto* Stamp = Struct->CreateField<TMTSQLTimeStampDataFieldKx>();
-            Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
-            Field = Stamp;
-            break;
-        }
-        default: {
-            auto* Number = Struct->CreateField<TMTNumericDataFieldKx>();
-            const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
-                {ftInteger, fdtIntegerKx},   {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},
-                {ftCurrency, fdtCurrencyKx}, {ftSingle, fdtSingleKx},     {ftBCD, fdtBCDKx},
-                {ftFMTBcd, fdtFMTBcdKx}};
-            for (const auto& [Type, Numeric] : Types) {
-                if (Type == Kind.Type) {
-                    Number->SetNumericDataType(Numeric);
-                }
-            }
-            if (Kind.Precision > 0) {
-                Number->SetPrecision(Kind.Precision);
-                Number->SetScale(Kind.Scale);
-            }
-            Field = Number;
-            break;
-        }
-        }
-        Field->SetFieldName(Kind.Name);
+        AddRegistryField(*Struct, Kind.Name, Kind.Type, Kind.Precision, Kind.Scale);
     }
     Table->Open();
-    for (const TFieldKindCase& Kind : FieldKindCases()) {
-        const TField* Field = Table->FieldByName(Kind.Name);
-        EXPECT_EQ(Field->DataType(), Kind.Type) << Utf16ToUtf8(Kind.Name);
-        EXPECT_EQ(&Field->ClassType(), DefaultFieldClass(Kind.Type)) << Utf16ToUtf8(Kind.Name);
-    }
+    ExpectRegistryClasses(*Table);
     Table->Append();
     Table->Post();
     return Table;
