@@ -408,5 +408,42 @@ TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout)
     }
 }
 
+// Regression: the interchange export wrote Currency, BCD and FMTBcd values as doubles, and a time
+// stamp not at all (its field has no float form): imported back, 9007199254740993 on an FMTBcd
+// column became ...992 and Currency's limits came back past the range. An export of a record of
+// every kind, imported back over it, stores the very values.
+TEST_F(FieldKindsCopyTest, AnInterchangeExportImportedBackStoresTheSameValues) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
+    const int Count = static_cast<int>(FieldKindCases().size());
+    for (size_t Pick = 0; Pick < 3; ++Pick) {
+        SCOPED_TRACE("the values at " + std::to_string(Pick));
+        std::vector<std::string> Exported;
+        Kinds->First();
+        Kinds->Edit();
+        for (int I = 0; I < Count; ++I) {
+            const std::vector<std::string>& Values = FieldKindCases()[static_cast<size_t>(I)].Values;
+            SetFieldKindValue(*Field(I), Values[std::min(Pick, Values.size() - 1)]);
+        }
+        Kinds->Post();
+        for (int I = 0; I < Count; ++I) {
+            Exported.push_back(ExactFieldValue(*Field(I)));
+        }
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        ExportGridToStream(TDBGridKxExportAsKXDBIF::StaticClass(), KindGrid, *Stream, true);
+        for (int I = 0; I < Count; ++I) {
+            SetBefore(I);
+        }
+        Stream->SetPosition(0);
+        AnswerBoxes({});
+        ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), KindGrid, *Stream, true);
+        EXPECT_TRUE(BoxTexts.empty());
+        EXPECT_EQ(Kinds->RecordCount(), 1);
+        for (int I = 0; I < Count; ++I) {
+            EXPECT_EQ(ExactFieldValue(*Field(I)), Exported[static_cast<size_t>(I)])
+                << Utf8(FieldKindCases()[static_cast<size_t>(I)].Name);
+        }
+    }
+}
+
 } // namespace
 } // namespace kx::test
