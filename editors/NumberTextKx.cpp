@@ -209,11 +209,12 @@ String PlainDecimalText(bool Negative, const TSignificand& Number, const TFormat
 
 // Why a BCD or FMTBcd field cannot hold Number: a fraction past its scale, which the table would
 // round away, or more integer digits than its precision leaves them. Scale and Precision are the
-// field's; a Precision of 0 sets no bound but the 64 digits of the platform's BCD number.
+// field's; a Precision of 0 sets no bound but the 64 digits and 63 places of the platform's BCD
+// number.
 TNumberRefusalKx DecimalRefusal(const TSignificand& Number, long long Scale, long long Precision) {
     const long long Places = std::max(-Number.Exponent, 0LL);
     const long long IntegerDigits = std::max(static_cast<long long>(Number.Digits.size()) + Number.Exponent, 0LL);
-    if (Places > Scale || Places > 64) {
+    if (Places > Scale || Places > 63) {
         return TNumberRefusalKx::Fraction;
     }
     const long long IntegerRoom = Precision > 0 ? std::max(Precision - Scale, 0LL) : 64;

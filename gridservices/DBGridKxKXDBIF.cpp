@@ -148,8 +148,9 @@ Variant KXDBIFDecimalValue(const std::string& Text) {
     };
     const std::size_t Digits = Text.size() - Start - (Point < Text.size() ? 1 : 0);
     const bool Fraction = Point < Text.size();
-    if (Point == Start || (Fraction && Point + 1 == Text.size()) || Digits > 64 || !IsDigits(Start, Point) ||
-        (Fraction && !IsDigits(Point + 1, Text.size()))) {
+    // A BCD number holds 64 digits, 63 of them places: more would be rounded away.
+    if (Point == Start || (Fraction && Point + 1 == Text.size()) || Digits > 64 || Text.size() - Point > 64 ||
+        !IsDigits(Start, Point) || (Fraction && !IsDigits(Point + 1, Text.size()))) {
         RaiseKXDBIFFormatError();
     }
     String Number(Text.begin(), Text.end());
