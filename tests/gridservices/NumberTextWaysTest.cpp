@@ -133,17 +133,26 @@ protected:
     TTestDBGridKx* NumberGrid = nullptr;
 };
 
+// The tables by way, by its place in Ways: each a suite of its own, so that they run side by side.
+class NumberTextWaysByWayTest : public NumberTextWaysTest, public ::testing::WithParamInterface<int> {};
+
 // Regression: the import and the grid's paste read ".5" as 5 and "(5)" as +5, dropped "%", letters
 // and prefixes touching the digits ("12abc" 12, "0x10" 16), read mixed digit groups ("11 351,070")
 // and two lines ("1⏎234") as one number, and stored a currency sign alone as Null, all without a
 // word. Each text of the table is the number it means, or asked about.
-TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
-    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), NumberTableTexts());
+TEST_P(NumberTextWaysByWayTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
+    ExpectEveryWayReadsAsMeant(*Numbers, {Ways().at(GetParam())}, NumberTableTexts());
 }
 
-TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
-    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(60));
+TEST_P(NumberTextWaysByWayTest, NoRandomTextBecomesAnotherNumber) {
+    ExpectEveryWayReadsAsMeant(*Numbers, {Ways().at(GetParam())}, RandomNumberTexts(60));
 }
+
+INSTANTIATE_TEST_SUITE_P(TextImport, NumberTextWaysByWayTest, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(UnicodeTextImport, NumberTextWaysByWayTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(GridPaste, NumberTextWaysByWayTest, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(InterchangeBlock, NumberTextWaysByWayTest, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(DataGridCellTyped, NumberTextWaysByWayTest, ::testing::Values(4));
 
 // Regression: the grid's copy carries a Float or Currency cell as a typed double, which the paste
 // stored through the variant conversion: Float 1.5 on an Integer column became 2, 0.12345 on a
