@@ -35,10 +35,6 @@ bool IsTextMemoField(const TField* Field) {
     return dynamic_cast<const TMemoField*>(Field) != nullptr || dynamic_cast<const TWideMemoField*>(Field) != nullptr;
 }
 
-// The calendar a date-time holds: 01.01.0001 to the last moment of 31.12.9999.
-constexpr double FirstDay = -693593.0;
-constexpr double DayPastLast = 2958466.0;
-
 // What a field makes of a value: it stores it as given, stores another value, or refuses it with an
 // error of its own.
 enum class TFieldTakesKx { Stores, Changes, Refuses };
@@ -172,8 +168,7 @@ String ExactNumberText(const TField* Field, const Variant& Value) {
 }
 
 bool WithinCalendar(const Variant& Value) {
-    const double Day = Value.AsDouble();
-    return std::isfinite(Day) && Day >= FirstDay && Day < DayPastLast;
+    return DaysWithinCalendar(Value.AsDouble());
 }
 
 // A value for Field that is neither Null nor Empty.

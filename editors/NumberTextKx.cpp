@@ -5,6 +5,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
@@ -181,7 +182,80 @@ template <class TFloat> TSignificand SignificandOf(TFloat Value, int Digits = 0)
     return SignificandOf(std::string_view(Buffer, static_cast<size_t>(Written.ptr - Buffer)));
 }
 
+// A reading's number text with "." for the locale's decimal separator.
+std::string AsciiNumber(const String& Text, const TFormatSettings& Settings) {
+    std::string Ascii;
+    for (const Char C : Text) {
+        Ascii += C == Settings.DecimalSeparator ? '.' : C < 0x80 ? static_cast<char>(C) : '?';
+    }
+    return Ascii;
+}
+
+// Number in plain decimal notation, in the locale's: what a BCD field's own conversion reads.
+String PlainDecimalText(bool Negative, const TSignificand& Number, const TFormatSettings& Settings) {
+    String Digits(Number.Digits.begin(), Number.Digits.end());
+    if (Digits.empty()) {
+        return u"0";
+    }
+    if (Number.Exponent >= 0) {
+        Digits.append(static_cast<size_t>(Number.Exponent), u'0');
+    } else {
+        const size_t Places = static_cast<size_t>(-Number.Exponent);
+        if (Digits.size() <= Places) {
+            Digits.insert(0, Places + 1 - Digits.size(), u'0');
+        }
+        Digits.insert(Digits.size() - Places, 1, Settings.DecimalSeparator);
+    }
+    return (Negative ? String(u"-") : String()) + Digits;
+}
+
+// Why a BCD or FMTBcd field cannot hold Number: a fraction past its scale, which the table would
+// round away, or more integer digits than its precision leaves them. Scale and Precision are the
+// field's; a Precision of 0 sets no bound but the 64 digits and 63 places of the platform's BCD
+// number.
+TNumberRefusalKx DecimalRefusal(const TSignificand& Number, long long Scale, long long Precision) {
+    const long long Places = std::max(-Number.Exponent, 0LL);
+    const long long IntegerDigits = std::max(static_cast<long long>(Number.Digits.size()) + Number.Exponent, 0LL);
+    if (Places > Scale || Places > 63) {
+        return TNumberRefusalKx::Fraction;
+    }
+    const long long IntegerRoom = Precision > 0 ? std::max(Precision - Scale, 0LL) : 64;
+    return IntegerDigits > IntegerRoom ? TNumberRefusalKx::Range : TNumberRefusalKx::None;
+}
+
+// Why a date, time or time-stamp field cannot hold Days: past the calendar, or a part of it the
+// field drops (a date's time, a time's day) or rounds (a time stamp's milliseconds).
+TNumberRefusalKx DateTimeRefusal(const TField& Field, double Days) {
+    if (!DaysWithinCalendar(Days)) {
+        return TNumberRefusalKx::Range;
+    }
+    switch (Field.DataType()) {
+    case ftDate:
+        return Days == std::trunc(Days) ? TNumberRefusalKx::None : TNumberRefusalKx::Fraction;
+    case ftTime:
+        return Days >= 0 && Days < 1 ? TNumberRefusalKx::None : TNumberRefusalKx::Range;
+    case ftTimeStamp:
+    case ftTimeStampOffset:
+        return SQLTimeStampToDateTime(DateTimeToSQLTimeStamp(Days)) == Days ? TNumberRefusalKx::None
+                                                                            : TNumberRefusalKx::Inexact;
+    default:
+        return TNumberRefusalKx::None;
+    }
+}
+
+bool IsDateTimeField(const TField& Field) {
+    return dynamic_cast<const TDateTimeField*>(&Field) != nullptr ||
+           dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr;
+}
+
 } // namespace
+
+bool DaysWithinCalendar(double Days) {
+    // 0001-01-01 to the end of 9999-12-31, as the platform's date-time counts them.
+    constexpr double FirstDay = -693593;
+    constexpr double EndOfLastDay = 2958466;
+    return Days >= FirstDay && Days < EndOfLastDay;
+}
 
 bool IsMinusChar(Char C) {
     return C == u'-' || C == u'\u2212' || C == u'\uFE63' || C == u'\uFF0D';
@@ -333,10 +407,7 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
 }
 
 bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings) {
-    std::string Ascii;
-    for (const Char C : Text) {
-        Ascii += C == Settings.DecimalSeparator ? '.' : C < 0x80 ? static_cast<char>(C) : '?';
-    }
+    const std::string Ascii = AsciiNumber(Text, Settings);
     if (Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint) {
         String Digits;
         std::copy_if(Text.begin(), Text.end(), std::back_inserter(Digits), IsDigit);
@@ -371,13 +442,44 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
                                      Char AltDecimalSeparator) {
     const TNumberKindKx Kind = NumberKindOf(&Field);
     TNumberReadingKx Reading = ReadNumberText(Text, Kind, Settings, AltDecimalSeparator);
-    // A float or Currency field keeps a double; the others keep their numbers as they are. An
-    // infinity or NaN, which a float field shows and exports, is its own value.
-    const bool Named = std::none_of(Reading.Text.begin(), Reading.Text.end(), IsDigit);
-    if (Reading.Read() && !Named && dynamic_cast<const TFloatField*>(&Field) != nullptr &&
-        !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
-        Reading.Refusal = TNumberRefusalKx::Inexact;
+    if (!Reading.Read() || Reading.Text.empty()) {
+        return Reading;
     }
+    const auto Refuse = [&Reading](TNumberRefusalKx Why) {
+        Reading.Refusal = Why;
+        return Reading;
+    };
+    // A float or Currency field keeps a double, and so does a date-time field, counting days; the
+    // others keep their numbers as they are. An infinity or NaN, which a float field shows and
+    // exports, is its own value; no other field has one.
+    const bool Named = std::none_of(Reading.Text.begin(), Reading.Text.end(), IsDigit);
+    const bool DateTime = IsDateTimeField(Field);
+    if (Named) {
+        return dynamic_cast<const TFloatField*>(&Field) != nullptr ? Reading : Refuse(TNumberRefusalKx::Range);
+    }
+    if ((DateTime || dynamic_cast<const TFloatField*>(&Field) != nullptr) &&
+        !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
+        return Refuse(TNumberRefusalKx::Inexact);
+    }
+    if (DateTime) {
+        double Days = 0;
+        TryStrToFloat(Reading.Text, Days, Settings);
+        return Refuse(DateTimeRefusal(Field, Days));
+    }
+    const auto* Bcd = dynamic_cast<const TBCDField*>(&Field);
+    const auto* FmtBcd = dynamic_cast<const TFMTBCDField*>(&Field);
+    if (Bcd == nullptr && FmtBcd == nullptr) {
+        return Reading;
+    }
+    // A BCD field of fewer than four decimals and an FMTBcd field round to their scale as they store.
+    const TSignificand Number = SignificandOf(std::string_view(AsciiNumber(Reading.Text, Settings)));
+    const TNumberRefusalKx Why = Bcd != nullptr
+                                     ? DecimalRefusal(Number, std::clamp(Field.Size(), 0, 4), Bcd->Precision())
+                                     : DecimalRefusal(Number, Field.Size(), FmtBcd->Precision());
+    if (Why != TNumberRefusalKx::None) {
+        return Refuse(Why);
+    }
+    Reading.Text = PlainDecimalText(Reading.Text[0] == u'-', Number, Settings);
     return Reading;
 }
 

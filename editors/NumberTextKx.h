@@ -44,6 +44,9 @@ struct TNumberReadingKx {
 
 // "-" and the minus signs of typeset text, all of which a reading takes as "-".
 bool IsMinusChar(Char C);
+// Whether a date-time of Days lies in the calendar a date-time holds, 01.01.0001 to the last moment
+// of 31.12.9999 (false for NaN).
+bool DaysWithinCalendar(double Days);
 // The one reading of a number text from outside (typed, pasted, imported): the number it means, or
 // a refusal. Dropped is only what changes no number: line breaks at the end, blanks and one currency
 // string around the number (the locale's, a currency sign, a ruble unit), the separators of whole
@@ -60,8 +63,12 @@ TNumberReadingKx ReadNumberText(const String& Text, TNumberKindKx Kind, const TF
 // decimals. No infinity or NaN: a box has no text for it.
 bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings);
 // The one reading of a text from outside for Field: ReadNumberText of the field's kind, and refused
-// as Inexact when the field keeps its value in a double that cannot hold the number. A float
-// field's infinities and NaN, which it shows and exports, are taken.
+// where the field cannot hold the number as it is: Inexact when it keeps its value in a double that
+// cannot hold it; for a BCD or FMTBcd field, Fraction past its scale (Size) and Range past the
+// integer digits its precision leaves, the text then in plain decimal notation; for a date, time or
+// time-stamp field, a count of days, Range past the calendar (0001-01-01 to 9999-12-31) or a time
+// field's day, Fraction for a date field's time, Inexact where a time stamp would round it. A float
+// field's infinities and NaN, which it shows and exports, are taken; other fields refuse them.
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four

@@ -127,8 +127,10 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
     if (Range && Whole) {
         return Reading.Text;
     }
-    // A Currency field's double would take a number just past the range as the range's end.
-    if (Range && Kind == TNumberKindKx::Currency) {
+    // A Currency field's double would take a number just past the range as the range's end. A BCD
+    // field's own precision, narrower, has no range to name.
+    Currency Unused;
+    if (Range && Kind == TNumberKindKx::Currency && !TryStrToCurr(Reading.Text, Unused, Settings)) {
         double Value = 0;
         TryStrToFloat(Reading.Text, Value, Settings);
         DatabaseErrorFmt(dbconsts::SFieldRangeError,

@@ -180,6 +180,15 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
             Column->SetValueAsVariant(Text.empty() ? Null() : Variant(Text));
             return;
         }
+        const bool DateTime =
+            dynamic_cast<TDateTimeField*>(Field) != nullptr || dynamic_cast<TSQLTimeStampField*>(Field) != nullptr;
+        if (DateTime && TypedNumber) {
+            // A number is a count of days: one past the calendar, or with a part the field drops,
+            // would be stored as another date or none.
+            const String Text = NumberTextToStore(TypedNumberText(Value, *Field), *Field);
+            Column->SetValueAsVariant(VarFromDateTime(StrToFloat(Text)));
+            return;
+        }
         Column->SetValueAsVariant(Numeric && VarToStr(Value).empty() ? Null() : Stored);
     });
 }

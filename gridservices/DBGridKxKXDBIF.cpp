@@ -15,10 +15,12 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -72,15 +74,16 @@ TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
     case ftByte:
         return TKXDBIFValueTag::kvtInteger;
     case ftFloat:
-    case ftCurrency:
-    case ftBCD:
     case ftDate:
     case ftTime:
     case ftDateTime:
     case ftTimeStamp:
-    case ftFMTBcd:
     case ftSingle:
         return TKXDBIFValueTag::kvtFloat;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return TKXDBIFValueTag::kvtDecimal;
     case ftBytes:
     case ftVarBytes:
     case ftBlob:
@@ -115,8 +118,58 @@ TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
     }
 }
 
+// The exact value of a decimal field as tag 8's text; empty for a Currency field's double that is
+// no amount of four decimals, which travels as the double it is.
+std::string KXDBIFDecimalText(const TField& Field) {
+    TBcd Value;
+    if (dynamic_cast<const TFMTBCDField*>(&Field) != nullptr) {
+        Value = VarToBcd(Field.AsVariant());
+    } else {
+        const Currency Amount = Field.AsCurrency();
+        if (dynamic_cast<const TFloatField*>(&Field) != nullptr && Amount.ToDouble() != Field.AsFloat()) {
+            return std::string();
+        }
+        Value = CurrToBcd(Amount);
+    }
+    std::string Text;
+    for (const Char C : BcdToStr(Value)) {
+        Text += C >= u'0' && C <= u'9' ? static_cast<char>(C) : C == u'-' ? '-' : '.';
+    }
+    return Text;
+}
+
+// Tag 8's text as an FMTBcd number, or the format error.
+Variant KXDBIFDecimalValue(const std::string& Text) {
+    const std::size_t Start = !Text.empty() && Text[0] == '-' ? 1 : 0;
+    const std::size_t Point = std::min(Text.find('.', Start), Text.size());
+    const auto IsDigits = [&Text](std::size_t From, std::size_t To) {
+        return std::all_of(Text.begin() + static_cast<std::ptrdiff_t>(From),
+                           Text.begin() + static_cast<std::ptrdiff_t>(To), [](char C) { return C >= '0' && C <= '9'; });
+    };
+    const std::size_t Digits = Text.size() - Start - (Point < Text.size() ? 1 : 0);
+    const bool Fraction = Point < Text.size();
+    // A BCD number holds 64 digits, 63 of them places: more would be rounded away.
+    if (Point == Start || (Fraction && Point + 1 == Text.size()) || Digits > 64 || Text.size() - Point > 64 ||
+        !IsDigits(Start, Point) || (Fraction && !IsDigits(Point + 1, Text.size()))) {
+        RaiseKXDBIFFormatError();
+    }
+    String Number(Text.begin(), Text.end());
+    if (Fraction) {
+        Number[Point] = FormatSettings().DecimalSeparator;
+    }
+    return VarFMTBcdCreate(StrToBcd(Number));
+}
+
 void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
-    const TKXDBIFValueTag Tag = KXDBIFTagOfFieldType(Field.DataType());
+    TKXDBIFValueTag Tag = KXDBIFTagOfFieldType(Field.DataType());
+    if (Tag == TKXDBIFValueTag::kvtDecimal) {
+        const std::string Text = KXDBIFDecimalText(Field);
+        if (!Text.empty()) {
+            WriteKXDBIFBytes(Stream, Tag, Text.data(), Text.size());
+            return;
+        }
+        Tag = TKXDBIFValueTag::kvtFloat;
+    }
     switch (Tag) {
     case TKXDBIFValueTag::kvtInteger:
         WriteKXDBIFTag(Stream, Tag);
@@ -125,7 +178,9 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
     case TKXDBIFValueTag::kvtFloat: {
         // IEEE 754 binary64, little-endian like the host.
         static_assert(sizeof(double) == 8);
-        const double Value = Field.AsFloat();
+        // A time stamp has no float form of its own: it travels as its count of days.
+        const double Value =
+            dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr ? Field.AsDateTime() : Field.AsFloat();
         WriteKXDBIFTag(Stream, Tag);
         Stream.WriteBuffer(&Value, 8);
         return;
@@ -323,6 +378,9 @@ bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
         Value = Variant(std::move(S));
         return true;
     }
+    case TKXDBIFValueTag::kvtDecimal:
+        Value = KXDBIFDecimalValue(ReadKXDBIFPayload(Stream));
+        return true;
     }
     throw Exception(u"ReadValueFromKXDBIFStream: Unixpected value type: " + IntToStr(Tag));
 }

@@ -8,7 +8,9 @@
 // Each value is a tag byte and its payload:
 //   0 end | 1 no value (no field, or a type with no transfer form) | 2 Null
 //   3 int32 | 4 IEEE double (dates as the platform's date-time) | 5 8-bit string | 6 raw bytes
-//   7 UTF-16 string; tags 5-7 carry a 32-bit length in bytes before the bytes.
+//   7 UTF-16 string | 8 exact decimal number (Currency, BCD, FMTBcd): ASCII "-", digits, "." and
+//   the fraction, no exponent, at most 64 digits; tags 5-8 carry a 32-bit length in bytes before
+//   the bytes. Tag 8 came later: a reader of tags 0-7 alone refuses a stream that holds one.
 // A lookup column travels as tag 7 with the comma text of its key fields' values.
 //
 // The reader of the stream into a grid lives with the imports; this header gives it the codec.
@@ -42,6 +44,7 @@ enum class TKXDBIFValueTag : Byte {
     kvtAnsiString = 5,
     kvtBytes = 6,
     kvtWideString = 7,
+    kvtDecimal = 8,
 };
 
 // The message of every format error of the stream:
@@ -65,8 +68,9 @@ void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S);
 void ReadKXDBIFPrefix(TStream& Stream, TKXDBIF_BOF& Prefix, TStringList& FieldNames);
 // The flag byte ReadKXDBIFPrefix stored as an item's object.
 Byte KXDBIFColumnFlag(const TStringList& FieldNames, int Index);
-// Reads one value into Value (Unassigned for tag 1); False at the end tag. Raises the format error
-// on a cut-off value and "ReadValueFromKXDBIFStream: Unixpected value type: N" on a tag above 7.
+// Reads one value into Value (Unassigned for tag 1, an FMTBcd Variant for tag 8); False at the end
+// tag. Raises the format error on a cut-off value or a tag 8 text that is no decimal number, and
+// "ReadValueFromKXDBIFStream: Unixpected value type: N" on a tag above 8.
 bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value);
 
 // The writer: the head for the run's columns, one value per exported cell, the end tag. Titles and

@@ -13,7 +13,9 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FmtBcd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace kx {
@@ -160,9 +162,16 @@ void TCustomMemTableKx::CheckFieldDataVarValue(TField* Field, Variant& VarValue)
         }
         // Precision - Size digits before the point, whatever the sign; checked after rounding,
         // so 999.996 with two decimals (1000.00) does not slip through.
-        const double Limit = Precision > Size ? std::pow(10.0, Precision - Size) : 1.0;
+        // Compared in ten-thousandths: a double would take 99999999999999.9999 for 10^14.
+        const int IntegerDigits = std::max(Precision - Size, 0);
         Variant Checked = Size < 4 ? RoundCurrency(VarValue, Size) : VarValue;
-        if (std::fabs(Checked.AsDouble()) >= Limit) {
+        const Int64 Scaled = Checked.AsCurrency().Scaled;
+        const UInt64 Magnitude = Scaled < 0 ? 0 - static_cast<UInt64>(Scaled) : static_cast<UInt64>(Scaled);
+        UInt64 Limit = 10000;
+        for (int I = 0; I < IntegerDigits && Limit <= std::numeric_limits<UInt64>::max() / 10; ++I) {
+            Limit *= 10;
+        }
+        if (IntegerDigits < 16 && Magnitude >= Limit) {
             throw EBcdOverflowException(dbconsts::SBcdOverflow);
         }
         VarValue = std::move(Checked);

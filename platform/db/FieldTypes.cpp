@@ -505,7 +505,12 @@ Currency TFloatField::AsCurrency() const {
 
 String TFloatField::AsString() const {
     Variant Value;
-    return GetData(Value) ? FloatToStr(Value.AsDouble()) : String();
+    if (!GetData(Value)) {
+        return String();
+    }
+    // A single's double has digits the single never had: 0.1 would show as 0.100000001490116.
+    return ValueVarType() == varSingle ? FloatToExactStr(Value.AsDouble(), true, FormatSettings())
+                                       : FloatToStr(Value.AsDouble());
 }
 
 void TFloatField::SetAsString(const String& Value) {
@@ -552,6 +557,12 @@ void TFloatField::GetTextValue(String& Text, bool DisplayText) const {
     }
     if (FCurrency) {
         Text = MoneyToStrF(Number, TFloatFormat::ffCurrency, FPrecision, FormatSettings().CurrencyDecimals);
+        return;
+    }
+    // A single's shortest text has at most 9 digits: a precision of 9 or more shows all of it, and
+    // more digits would be the double's, which the single never had.
+    if (Single && FPrecision >= 9) {
+        Text = FloatToExactStr(Number, true, Settings);
         return;
     }
     Text = FloatToStrF(Number, TFloatFormat::ffGeneral, FPrecision, 0);

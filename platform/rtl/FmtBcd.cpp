@@ -478,17 +478,62 @@ public:
 private:
     TBcd ToBcd(const Variant& V) const { return Payload<TBcd>(V.VarType() == VarType() ? V : Cast(V)); }
 
+    // A text with an exponent is shifted exactly: through a double it would keep 15 digits. One
+    // whose number needs more than the 64 digits and 63 places of a BCD number is refused.
     TBcd TextToBcd(const Variant& Source) const {
         const String S = Source.AsString();
         TBcd B;
         if (TryStrToBcd(S, B)) {
             return B;
         }
+        const size_t ExponentAt = S.find_first_of(u"eE");
+        if (ExponentAt != String::npos) {
+            if (TryShiftedToBcd(S.substr(0, ExponentAt), S.substr(ExponentAt + 1), B)) {
+                return B;
+            }
+            RaiseBcdCastError(Source.VarType(), VarType());
+        }
         double D = 0;
         if (TryStrToFloat(S, D)) {
             return DoubleToBcd(D);
         }
         RaiseBcdCastError(Source.VarType(), VarType());
+    }
+
+    // Mantissa times ten to Exponent (a sign and at most four digits), when it fits a BCD number.
+    static bool TryShiftedToBcd(const String& Mantissa, const String& Exponent, TBcd& Result) {
+        TBcd Read;
+        const size_t SignLength = Exponent.find_first_not_of(u"+-") == 1 ? 1 : 0;
+        if (!TryStrToBcd(Mantissa, Read) || Exponent.size() <= SignLength || Exponent.size() - SignLength > 4 ||
+            Exponent.find_first_not_of(u"0123456789", SignLength) != String::npos) {
+            return false;
+        }
+        int Shift = 0;
+        for (size_t I = SignLength; I < Exponent.size(); ++I) {
+            Shift = Shift * 10 + (Exponent[I] - u'0');
+        }
+        Shift = Exponent[0] == u'-' ? -Shift : Shift;
+        TBcdDecimal D = Unpack(Read);
+        long long Scale = static_cast<long long>(D.Scale) - Shift;
+        for (; Scale < 0 && D.Digits.size() <= MaxFMTBcdFractionSize; ++Scale) {
+            D.Digits.push_back(0);
+        }
+        for (; Scale > 0 && D.Digits.back() == 0; --Scale) {
+            D.Digits.pop_back();
+        }
+        if (Scale < 0 || Scale > 63) {
+            return false;
+        }
+        if (static_cast<long long>(D.Digits.size()) <= Scale) {
+            D.Digits.insert(D.Digits.begin(), static_cast<size_t>(Scale + 1) - D.Digits.size(), Byte{0});
+        }
+        D.Scale = static_cast<int>(Scale);
+        StripLeadingZeros(D);
+        if (D.Digits.size() > MaxFMTBcdFractionSize) {
+            return false;
+        }
+        Result = Pack(D);
+        return true;
     }
 };
 

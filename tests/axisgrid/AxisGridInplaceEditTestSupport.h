@@ -125,7 +125,8 @@ protected:
     }
 
     // One bar per field name, in order; the grid gets a column per bar and a fixed one.
-    void MakeBars(std::initializer_list<const char16_t*> Fields) {
+    void MakeBars(std::initializer_list<const char16_t*> Fields) { MakeBars(std::vector<const char16_t*>(Fields)); }
+    void MakeBars(const std::vector<const char16_t*>& Fields) {
         Grid->BeginLayout();
         Grid->AxisBars()->Clear();
         for (const char16_t* Name : Fields) {

@@ -17,7 +17,11 @@ protected:
         InplaceEditFixture::SetUp();
         Numbers = MakeNumberKindsTable();
         Source->SetDataSet(Numbers);
-        MakeBars({u"Integer", u"Largeint", u"Float", u"Currency", u"Single"});
+        std::vector<const char16_t*> Names;
+        for (const TNumberColumn& Column : NumberColumns()) {
+            Names.push_back(Column.Name);
+        }
+        MakeBars(Names);
     }
     void TearDown() override {
         InplaceEditFixture::TearDown();
@@ -28,8 +32,8 @@ protected:
         // The cell reads "," or "." as its decimal separator, as typing does.
         const auto Other = [](const TFormatSettings& S) { return S.DecimalSeparator == u'.' ? u',' : u'.'; };
         return {{"cell editor", Other,
-                 [this](const String& Text, TNumberKindKx Kind) {
-                     TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(Kind));
+                 [this](const String& Text, const TNumberColumn& Kind) {
+                     TDBAxisGridInplaceEdit* E = Edit(Kind.Index);
                      E->SelectAll();
                      Clipboard()->SetAsText(Text);
                      const int Beeps = HeadlessBackend().BeepCount();
@@ -42,10 +46,10 @@ protected:
                      return Refused;
                  }},
                 {"cell editor typed", Other,
-                 [this](const String& Text, TNumberKindKx Kind) {
+                 [this](const String& Text, const TNumberColumn& Kind) {
                      // A digit starts the edit; the text then stands as it does when typing ends,
                      // past the keys' own filter, and is posted.
-                     TDBAxisGridInplaceEdit* E = Edit(static_cast<int>(Kind));
+                     TDBAxisGridInplaceEdit* E = Edit(Kind.Index);
                      E->SelectAll();
                      Type(u"0");
                      const int Beeps = HeadlessBackend().BeepCount();
@@ -59,10 +63,10 @@ protected:
                      Grid->HideCellEditor();
                      return Refused;
                  }},
-                {"column's paste", Other, [this](const String& Text, TNumberKindKx Kind) {
+                {"column's paste", Other, [this](const String& Text, const TNumberColumn& Kind) {
                      Clipboard()->SetAsText(Text);
                      const int Beeps = HeadlessBackend().BeepCount();
-                     Bar(static_cast<int>(Kind))->PasteValueFromClipboard();
+                     Bar(Kind.Index)->PasteValueFromClipboard();
                      const bool Refused = HeadlessBackend().BeepCount() != Beeps;
                      EXPECT_TRUE(!Refused || Numbers->State() == dsBrowse) << "a refused paste starts no edit";
                      if (Numbers->State() != dsBrowse) {

@@ -98,8 +98,8 @@ protected:
         DataGrid = New<TDBGridKx>(Form);
         DataGrid->SetParent(Form);
         DataGrid->SetBounds(0, 0, 320, 44);
-        for (const TNumberKindKx Kind : NumberKinds()) {
-            static_cast<TColumnKx*>(DataGrid->Columns()->Add())->SetFieldName(NumberKindFieldName(Kind));
+        for (const TNumberColumn& Column : NumberColumns()) {
+            static_cast<TColumnKx*>(DataGrid->Columns()->Add())->SetFieldName(Column.Name);
         }
         DataGrid->SetDataSourceProp(Source);
         DataGrid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
@@ -111,13 +111,13 @@ protected:
         AxisGrid->SetDataSourceProp(Source);
         AxisGrid->BeginLayout();
         AxisGrid->AxisBars()->Clear();
-        for (const TNumberKindKx Kind : NumberKinds()) {
-            AxisGrid->AxisBars()->Add()->SetFieldName(NumberKindFieldName(Kind));
+        for (const TNumberColumn& Column : NumberColumns()) {
+            AxisGrid->AxisBars()->Add()->SetFieldName(Column.Name);
         }
         AxisGrid->EndLayout();
         AxisGrid->SetFixedColCount(1);
         AxisGrid->SetFixedRowCount(1);
-        AxisGrid->SetFixedRolColCount(static_cast<int>(NumberKinds().size()) + 1);
+        AxisGrid->SetFixedRolColCount(static_cast<int>(NumberColumns().size()) + 1);
         AxisGrid->SetRowCount(2);
         TGridOptionsKx Options = AxisGrid->Options();
         Options.Include(goEditingKx);
@@ -125,7 +125,7 @@ protected:
     }
 
     int Beeps() { return HeadlessBackend().BeepCount(); }
-    TField* FieldOf(TNumberKindKx Kind) { return Numbers->FieldByName(NumberKindFieldName(Kind)); }
+    TField* FieldOf(const TNumberColumn& Kind) { return Numbers->FieldByName(Kind.Name); }
 
     // Types Text into the focused control a key at a time, stopping at the first beep, then posts
     // unless a key was refused; true when anything beeped or an error was shown.
@@ -162,10 +162,10 @@ protected:
 
     // A refused entry must leave the field as it was; then the entry is given up (Esc in the cell
     // or box, the record's edit cancelled) so that the next text starts afresh.
-    void AfterRefusal(TNumberKindKx Kind, const String& Text, const char* Way) {
+    void AfterRefusal(const TNumberColumn& Kind, const String& Text, const char* Way) {
         TField* Field = FieldOf(Kind);
         EXPECT_TRUE(!Field->IsNull() && Field->AsFloat() == 5)
-            << Way << ", " << NumberKindName(Kind) << ": refused \"" << Utf8(Text) << "\", yet the field holds "
+            << Way << ", " << Utf8(Kind.Name) << ": refused \"" << Utf8(Text) << "\", yet the field holds "
             << Utf8(Field->IsNull() ? String(u"Null") : Field->AsString());
         HeadlessBackend().KeyStroke(VK_ESCAPE);
         HeadlessBackend().KeyStroke(VK_ESCAPE);
@@ -176,10 +176,10 @@ protected:
     }
 
     // The data grid's cell of the kind, its editor shown with the whole text selected.
-    HWND DataCell(TNumberKindKx Kind) {
+    HWND DataCell(const TNumberColumn& Kind) {
         Numbers->First();
         DataGrid->SetFocus();
-        DataGrid->SetSelectedIndex(static_cast<int>(Kind));
+        DataGrid->SetSelectedIndex(Kind.Index);
         DataGrid->SetEditorMode(true);
         Application()->ProcessMessages();
         TInplaceEdit* Editor = DataGrid->InplaceEditor();
@@ -187,9 +187,9 @@ protected:
         Editor->SelectAll();
         return Editor->Handle();
     }
-    HWND AxisCell(TNumberKindKx Kind) {
+    HWND AxisCell(const TNumberColumn& Kind) {
         AxisGrid->SetFocus();
-        AxisGrid->SetCol(static_cast<int>(Kind) + 1);
+        AxisGrid->SetCol(Kind.Index + 1);
         AxisGrid->SetRow(1);
         AxisGrid->SetEditorMode(true);
         Application()->ProcessMessages();
@@ -215,20 +215,20 @@ protected:
         Application()->ProcessMessages();
     }
 
-    template <class TBox> TBox* PutBox(TNumberKindKx Kind) {
+    template <class TBox> TBox* PutBox(const TNumberColumn& Kind) {
         auto* Box = New<TBox>(Form);
         Box->SetParent(Form);
         Box->SetBounds(0, 100, 200, 21);
         Box->SetDataSource(Source);
-        Box->SetDataField(NumberKindFieldName(Kind));
+        Box->SetDataField(Kind.Name);
         return Box;
     }
 
     // Runs one entry into a box made by Make: typed or pasted over its whole text, then posted.
-    bool IntoBox(const std::function<TCustomDBEditKx*(TNumberKindKx)>& Make, bool Typed, const String& Text,
-                 TNumberKindKx Kind, const char* Way) {
+    bool IntoBox(const std::function<TCustomDBEditKx*(const TNumberColumn&)>& Make, bool Typed, const String& Text,
+                 const TNumberColumn& Kind, const char* Way) {
         Numbers->First();
-        TCustomDBEditKx*& Box = Boxes[{std::string(Way) + (Typed ? " typed" : " pasted"), Kind}];
+        TCustomDBEditKx*& Box = Boxes[{std::string(Way) + (Typed ? " typed" : " pasted"), Kind.Index}];
         if (Box == nullptr) {
             Box = Make(Kind);
         }
@@ -242,8 +242,8 @@ protected:
         }
         return Refused;
     }
-    bool IntoCell(TCustomGridKx* Grid, const std::function<HWND(TNumberKindKx)>& Cell, bool Typed, const String& Text,
-                  TNumberKindKx Kind, const char* Way) {
+    bool IntoCell(TCustomGridKx* Grid, const std::function<HWND(const TNumberColumn&)>& Cell, bool Typed,
+                  const String& Text, const TNumberColumn& Kind, const char* Way) {
         const HWND Editor = Cell(Kind);
         const auto Post = [this, Grid] { PostCell(Grid); };
         const bool Refused = Typed ? TypeAndPost(Text, Post) : PasteAndPost(Editor, Text, Post);
@@ -261,41 +261,44 @@ protected:
             return GlobalKxLibManager() != nullptr ? GlobalKxLibManager()->AltDecimalSeparator() : Char(u'.');
         };
         const auto CellAlt = [](const TFormatSettings& S) { return S.DecimalSeparator == u'.' ? u',' : u'.'; };
-        const auto Box = [this, Typed](const char* Name, const std::function<TCustomDBEditKx*(TNumberKindKx)>& Make) {
-            return [this, Typed, Name, Make](const String& Text, TNumberKindKx Kind) {
+        const auto Box = [this, Typed](const char* Name,
+                                       const std::function<TCustomDBEditKx*(const TNumberColumn&)>& Make) {
+            return [this, Typed, Name, Make](const String& Text, const TNumberColumn& Kind) {
                 return IntoBox(Make, Typed, Text, Kind, Name);
             };
         };
         const auto FieldKeys = Typed ? MayRefuseKeysTheBoxRefuses : nullptr;
         std::vector<TNumberWay> Result = {
             {Typed ? "data grid cell, typed" : "data grid cell, pasted", CellAlt,
-             [this, Typed](const String& Text, TNumberKindKx Kind) {
+             [this, Typed](const String& Text, const TNumberColumn& Kind) {
                  return IntoCell(
-                     DataGrid, [this](TNumberKindKx K) { return DataCell(K); }, Typed, Text, Kind, "data grid cell");
+                     DataGrid, [this](const TNumberColumn& K) { return DataCell(K); }, Typed, Text, Kind,
+                     "data grid cell");
              },
              Typed ? MayRefuseKeysTheFieldRefuses : nullptr, Typed ? AsTypedWithDecimalKeys : nullptr},
             {Typed ? "axis grid cell, typed" : "axis grid cell, pasted", CellAlt,
-             [this, Typed](const String& Text, TNumberKindKx Kind) {
+             [this, Typed](const String& Text, const TNumberColumn& Kind) {
                  return IntoCell(
-                     AxisGrid, [this](TNumberKindKx K) { return AxisCell(K); }, Typed, Text, Kind, "axis grid cell");
+                     AxisGrid, [this](const TNumberColumn& K) { return AxisCell(K); }, Typed, Text, Kind,
+                     "axis grid cell");
              },
              Typed ? MayRefuseKeysTheFieldRefuses : nullptr, Typed ? AsTypedWithDecimalKeys : nullptr},
             {Typed ? "edit box, typed" : "edit box, pasted", LibraryAlt,
-             Box("edit box", [this](TNumberKindKx Kind) { return PutBox<TDBEditKx>(Kind); }), FieldKeys},
+             Box("edit box", [this](const TNumberColumn& Kind) { return PutBox<TDBEditKx>(Kind); }), FieldKeys},
             {Typed ? "masked box, typed" : "masked box, pasted", LibraryAlt,
              Box("masked box",
-                 [this](TNumberKindKx Kind) {
+                 [this](const TNumberColumn& Kind) {
                      TDBEditKx* Masked = PutBox<TDBEditKx>(Kind);
                      Masked->SetEditMask(String(40, u'c') + u";0; ");
                      return Masked;
                  }),
              FieldKeys, nullptr, Typed ? nullptr : NoControlCharacter},
             {Typed ? "combo box, typed" : "combo box, pasted", LibraryAlt,
-             Box("combo box", [this](TNumberKindKx Kind) { return PutBox<TDBComboBoxKx>(Kind); }), FieldKeys},
+             Box("combo box", [this](const TNumberColumn& Kind) { return PutBox<TDBComboBoxKx>(Kind); }), FieldKeys},
         };
         TNumberWay Number{Typed ? "number box, typed" : "number box, pasted", LibraryAlt,
                           Box("number box",
-                              [this, Typed](TNumberKindKx Kind) {
+                              [this, Typed](const TNumberColumn& Kind) {
                                   auto* NumberBox = PutBox<TDBNumberEditKx>(Kind);
                                   // Pasted: no rounding to the places; typed: room for 13 whole digits and
                                   // four decimals.
@@ -312,14 +315,15 @@ protected:
 
     // A cell or box takes the keys its field calls valid, and beeps at others: digits and signs, and
     // for a fraction field the exponent letters and the decimal separators.
-    static bool MayRefuseKeysTheFieldRefuses(const TNumberMeaning&, TNumberKindKx Kind, const String& Text) {
-        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    static bool MayRefuseKeysTheFieldRefuses(const TNumberMeaning&, const TNumberColumn& Kind, const String& Text) {
+        const bool Whole = Kind.Kind == TNumberKindKx::Integer || Kind.Kind == TNumberKindKx::Largeint;
         const String Keys = Whole ? u"0123456789+-" : u"0123456789+-eE.,";
         return Text.find_first_not_of(Keys) != String::npos;
     }
     // A box has no second decimal key: the field's valid keys hold the locale's separator alone.
-    static bool MayRefuseKeysTheBoxRefuses(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String& Text) {
-        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    static bool MayRefuseKeysTheBoxRefuses(const TNumberMeaning& Meaning, const TNumberColumn& Kind,
+                                           const String& Text) {
+        const bool Whole = Kind.Kind == TNumberKindKx::Integer || Kind.Kind == TNumberKindKx::Largeint;
         const Char Other = FormatSettings().DecimalSeparator == u'.' ? u',' : u'.';
         return MayRefuseKeysTheFieldRefuses(Meaning, Kind, Text) || (!Whole && Text.find(Other) != String::npos);
     }
@@ -327,7 +331,8 @@ protected:
     // decimals, 17 - 4 whole digits, none after the separator of a whole-number field): a text that
     // is not one on the way ("7e1", ".5"), or that holds what the box does not type (blanks,
     // separators of groups, currency strings, parentheses), it may refuse.
-    static bool MayRefuseTypedIntoNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String& Text) {
+    static bool MayRefuseTypedIntoNumberBox(const TNumberMeaning& Meaning, const TNumberColumn& Kind,
+                                            const String& Text) {
         if (BeyondTheNumberBox(Meaning, Kind, Text)) {
             return true;
         }
@@ -339,7 +344,7 @@ protected:
                      : C == u'-' || C == u'\u2212' || C == u'+' ? '-'
                                                                 : '?';
         }
-        const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+        const bool Whole = Kind.Kind == TNumberKindKx::Integer || Kind.Kind == TNumberKindKx::Largeint;
         static const std::regex Prefix(R"(^-?(\d+(D\d*)?|D\d+)?$)");
         for (std::size_t Length = 1; Length <= Shape.size(); ++Length) {
             const std::string Part = Shape.substr(0, Length);
@@ -357,7 +362,7 @@ protected:
 
     std::vector<String> Errors;
     // Each way's box for each kind, made on first use and owned by the form.
-    std::map<std::pair<std::string, TNumberKindKx>, TCustomDBEditKx*> Boxes;
+    std::map<std::pair<std::string, int>, TCustomDBEditKx*> Boxes;
     TMemTableKx* Numbers = nullptr;
     TDataSource* Source = nullptr;
     TForm* Form = nullptr;

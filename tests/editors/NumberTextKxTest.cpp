@@ -208,6 +208,71 @@ TEST(NumberTextKx, ASingleFieldRefusesWhatASingleCannotHold) {
     }
 }
 
+// Regression: the reading knew a BCD field as Currency and an FMTBcd field as a double, so a BCD
+// field of two decimals took "1.23456" (stored 1.23) and an FMTBcd one "0.30000000000000004"
+// (stored 0.3), both rounded by the table to their scale; and it took any number for a date field,
+// 2958466 (stored as 01.01.10000), NaN, or 1.5 on a date (stored as its day). Each field refuses
+// what it cannot hold as given: a fraction past its scale, integer digits past its precision, a
+// count of days past the calendar or with a part the field drops. What it takes reads in plain
+// decimals, as a BCD field's conversion reads no exponent.
+TEST(NumberTextKx, EachFieldOfTheRegistryRefusesWhatItCannotHold) {
+    using R = TNumberRefusalKx;
+    const struct {
+        const char16_t* Field;
+        const char16_t* Text;
+        R Refusal;
+        const char16_t* Read; // the text read, when taken
+    } Cases[] = {
+        {u"BCD10_2", u"1.23", R::None, u"1.23"},
+        {u"BCD10_2", u"1.23456", R::Fraction, nullptr},
+        {u"BCD10_2", u"0.00005", R::Fraction, nullptr},
+        {u"BCD10_2", u"1234567.891", R::Fraction, nullptr},
+        {u"BCD10_2", u"1.2300", R::None, u"1.23"},
+        {u"BCD10_2", u"12345678.99", R::None, u"12345678.99"},
+        {u"BCD10_2", u"123456789", R::Range, nullptr},
+        {u"BCD10_2", u"1.5e2", R::None, u"150"},
+        {u"BCD6_0", u"0.5", R::Fraction, nullptr},
+        {u"BCD6_0", u"-999999", R::None, u"-999999"},
+        {u"BCD18_4", u"99999999999999.9999", R::None, u"99999999999999.9999"},
+        {u"BCD18_4", u"1.23456", R::Fraction, nullptr},
+        {u"FMTBcd26_6", u"12345678901234567890.123456", R::None, u"12345678901234567890.123456"},
+        {u"FMTBcd26_6", u"9007199254740993", R::None, u"9007199254740993"},
+        {u"FMTBcd26_6", u"1e19", R::None, u"10000000000000000000"},
+        {u"FMTBcd26_6", u"1e20", R::Range, nullptr},
+        {u"FMTBcd26_6", u"1.5e-6", R::Fraction, nullptr},
+        {u"FMTBcd26_6", u"0.30000000000000004", R::Fraction, nullptr},
+        {u"FMTBcd26_6", u"5e-324", R::Fraction, nullptr},
+        {u"FMTBcd26_6", u"NAN", R::Range, nullptr},
+        {u"FMTBcd18_2", u"0.3", R::None, u"0.3"},
+        {u"FMTBcd18_2", u"-0.001", R::Fraction, nullptr},
+        {u"Date", u"2958465", R::None, u"2958465"},
+        {u"Date", u"2958466", R::Range, nullptr},
+        {u"Date", u"-693593", R::None, u"-693593"},
+        {u"Date", u"-693594", R::Range, nullptr},
+        {u"Date", u"1.5", R::Fraction, nullptr},
+        {u"Date", u"NAN", R::Range, nullptr},
+        {u"Date", u"1e21", R::Range, nullptr},
+        {u"Time", u"0.75", R::None, u"0.75"},
+        {u"Time", u"1.75", R::Range, nullptr},
+        {u"Time", u"-0.25", R::Range, nullptr},
+        {u"DateTime", u"45000.75", R::None, u"45000.75"},
+        {u"DateTime", u"-2147483648", R::Range, nullptr},
+        {u"DateTime", u"0.30000000000000004", R::None, u"0.30000000000000004"},
+        {u"TimeStamp", u"45000.5", R::None, u"45000.5"},
+        {u"TimeStamp", u"0.30000000000000004", R::Inexact, nullptr},
+    };
+    const TFormatSettings Dot = PointComma();
+    TOwnedPtr<TMemTableKx> Table(MakeFieldKindsTable());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Field) + " " + Utf16ToUtf8(C.Text));
+        const TNumberReadingKx Reading = ReadFieldNumberText(*Table->FieldByName(C.Field), C.Text, Dot, u'.');
+        EXPECT_EQ(Reading.Refusal, C.Refusal);
+        if (C.Read != nullptr) {
+            EXPECT_EQ(Utf16ToUtf8(Reading.Text), Utf16ToUtf8(C.Read));
+        }
+    }
+}
+
 // Regression: a key the number text drops was taken and then vanished from the box without a beep
 // ("5-" showed 5, a second "-" nothing, a full-width digit emptied the box).
 TEST(NumberTextKx, AKeyTheNumberTextWouldDropIsRefused) {

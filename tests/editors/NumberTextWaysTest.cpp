@@ -14,6 +14,7 @@
 #include "platform/ui/Clipboard.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx::test {
@@ -40,9 +41,9 @@ protected:
         };
         // Binds the box to the kind's field, pastes the text over its whole text, posts and frees
         // the box; true on a beep.
-        const auto PasteInto = [this](TCustomDBEditKx* Box, TNumberKindKx Kind, const String& Text) {
+        const auto PasteInto = [this](TCustomDBEditKx* Box, const TNumberColumn& Kind, const String& Text) {
             Box->SetDataSource(NumberSource);
-            Box->SetDataField(NumberKindFieldName(Kind));
+            Box->SetDataField(Kind.Name);
             Focus(Box);
             Box->SelectAll();
             Clipboard()->SetAsText(Text);
@@ -55,9 +56,9 @@ protected:
         };
         // Puts the text into the box as it stands when typing ends, past the keys' own filter, and
         // posts; true on a beep. A refused text stays in the box, and the edit is cancelled here.
-        const auto TypeInto = [this](TCustomDBEditKx* Box, TNumberKindKx Kind, const String& Text) {
+        const auto TypeInto = [this](TCustomDBEditKx* Box, const TNumberColumn& Kind, const String& Text) {
             Box->SetDataSource(NumberSource);
-            Box->SetDataField(NumberKindFieldName(Kind));
+            Box->SetDataField(Kind.Name);
             Focus(Box);
             const int Beeps = HeadlessBackend().BeepCount();
             Box->DataLink()->Edit();
@@ -83,7 +84,7 @@ protected:
         };
         return {
             {"number box", Alt,
-             [this, PasteInto](const String& Text, TNumberKindKx Kind) {
+             [this, PasteInto](const String& Text, const TNumberColumn& Kind) {
                  auto* Box = New<TDBNumberEditKx>(Form);
                  Box->SetParent(Form);
                  Box->SetBounds(10, 10, 200, 21);
@@ -92,21 +93,27 @@ protected:
              },
              BeyondTheNumberBox},
             {"edit box", Alt,
-             [this, PasteInto](const String& Text, TNumberKindKx Kind) { return PasteInto(PutBox(10), Kind, Text); }},
+             [this, PasteInto](const String& Text, const TNumberColumn& Kind) {
+                 return PasteInto(PutBox(10), Kind, Text);
+             }},
             {"edit box typed", Alt,
-             [this, TypeInto](const String& Text, TNumberKindKx Kind) { return TypeInto(PutBox(10), Kind, Text); }},
+             [this, TypeInto](const String& Text, const TNumberColumn& Kind) {
+                 return TypeInto(PutBox(10), Kind, Text);
+             }},
             {"masked box typed", Alt,
-             [TypeInto, PutMasked](const String& Text, TNumberKindKx Kind) {
+             [TypeInto, PutMasked](const String& Text, const TNumberColumn& Kind) {
                  return TypeInto(PutMasked(), Kind, Text);
              },
              nullptr, nullptr, NoControlCharacter},
             {"masked box", Alt,
-             [PasteInto, PutMasked](const String& Text, TNumberKindKx Kind) {
+             [PasteInto, PutMasked](const String& Text, const TNumberColumn& Kind) {
                  return PasteInto(PutMasked(), Kind, Text);
              },
              nullptr, nullptr, NoControlCharacter},
             {"combo box typed", Alt,
-             [TypeInto, PutCombo](const String& Text, TNumberKindKx Kind) { return TypeInto(PutCombo(), Kind, Text); }},
+             [TypeInto, PutCombo](const String& Text, const TNumberColumn& Kind) {
+                 return TypeInto(PutCombo(), Kind, Text);
+             }},
         };
     }
 
@@ -134,6 +141,36 @@ TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrRefused) {
 TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
     ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(300));
     EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the number box read a BCD field as Currency and an FMTBcd field as a double, and gave
+// the FMTBcd field its double, which the field keeps to 15 digits: "1,234" pasted on a BCD field of
+// two decimals was stored as 1,23 and "1234567890,123456" on an FMTBcd one as 1234567890,12346. A
+// pasted number the field holds is stored as given, one it would round is refused with a beep.
+TEST_F(NumberTextWaysTest, TheNumberBoxGivesADecimalFieldItsNumberOrBeeps) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings); // ',' and no-break spaces
+    const struct {
+        const char16_t* Column;
+        const char16_t* Pasted;
+        const char* Held; // the field's exact value after; "5" when refused
+        bool Refused;
+    } Cases[] = {
+        {u"BCD10_2", u"1,234", "5e0", true},        {u"BCD10_2", u"1,23", "123e-2", false},
+        {u"BCD6_0", u"0,5", "5e0", true},           {u"FMTBcd26_6", u"1234567890,123456", "1234567890123456e-6", false},
+        {u"FMTBcd26_6", u"0,1234567", "5e0", true}, {u"FMTBcd18_0", u"123456789012345", "123456789012345e0", false},
+    };
+    const TNumberWay NumberBox = Ways().front();
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Column) + ": " + Utf16ToUtf8(C.Pasted));
+        const auto Column = std::find_if(NumberColumns().begin(), NumberColumns().end(),
+                                         [&C](const TNumberColumn& Each) { return String(Each.Name) == C.Column; });
+        ASSERT_NE(Column, NumberColumns().end());
+        Numbers->Edit();
+        Numbers->FieldByName(C.Column)->SetAsInteger(5);
+        Numbers->Post();
+        EXPECT_EQ(NumberBox.Store(C.Pasted, *Column), C.Refused);
+        EXPECT_EQ(ExactFieldValue(*Numbers->FieldByName(C.Column)), C.Held);
+    }
 }
 
 // Regression: the number box took a typed digit while its integer part had fewer than 17 digits, so

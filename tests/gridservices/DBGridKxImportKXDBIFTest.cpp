@@ -149,8 +149,10 @@ TEST_F(GridImportKXDBIFTest, BrokenStreamsGiveTheFormatError) {
         {"an odd UTF-16 length",
          TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(7).Int(3).Put("b\0c"s).Integer(2).Tag(0).Bytes, Bad.c_str(),
          Row1.c_str()},
-        {"tag 8", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(8).Bytes,
-         "ReadValueFromKXDBIFStream: Unixpected value type: 8", Row1.c_str()},
+        {"tag 9", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(9).Bytes,
+         "ReadValueFromKXDBIFStream: Unixpected value type: 9", Row1.c_str()},
+        {"a decimal that is no number", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(8).Int(3).Put("1e5").Bytes,
+         Bad.c_str(), Row1.c_str()},
         {"the end tag missing after the last row", TKXDBIFBytes(2).Wide(u"a").Integer(1).Bytes, Bad.c_str(),
          Row1.c_str()},
     };

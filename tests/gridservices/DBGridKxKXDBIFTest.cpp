@@ -6,6 +6,7 @@
 #include "platform/ui/Clipboard.h"
 
 #include "platform/classes/Strings.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 #include "tests/gridservices/DBGridKxExportTestSupport.h"
@@ -106,8 +107,8 @@ TEST_F(KXDBIFGoldenTest, TitlesAndFootersAreNotPartOfTheStream) {
     EXPECT_EQ(Stream->Size(), 12 + 4 + 5 + 1 + 1) << "head, two entries, 3 1 0 0 0, Null, end";
 }
 
-// The remaining numeric kinds and the Boolean: the small integers as integers, Single and BCD as
-// doubles, Boolean, Largeint, LongWord and Extended as their text.
+// The remaining numeric kinds and the Boolean: the small integers as integers, Single as a double,
+// BCD as its exact decimal, Boolean, Largeint, LongWord and Extended as their text.
 TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     Grid->SetDataSourceProp(nullptr);
     Table->Close();
@@ -120,7 +121,7 @@ TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     const KindCase Kinds[] = {
         {u"W", fdtWordKx, varInteger, "7"},     {u"Sh", fdtShortintKx, varInteger, "7"},
         {u"By", fdtByteKx, varInteger, "7"},    {u"Sg", fdtSingleKx, varDouble, "7"},
-        {u"Bc", fdtBCDKx, varDouble, "7"},      {u"L", fdtLargeintKx, varString, "7"},
+        {u"Bc", fdtBCDKx, VarFMTBcd(), "7"},    {u"L", fdtLargeintKx, varString, "7"},
         {u"Lw", fdtLongWordKx, varString, "7"}, {u"X", fdtExtendedKx, varString, "7"},
     };
     for (const KindCase& Kind : Kinds) {
@@ -235,21 +236,21 @@ TEST_F(KXDBIFValuesTest, EachColumnKindTravelsWithItsTag) {
     const std::vector<std::vector<Expected>> Rows = {
         {{varInteger, 1},
          {varDouble, 1.5},
-         {varDouble, 10.25},
+         {VarFMTBcd(), 10.25},
          {varDouble, EncodeDate(2024, 1, 2)},
          {varUString, u"Ёлка"},
          {varUString, u"1"},
          {varEmpty, Variant()}},
         {{varInteger, 2},
          {varDouble, 2.25},
-         {varDouble, 3.0},
+         {VarFMTBcd(), 3.0},
          {varDouble, EncodeDate(2024, 2, 3)},
          {varUString, u"щётка"},
          {varUString, u"2"},
          {varEmpty, Variant()}},
         {{varInteger, 3},
          {varNull, Null()},
-         {varDouble, 0.5},
+         {VarFMTBcd(), 0.5},
          {varDouble, EncodeDate(2024, 3, 4)},
          {varUString, u"a;\"b\""},
          {varUString, u"1"},
@@ -362,7 +363,7 @@ TEST(KXDBIFCodecTest, BrokenValuesFailWithTheFormatError) {
 }
 
 TEST(KXDBIFCodecTest, UnknownTagNamesItsNumber) {
-    for (const unsigned char Tag : {8, 255}) {
+    for (const unsigned char Tag : {9, 255}) {
         TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(std::string(1, static_cast<char>(Tag)));
         Variant V;
         try {
@@ -404,6 +405,7 @@ while True:
         if tag == 5: out.append('s:' + raw.decode('cp1251'))
         elif tag == 6: out.append('b:' + raw.hex())
         elif tag == 7: out.append('s:' + raw.decode('utf-16-le'))
+        elif tag == 8: out.append('d:' + raw.decode('ascii'))
         else: raise SystemExit('tag %d' % tag)
 assert pos == len(data), 'bytes after the end tag'
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
@@ -415,6 +417,15 @@ std::string KXDBIFDoubleBits(double D) {
     char Text[17];
     std::snprintf(Text, sizeof(Text), "%016llx", static_cast<unsigned long long>(Bits));
     return Text;
+}
+
+// A non-negative amount in plain decimals, as tag 8 carries it: no trailing fraction zeros.
+std::string KXDBIFCurrencyText(Currency Amount) {
+    std::string Fraction = std::to_string(Amount.Scaled % 10000 + 10000).substr(1);
+    while (!Fraction.empty() && Fraction.back() == '0') {
+        Fraction.pop_back();
+    }
+    return std::to_string(Amount.Scaled / 10000) + (Fraction.empty() ? "" : "." + Fraction);
 }
 
 TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
@@ -452,7 +463,7 @@ TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
             Expected << "\ni:" << Table->FieldByName(u"Id")->AsInteger();
             TField* Price = Table->FieldByName(u"Price");
             Expected << (Price->IsNull() ? "\nn" : "\nf:" + KXDBIFDoubleBits(Price->AsFloat()));
-            Expected << "\nf:" << KXDBIFDoubleBits(Table->FieldByName(u"Amount")->AsFloat());
+            Expected << "\nd:" << KXDBIFCurrencyText(Table->FieldByName(u"Amount")->AsCurrency());
             Expected << "\nf:" << KXDBIFDoubleBits(Table->FieldByName(u"Day")->AsFloat());
             Expected << "\ns:" << Utf8(Table->FieldByName(u"Name")->AsString());
             Expected << "\ns:" << Table->FieldByName(u"Kind")->AsInteger();

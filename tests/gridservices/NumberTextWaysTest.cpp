@@ -13,6 +13,10 @@
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 namespace kx::test {
 namespace {
 
@@ -24,8 +28,8 @@ protected:
         NumberSource = New<TDataSource>(nullptr);
         NumberSource->SetDataSet(Numbers);
         NumberGrid = NewGrid();
-        for (const TNumberKindKx Kind : NumberKinds()) {
-            static_cast<TColumnKx*>(NumberGrid->Columns()->Add())->SetFieldName(NumberKindFieldName(Kind));
+        for (const TNumberColumn& Column : NumberColumns()) {
+            static_cast<TColumnKx*>(NumberGrid->Columns()->Add())->SetFieldName(Column.Name);
         }
         NumberGrid->SetDataSourceProp(NumberSource);
         NumberGrid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
@@ -48,13 +52,16 @@ protected:
 
     // Runs Import on the kind's cell of the one record, every question answered Yes (the cell
     // keeps its value); true when a question came.
-    bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
+    bool Through(int Column, const std::function<void()>& Import) {
         Numbers->First();
-        NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+        NumberGrid->SetSelectedIndex(Column);
         AnswerBoxes({'Y', 'Y'});
         Import();
         EXPECT_EQ(Numbers->RecordCount(), 1) << "one cell, one record";
         return !BoxTexts.empty();
+    }
+    bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
+        return Through(static_cast<int>(Kind), Import);
     }
 
     std::vector<TNumberWay> Ways() {
@@ -67,22 +74,24 @@ protected:
         };
         return {
             {"text import", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
+             [this, Import](const String& Text, const TNumberColumn& Column) {
                  const std::string Utf8Text = "\xEF\xBB\xBF" + Utf8(QuotedCell(Text));
-                 return Through(Kind, [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
+                 return Through(Column.Index,
+                                [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
              }},
             {"Unicode text import", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
-                 return Through(
-                     Kind, [&] { Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text))); });
+             [this, Import](const String& Text, const TNumberColumn& Column) {
+                 return Through(Column.Index, [&] {
+                     Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text)));
+                 });
              }},
             {"grid paste", Own,
-             [this](const String& Text, TNumberKindKx Kind) {
+             [this](const String& Text, const TNumberColumn& Column) {
                  Clipboard()->SetAsText(QuotedCell(Text));
-                 return Through(Kind, [&] { PasteClipboardToGrid(NumberGrid, false); });
+                 return Through(Column.Index, [&] { PasteClipboardToGrid(NumberGrid, false); });
              }},
             {"interchange block", Own,
-             [this, Import](const String& Text, TNumberKindKx Kind) {
+             [this, Import](const String& Text, const TNumberColumn& Column) {
                  // The head for one column, the text value, the end.
                  TOwnedPtr<TBytesStream> Block(New<TBytesStream>(TBytes{}));
                  const Byte Head[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0};
@@ -90,14 +99,14 @@ protected:
                  WriteKXDBIFText(*Block, TKXDBIFValueTag::kvtWideString, Text);
                  const Byte End = 0;
                  Block->WriteBuffer(&End, 1);
-                 return Through(Kind, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
+                 return Through(Column.Index, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
              }},
             {"data grid cell typed", Other,
-             [this](const String& Text, TNumberKindKx Kind) {
+             [this](const String& Text, const TNumberColumn& Column) {
                  // A digit starts the edit; the text then stands as it does when typing ends, past
                  // the keys' own filter, and is posted.
                  Numbers->First();
-                 NumberGrid->SetSelectedIndex(static_cast<int>(Kind));
+                 NumberGrid->SetSelectedIndex(Column.Index);
                  NumberGrid->SetFocus();
                  NumberGrid->ShowCellEditor();
                  Application()->ProcessMessages();
@@ -124,17 +133,26 @@ protected:
     TTestDBGridKx* NumberGrid = nullptr;
 };
 
+// The tables by way, by its place in Ways: each a suite of its own, so that they run side by side.
+class NumberTextWaysByWayTest : public NumberTextWaysTest, public ::testing::WithParamInterface<int> {};
+
 // Regression: the import and the grid's paste read ".5" as 5 and "(5)" as +5, dropped "%", letters
 // and prefixes touching the digits ("12abc" 12, "0x10" 16), read mixed digit groups ("11 351,070")
 // and two lines ("1⏎234") as one number, and stored a currency sign alone as Null, all without a
 // word. Each text of the table is the number it means, or asked about.
-TEST_F(NumberTextWaysTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
-    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), NumberTableTexts());
+TEST_P(NumberTextWaysByWayTest, EveryTextOfTheTableIsTheNumberItMeansOrAskedAbout) {
+    ExpectEveryWayReadsAsMeant(*Numbers, {Ways().at(GetParam())}, NumberTableTexts());
 }
 
-TEST_F(NumberTextWaysTest, NoRandomTextBecomesAnotherNumber) {
-    ExpectEveryWayReadsAsMeant(*Numbers, Ways(), RandomNumberTexts(60));
+TEST_P(NumberTextWaysByWayTest, NoRandomTextBecomesAnotherNumber) {
+    ExpectEveryWayReadsAsMeant(*Numbers, {Ways().at(GetParam())}, RandomNumberTexts(60));
 }
+
+INSTANTIATE_TEST_SUITE_P(TextImport, NumberTextWaysByWayTest, ::testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(UnicodeTextImport, NumberTextWaysByWayTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(GridPaste, NumberTextWaysByWayTest, ::testing::Values(2));
+INSTANTIATE_TEST_SUITE_P(InterchangeBlock, NumberTextWaysByWayTest, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(DataGridCellTyped, NumberTextWaysByWayTest, ::testing::Values(4));
 
 // Regression: the grid's copy carries a Float or Currency cell as a typed double, which the paste
 // stored through the variant conversion: Float 1.5 on an Integer column became 2, 0.12345 on a
@@ -221,6 +239,217 @@ TEST_F(NumberTextWaysTest, ALargeintCopiedFromItsColumnKeepsItsDigits) {
             EXPECT_EQ(To->AsFloat(), static_cast<double>(C.Value));
         } else {
             EXPECT_EQ(To->AsLargeInt(), C.Value);
+        }
+    }
+}
+
+// The digits of a number text before its exponent, leading and trailing zeros dropped.
+std::string SignificantDigits(const String& Text) {
+    std::string Digits;
+    for (const Char C : Text.substr(0, Text.find_first_of(u"Ee"))) {
+        if (C >= u'0' && C <= u'9') {
+            Digits += static_cast<char>(C);
+        }
+    }
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    Digits.erase(std::min(Digits.find_last_not_of('0') + 1, Digits.size()));
+    return Digits;
+}
+
+// Regression: a Single field of the memory table, whose precision is 15, showed and exported 15
+// digits of its double (0.100000001490116), and the text import then refused most of its own
+// exported singles as inexact. A single shows and exports its own shortest text, which the import
+// reads back as the same single, unasked.
+TEST_F(NumberTextWaysTest, ASingleShowsAndExportsItsOwnDigitsWhichItsImportReadsBack) {
+    const float Values[] = {0.1f,        0.2f,        1.0f / 3, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -2.5f,
+                            16777216.0f, 123456.789f, 0.3f,     7.0f};
+    TField* Single = Numbers->FieldByName(NumberKindFieldName(TNumberKindKx::Single));
+    for (const TFormatSettings& Settings : {NumberLocales()[0].Settings, NumberLocales()[1].Settings}) {
+        const TFormatSettingsScope Scope(Settings);
+        for (const float Value : Values) {
+            SCOPED_TRACE(Value);
+            Numbers->First();
+            Numbers->Edit();
+            Single->SetAsFloat(Value);
+            Numbers->Post();
+            // The shortest digits of the single, by the standard library.
+            char Scientific[32];
+            const char* End =
+                std::to_chars(std::begin(Scientific), std::end(Scientific), Value, std::chars_format::scientific).ptr;
+            const std::string Shortest =
+                SignificantDigits(Utf8ToUtf16(std::string(static_cast<const char*>(Scientific), End)));
+            EXPECT_EQ(SignificantDigits(Single->DisplayText()), Shortest) << Utf8(Single->DisplayText());
+            EXPECT_EQ(SignificantDigits(Single->AsString()), Shortest) << Utf8(Single->AsString());
+            NumberGrid->Selection()->Clear();
+            NumberGrid->SetSelectedIndex(static_cast<int>(TNumberKindKx::Single));
+            TOwnedPtr<TMemoryStream> Exported(New<TMemoryStream>());
+            ExportGridToStream(TDBGridKxExportAsUnicodeText::StaticClass(), NumberGrid, *Exported, false);
+            Numbers->Edit();
+            Single->SetAsInteger(5);
+            Numbers->Post();
+            Exported->SetPosition(0);
+            EXPECT_FALSE(Through(TNumberKindKx::Single, [&] {
+                ImportGridFromStream(TDBGridKxImportAsUnicodeText::StaticClass(), NumberGrid, *Exported, false);
+            })) << "the import asked about its own export";
+            EXPECT_EQ(static_cast<float>(Single->AsFloat()), Value);
+        }
+    }
+}
+
+// A grid over one column of each kind of the field registry, BCD and FMTBcd at several scales and
+// the dates and times among them.
+class FieldKindsCopyTest : public GridServicesFixture {
+protected:
+    void SetUp() override {
+        GridServicesFixture::SetUp();
+        Kinds = MakeFieldKindsTable();
+        KindSource = New<TDataSource>(nullptr);
+        KindSource->SetDataSet(Kinds);
+        KindGrid = NewGrid();
+        for (const TFieldKindCase& Kind : FieldKindCases()) {
+            static_cast<TColumnKx*>(KindGrid->Columns()->Add())->SetFieldName(Kind.Name);
+        }
+        KindGrid->SetDataSourceProp(KindSource);
+    }
+    void TearDown() override {
+        KindGrid->SetDataSourceProp(nullptr);
+        KindSource->Free();
+        Kinds->Free();
+        GridServicesFixture::TearDown();
+    }
+
+    TField* Field(int Column) { return Kinds->FieldByName(FieldKindCases()[static_cast<size_t>(Column)].Name); }
+
+    // A value of the target's own kind, which a refused paste leaves.
+    void SetBefore(int Column) {
+        const TFieldKindCase& Kind = FieldKindCases()[static_cast<size_t>(Column)];
+        Kinds->Edit();
+        SetFieldKindValue(*Field(Column), Kind.Type == ftTime ? "0.25" : "1");
+        Kinds->Post();
+    }
+
+    // Pastes the clipboard on Column, every question answered Yes; true when a question or a beep came.
+    bool PasteOn(int Column) {
+        Kinds->First();
+        KindGrid->SetSelectedIndex(Column);
+        AnswerBoxes({'Y', 'Y', 'Y'});
+        const int Beeps = HeadlessBackend().BeepCount();
+        PasteClipboardToGrid(KindGrid, false);
+        if (Kinds->State() != dsBrowse) {
+            Kinds->Post();
+        }
+        return !BoxTexts.empty() || HeadlessBackend().BeepCount() != Beeps;
+    }
+
+    // Pastes the copy of From's value (Text, exactly Given) on To and holds the outcome against the
+    // oracle; From holds the value again after.
+    void CopyOnto(int From, int To, const std::string& Text, const std::string& Given, double GivenDouble,
+                  bool GivenBinary) {
+        SetBefore(To);
+        const std::string Before = ExactFieldValue(*Field(To));
+        const bool Asked = PasteOn(To);
+        const std::string Held = ExactFieldValue(*Field(To));
+        if (To == From) {
+            EXPECT_FALSE(Asked) << "pasted back on its own column";
+            EXPECT_EQ(Held, Given);
+            if (GivenBinary) {
+                const double Back = Field(To)->AsFloat();
+                EXPECT_EQ(std::memcmp(&Back, &GivenDouble, sizeof Back), 0) << "bit for bit";
+            }
+            Kinds->Edit();
+            SetFieldKindValue(*Field(From), Text);
+            Kinds->Post();
+        } else if (Asked) {
+            EXPECT_EQ(Held, Before) << "asked, and the cell changed";
+        } else {
+            EXPECT_TRUE(HoldsCopiedValue(*Field(To), Given, GivenDouble, GivenBinary)) << "holds " << Held;
+        }
+    }
+
+    TMemTableKx* Kinds = nullptr;
+    TDataSource* KindSource = nullptr;
+    TTestDBGridKx* KindGrid = nullptr;
+};
+
+// Regression: a value copied in the grid and pasted on a column of another kind was stored as
+// another value without a word: a number on a date column as days past the calendar (2958466 as
+// 01.01.10000, 1e21 as a date no text shows), a Currency, BCD or FMTBcd value as the double the
+// block carried (9007199254740993 as ...992), and on a BCD or FMTBcd column rounded to its scale
+// (Currency 1.2345 on two decimals as 1.23). Every value at each kind's limits, copied from its
+// column onto every column: the target holds exactly the value copied, or the paste asked or beeped
+// and the target holds what it held; pasted back on its own column it is the same value, unasked.
+TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
+    const int Count = static_cast<int>(FieldKindCases().size());
+    for (int From = 0; From < Count; ++From) {
+        for (const std::string& Text : FieldKindCases()[static_cast<size_t>(From)].Values) {
+            Kinds->First();
+            Kinds->Edit();
+            SetFieldKindValue(*Field(From), Text);
+            Kinds->Post();
+            const std::string Given = ExactFieldValue(*Field(From));
+            const bool GivenBinary = KeepsBinaryFloat(*Field(From));
+            const double GivenDouble = GivenBinary ? Field(From)->AsFloat() : 0;
+            KindGrid->Selection()->Clear();
+            KindGrid->SetSelectedIndex(From);
+            CopyGridSelectionToClipboard(KindGrid, false);
+            ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+            for (int To = 0; To < Count; ++To) {
+                SCOPED_TRACE(Utf8(FieldKindCases()[static_cast<size_t>(From)].Name) + " " + Text + " (" + Given +
+                             ") onto " + Utf8(FieldKindCases()[static_cast<size_t>(To)].Name));
+                try {
+                    CopyOnto(From, To, Text, Given, GivenDouble, GivenBinary);
+                } catch (const Exception& E) {
+                    // A value the field cannot show breaks what comes after: the record is set anew.
+                    ADD_FAILURE() << "raised: " << Utf8(E.Message());
+                    Kinds->DisableControls();
+                    Kinds->Cancel();
+                    Kinds->Edit();
+                    for (int I = 0; I < Count; ++I) {
+                        Field(I)->Clear();
+                    }
+                    SetFieldKindValue(*Field(From), Text);
+                    Kinds->Post();
+                    Kinds->EnableControls();
+                }
+            }
+        }
+    }
+}
+
+// Regression: the interchange export wrote Currency, BCD and FMTBcd values as doubles, and a time
+// stamp not at all (its field has no float form): imported back, 9007199254740993 on an FMTBcd
+// column became ...992 and Currency's limits came back past the range. An export of a record of
+// every kind, imported back over it, stores the very values.
+TEST_F(FieldKindsCopyTest, AnInterchangeExportImportedBackStoresTheSameValues) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
+    const int Count = static_cast<int>(FieldKindCases().size());
+    for (size_t Pick = 0; Pick < 3; ++Pick) {
+        SCOPED_TRACE("the values at " + std::to_string(Pick));
+        std::vector<std::string> Exported;
+        Kinds->First();
+        Kinds->Edit();
+        for (int I = 0; I < Count; ++I) {
+            const std::vector<std::string>& Values = FieldKindCases()[static_cast<size_t>(I)].Values;
+            SetFieldKindValue(*Field(I), Values[std::min(Pick, Values.size() - 1)]);
+        }
+        Kinds->Post();
+        for (int I = 0; I < Count; ++I) {
+            Exported.push_back(ExactFieldValue(*Field(I)));
+        }
+        TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+        ExportGridToStream(TDBGridKxExportAsKXDBIF::StaticClass(), KindGrid, *Stream, true);
+        for (int I = 0; I < Count; ++I) {
+            SetBefore(I);
+        }
+        Stream->SetPosition(0);
+        AnswerBoxes({});
+        ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), KindGrid, *Stream, true);
+        EXPECT_TRUE(BoxTexts.empty());
+        EXPECT_EQ(Kinds->RecordCount(), 1);
+        for (int I = 0; I < Count; ++I) {
+            EXPECT_EQ(ExactFieldValue(*Field(I)), Exported[static_cast<size_t>(I)])
+                << Utf8(FieldKindCases()[static_cast<size_t>(I)].Name);
         }
     }
 }

@@ -371,6 +371,38 @@ TEST(MemTableKxBcdTest, ABcdFieldKeepsItsPrecisionAndRoundsToItsScale) {
     Table->Free();
 }
 
+// Regression: the precision was checked on the value's double, and 99999999999999.9999, the
+// largest value of precision 18 and scale 4, is 10^14 as a double: it was refused as an overflow.
+// Checked in ten-thousandths, the largest value of each side is taken and the next refused.
+TEST(MemTableKxBcdTest, TheLargestValueOfAPrecisionIsTaken) {
+    const struct {
+        Int64 Scaled;
+        bool Taken;
+    } Cases[] = {
+        {999999999999999999, true},
+        {-999999999999999999, true},
+        {1000000000000000000, false},
+        {-1000000000000000000, false},
+    };
+    TMemTableKx* Table = MakeTable(u"B");
+    auto* Amount = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
+    Amount->SetFieldName(u"Amount");
+    Amount->SetNumericDataType(fdtBCDKx);
+    Amount->SetPrecision(18);
+    Amount->SetScale(4);
+    Table->Open();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Scaled);
+        Table->Append();
+        TField* Field = Table->FieldByName(u"Amount");
+        const String Message = MessageOf([&] { Field->SetAsCurrency(Currency::FromScaled(Case.Scaled)); });
+        EXPECT_EQ(Message, Case.Taken ? String(u"(nothing raised)") : String(u"BCD overflow"));
+        EXPECT_EQ(Field->IsNull() ? Int64{0} : Field->AsCurrency().Scaled, Case.Taken ? Case.Scaled : Int64{0});
+        Table->Cancel();
+    }
+    Table->Free();
+}
+
 class MemTableKxStreamTest : public TelTableTest {
 protected:
     static void SetUpTestSuite() {

@@ -228,6 +228,38 @@ TEST_F(FmtBcdTest, VariantCastRefusalsAndOverflow) {
     EXPECT_THROW(VarAsType(VarFMTBcdCreate(StrToBcd(String(20, u'9'))), varCurrency), EVariantOverflowError);
 }
 
+// Regression: a text with an exponent went through a double on its way to a BCD number, keeping 15
+// digits: "12345678901234567890e1" became 123456789012346000000 and "1e-70" 0. The exponent shifts
+// the digits exactly; a number no BCD number holds (past 64 digits or 63 places) is refused.
+TEST_F(FmtBcdTest, ATextWithAnExponentCastsExactlyOrIsRefused) {
+    const struct {
+        const char16_t* Text;
+        String Cast; // empty: refused
+    } Cases[] = {
+        {u"12345678901234567890e1", u"123456789012345678900"},
+        {u"-1,2345678901234567891e3", u"-1234,5678901234567891"},
+        {u"9007199254740993E+0", u"9007199254740993"},
+        {u"5e-3", u"0,005"},
+        {u"1,50e2", u"150"},
+        {u"1e63", u"1" + String(63, u'0')},
+        {u"1e64", u""},
+        {u"1e-63", u"0," + String(62, u'0') + u"1"},
+        {u"1e-64", u""},
+        {u"1e-70", u""},
+        {u"1e", u""},
+        {u"1e+-5", u""},
+        {u"1e99999", u""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Text));
+        if (C.Cast.empty()) {
+            EXPECT_THROW(VarAsType(Variant(C.Text), VarFMTBcd()), EVariantTypeCastError);
+            continue;
+        }
+        EXPECT_EQ(VarToStr(VarAsType(Variant(C.Text), VarFMTBcd())), C.Cast);
+    }
+}
+
 TEST_F(FmtBcdTest, VariantsCompareAndAddAsNumbers) {
     const Variant A = VarFMTBcdCreate(StrToBcd(u"0,1"));
     const Variant B = VarFMTBcdCreate(StrToBcd(u"0,2"));

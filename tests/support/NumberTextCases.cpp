@@ -8,14 +8,19 @@
 #include "memtable/MemTableKx.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <regex>
 #include <type_traits>
 
@@ -76,6 +81,71 @@ const char16_t* NumberKindFieldName(TNumberKindKx Kind) {
     }
     return u"";
 }
+
+const std::vector<TNumberColumn>& NumberColumns() {
+    using K = TNumberKindKx;
+    static const std::vector<TNumberColumn> Columns = {
+        {0, u"Integer", ftInteger, K::Integer, 0, 0},  {1, u"Largeint", ftLargeint, K::Largeint, 0, 0},
+        {2, u"Float", ftFloat, K::Float, 0, 0},        {3, u"Currency", ftCurrency, K::Currency, 0, 0},
+        {4, u"Single", ftSingle, K::Single, 0, 0},     {5, u"BCD10_2", ftBCD, K::Currency, 10, 2},
+        {6, u"BCD6_0", ftBCD, K::Currency, 6, 0},      {7, u"FMTBcd26_6", ftFMTBcd, K::Float, 26, 6},
+        {8, u"FMTBcd18_0", ftFMTBcd, K::Float, 18, 0},
+    };
+    return Columns;
+}
+
+namespace {
+
+// A field of Type in the memory table's structure, as the registry's class for it.
+void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType Type, int Precision, int Scale) {
+    TMTDataFieldKx* Field = nullptr;
+    switch (Type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        auto* DateTime = Struct.CreateField<TMTDateTimeDataFieldKx>();
+        DateTime->SetDateTimeDataType(Type == ftDate   ? TDateTimeDataFieldTypesKx::fdtDateKx
+                                      : Type == ftTime ? TDateTimeDataFieldTypesKx::fdtTimeKx
+                                                       : TDateTimeDataFieldTypesKx::fdtDateTimeKx);
+        Field = DateTime;
+        break;
+    }
+    case ftTimeStamp: {
+        auto* Stamp = Struct.CreateField<TMTSQLTimeStampDataFieldKx>();
+        Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
+        Field = Stamp;
+        break;
+    }
+    default: {
+        auto* Number = Struct.CreateField<TMTNumericDataFieldKx>();
+        const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
+            {ftInteger, fdtIntegerKx}, {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},  {ftCurrency, fdtCurrencyKx},
+            {ftSingle, fdtSingleKx},   {ftBCD, fdtBCDKx},           {ftFMTBcd, fdtFMTBcdKx}};
+        for (const auto& [Known, Numeric] : Types) {
+            if (Known == Type) {
+                Number->SetNumericDataType(Numeric);
+            }
+        }
+        if (Precision > 0) {
+            Number->SetPrecision(Precision);
+            Number->SetScale(Scale);
+        }
+        Field = Number;
+        break;
+    }
+    }
+    Field->SetFieldName(Name);
+}
+
+// Each field of Table is of the class the registry makes for its type.
+void ExpectRegistryClasses(const TMemTableKx& Table) {
+    for (int I = 0; I < Table.FieldCount(); ++I) {
+        const TField* Field = Table.Fields().Fields(I);
+        EXPECT_EQ(&Field->ClassType(), DefaultFieldClass(Field->DataType())) << Utf16ToUtf8(Field->FieldName());
+    }
+}
+
+} // namespace
 
 const std::vector<String>& NumberTableTexts() {
     static const std::vector<String> Texts = {
@@ -320,7 +390,13 @@ template <class TFloat> bool GivesBack(TFloat Value, const std::string& Digits, 
 } // namespace
 
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt) {
+    return ReferenceMeaning(Text, NumberColumns()[static_cast<size_t>(Kind)], Settings, Alt);
+}
+
+TNumberMeaning ReferenceMeaning(const String& Text, const TNumberColumn& Column, const TFormatSettings& Settings,
+                                Char Alt) {
     using TWhat = TNumberMeaning::TWhat;
+    const TNumberKindKx Kind = Column.Kind;
     TNumberMeaning Meaning;
     String Given = Text;
     while (!Given.empty() && (Given.back() == u'\n' || Given.back() == u'\r')) {
@@ -353,7 +429,7 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
                 Letters += static_cast<char>(C >= u'a' ? C - u'a' + u'A' : C);
             }
         }
-        const bool Floating = Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single;
+        const bool Floating = (Kind == TNumberKindKx::Float || Kind == TNumberKindKx::Single) && !Column.Decimal();
         if (Floating && (Letters == "INF" || Letters == "NAN")) {
             Meaning.What = TWhat::Named;
             Meaning.Digits = Letters;
@@ -408,6 +484,16 @@ TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TF
     Meaning.Exponent = Exponent;
     const unsigned __int128 Int64Top = static_cast<unsigned __int128>(1) << 63;
     bool Holds = true;
+    if (Column.Decimal()) {
+        // Digits as they are, no double between: the places and the integer digits count.
+        const long long Places = std::max(-Exponent, 0LL);
+        const long long IntegerDigits = std::max(static_cast<long long>(Digits.size()) + Exponent, 0LL);
+        Holds = Places <= Column.Scale && IntegerDigits <= Column.Precision - Column.Scale;
+        if (Holds) {
+            Meaning.What = TWhat::Number;
+        }
+        return Meaning;
+    }
     switch (Kind) {
     case TNumberKindKx::Integer:
     case TNumberKindKx::Largeint: {
@@ -449,26 +535,21 @@ TMemTableKx* MakeNumberKindsTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     Table->SetName(u"Numbers");
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Integer", fdtIntegerKx},
-                                                                           {u"Largeint", fdtLargeintKx},
-                                                                           {u"Float", fdtFloatKx},
-                                                                           {u"Currency", fdtCurrencyKx},
-                                                                           {u"Single", fdtSingleKx}};
-    for (const auto& [Name, Type] : Fields) {
-        auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
-        Field->SetFieldName(Name);
-        Field->SetNumericDataType(Type);
+    for (const TNumberColumn& Column : NumberColumns()) {
+        AddRegistryField(*Struct, Column.Name, Column.Type, Column.Precision, Column.Scale);
     }
     Table->Open();
+    ExpectRegistryClasses(*Table);
     Table->Append();
-    for (const auto& [Name, Type] : Fields) {
-        Table->FieldByName(Name)->SetAsInteger(5);
+    for (const TNumberColumn& Column : NumberColumns()) {
+        Table->FieldByName(Column.Name)->SetAsInteger(5);
     }
     Table->Post();
     return Table;
 }
 
-std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning) {
+std::string StoredMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning) {
+    const TNumberKindKx Kind = Column.Kind;
     const std::string Held = Utf16ToUtf8(Field.IsNull() ? String(u"Null") : Field.AsString());
     if (Meaning.What == TNumberMeaning::TWhat::Blank) {
         return Field.IsNull() ? std::string() : Held;
@@ -485,6 +566,10 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     const std::string Sign = Meaning.Negative ? "-" : "";
     const std::string Scientific =
         Sign + (Meaning.Digits.empty() ? "0" : Meaning.Digits) + "e" + std::to_string(Meaning.Exponent);
+    if (Column.Decimal()) {
+        const std::string Exact = Meaning.Digits.empty() ? std::string("0") : Scientific;
+        return ExactFieldValue(Field) == Exact ? std::string() : Held + " (" + Scientific + ")";
+    }
     switch (Kind) {
     case TNumberKindKx::Integer:
     case TNumberKindKx::Largeint: {
@@ -523,8 +608,8 @@ std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumbe
     return Held;
 }
 
-std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
-                            bool MayRefuseNumber) {
+std::string OutcomeMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning,
+                            bool Refused, bool MayRefuseNumber) {
     using TWhat = TNumberMeaning::TWhat;
     const bool Unchanged = !Field.IsNull() && Field.AsFloat() == 5;
     if (Refused || Meaning.What == TWhat::Refused) {
@@ -537,7 +622,7 @@ std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumb
         }
         return Unchanged ? std::string() : "refused, yet the value changed";
     }
-    const std::string Stored = StoredMismatch(Field, Kind, Meaning);
+    const std::string Stored = StoredMismatch(Field, Column, Meaning);
     return Stored.empty() ? Stored : "stored " + Stored;
 }
 
@@ -547,8 +632,8 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
         for (const TNumberLocale& Locale : NumberLocales()) {
             const TFormatSettingsScope Scope(Locale.Settings);
             const Char Alt = Way.Alt(Locale.Settings);
-            for (const TNumberKindKx Kind : NumberKinds()) {
-                TField* Field = Table.FieldByName(NumberKindFieldName(Kind));
+            for (const TNumberColumn& Column : NumberColumns()) {
+                TField* Field = Table.FieldByName(Column.Name);
                 for (const String& Text : Texts) {
                     if (Way.Takes && !Way.Takes(Text)) {
                         continue;
@@ -559,16 +644,16 @@ void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay
                     Table.Edit();
                     Field->SetAsInteger(5);
                     Table.Post();
-                    const bool Refused = Way.Store(Text, Kind);
+                    const bool Refused = Way.Store(Text, Column);
                     if (Table.State() != dsBrowse) {
                         Table.Post();
                     }
                     const String Read = Way.AsRead ? Way.AsRead(Text, Locale.Settings) : Text;
-                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Kind, Locale.Settings, Alt);
-                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Kind, Read);
-                    const std::string Wrong = OutcomeMismatch(*Field, Kind, Meaning, Refused, MayRefuse);
-                    EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << NumberKindName(Kind) << ": \""
-                                         << Utf16ToUtf8(Text) << "\"";
+                    const TNumberMeaning Meaning = ReferenceMeaning(Read, Column, Locale.Settings, Alt);
+                    const bool MayRefuse = Way.MayRefuse && Way.MayRefuse(Meaning, Column, Read);
+                    const std::string Wrong = OutcomeMismatch(*Field, Column, Meaning, Refused, MayRefuse);
+                    EXPECT_EQ(Wrong, "") << Way.Name << ", " << Locale.Name << ", " << Utf16ToUtf8(Column.Name)
+                                         << ": \"" << Utf16ToUtf8(Text) << "\"";
                 }
             }
         }
@@ -584,9 +669,9 @@ std::vector<String> RandomNumberTexts(std::size_t Count) {
     return Texts;
 }
 
-bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String&) {
+bool BeyondTheNumberBox(const TNumberMeaning& Meaning, const TNumberColumn& Column, const String&) {
     const long long Digits = static_cast<long long>(Meaning.Digits.size());
-    switch (Kind) {
+    switch (Column.Kind) {
     case TNumberKindKx::Float:
     case TNumberKindKx::Single:
         return Digits > 15;
@@ -595,6 +680,208 @@ bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const
     default:
         return Digits + std::max(Meaning.Exponent, 0LL) > 15;
     }
+}
+
+} // namespace kx::test
+
+namespace kx::test {
+
+namespace {
+
+// A decimal in ASCII ("-", digits, ".", fraction, "e" and a power) as its canonical form.
+std::string CanonicalDecimal(const std::string& Text) {
+    const bool Negative = !Text.empty() && Text[0] == '-';
+    std::string Digits;
+    long long Exponent = 0;
+    bool Point = false;
+    size_t I = Negative ? 1 : 0;
+    for (; I < Text.size() && Text[I] != 'e' && Text[I] != 'E'; ++I) {
+        if (Text[I] == '.') {
+            Point = true;
+            continue;
+        }
+        Digits += Text[I];
+        Exponent -= Point ? 1 : 0;
+    }
+    if (I < Text.size()) {
+        Exponent += std::stoll(Text.substr(I + 1));
+    }
+    Digits.erase(0, std::min(Digits.find_first_not_of('0'), Digits.size()));
+    while (!Digits.empty() && Digits.back() == '0') {
+        Digits.pop_back();
+        ++Exponent;
+    }
+    if (Digits.empty()) {
+        return "0";
+    }
+    return (Negative ? "-" : "") + Digits + "e" + std::to_string(Exponent);
+}
+
+template <class TFloat> std::string ShortestDecimal(TFloat Value) {
+    if (std::isnan(Value)) {
+        return "NAN";
+    }
+    if (std::isinf(Value)) {
+        return Value < 0 ? "-INF" : "INF";
+    }
+    char Buffer[64];
+    const auto End = std::to_chars(std::begin(Buffer), std::end(Buffer), Value, std::chars_format::scientific).ptr;
+    return CanonicalDecimal(std::string(Buffer, End));
+}
+
+std::string ScaledDecimal(Int64 Scaled) {
+    return CanonicalDecimal(std::to_string(Scaled) + "e-4");
+}
+
+// The digits of a BCD number from its nibbles: Precision digits, the last Scale after the point.
+std::string BcdDecimal(const TBcd& Value) {
+    std::string Digits;
+    for (int I = 0; I < Value.Precision; ++I) {
+        const Byte Pair = Value.Fraction[static_cast<size_t>(I / 2)];
+        Digits += static_cast<char>('0' + (I % 2 == 0 ? Pair >> 4 : Pair & 0x0F));
+    }
+    return CanonicalDecimal((Value.IsNegative() ? "-" : "") + Digits + "e-" + std::to_string(Value.Scale()));
+}
+
+// The Currency scaled integer of Text ("-", digits, "." and up to four decimals).
+Int64 ScaledOf(const std::string& Text) {
+    const size_t Point = std::min(Text.find('.'), Text.size());
+    std::string Fraction = Point < Text.size() ? Text.substr(Point + 1) : std::string();
+    Fraction.resize(4, '0');
+    const bool Negative = Text[0] == '-';
+    const std::string Whole = Text.substr(Negative ? 1 : 0, Point - (Negative ? 1 : 0));
+    const unsigned long long Magnitude = std::stoull(Whole.empty() ? "0" : Whole) * 10000 + std::stoull(Fraction);
+    return Negative ? static_cast<Int64>(0 - Magnitude) : static_cast<Int64>(Magnitude);
+}
+
+} // namespace
+
+const std::vector<TFieldKindCase>& FieldKindCases() {
+    static const std::vector<TFieldKindCase> Cases = {
+        {u"Integer", ftInteger, 0, 0, {"-2147483648", "2147483647", "0"}},
+        {u"Largeint", ftLargeint, 0, 0, {"9223372036854775807", "-9007199254740993", "3000000000"}},
+        {u"Float",
+         ftFloat,
+         0,
+         0,
+         {"1e21", "NAN", "5e-324", "0.30000000000000004", "1.7976931348623157e308", "2958466", "-693594", "1.5",
+          "9007199254740992"}},
+        {u"Currency", ftCurrency, 0, 0, {"922337203685477.5807", "-922337203685477.5808", "1.2345", "0.0001"}},
+        {u"Single", ftSingle, 0, 0, {"0.1", "3.4028235e38", "1e-45"}},
+        {u"BCD18_4", ftBCD, 18, 4, {"99999999999999.9999", "-0.0001", "1.2345"}},
+        {u"BCD10_2", ftBCD, 10, 2, {"12345678.99", "-0.01", "0.5"}},
+        {u"BCD6_0", ftBCD, 6, 0, {"999999", "-999999"}},
+        {u"FMTBcd26_6", ftFMTBcd, 26, 6, {"12345678901234567890.123456", "9007199254740993", "0.000001"}},
+        {u"FMTBcd18_2", ftFMTBcd, 18, 2, {"9999999999999999.99", "0.3"}},
+        {u"Date", ftDate, 0, 0, {"-693593", "2958465", "0"}},
+        {u"Time", ftTime, 0, 0, {"0.5", "0.75"}},
+        {u"DateTime", ftDateTime, 0, 0, {"45000.75", "-693593", "2958465.5"}},
+        {u"TimeStamp", ftTimeStamp, 0, 0, {"45000.5", "0.25"}},
+    };
+    return Cases;
+}
+
+TMemTableKx* MakeFieldKindsTable() {
+    auto* Table = New<TMemTableKx>(nullptr);
+    Table->SetName(u"Kinds");
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (const TFieldKindCase& Kind : FieldKindCases()) {
+        AddRegistryField(*Struct, Kind.Name, Kind.Type, Kind.Precision, Kind.Scale);
+    }
+    Table->Open();
+    ExpectRegistryClasses(*Table);
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+void SetFieldKindValue(TField& Field, const std::string& Text) {
+    switch (Field.DataType()) {
+    case ftInteger:
+    case ftLargeint:
+        Field.SetAsLargeInt(std::stoll(Text));
+        return;
+    case ftFloat:
+    case ftCurrency:
+    case ftSingle:
+        Field.SetAsFloat(std::strtod(Text.c_str(), nullptr));
+        return;
+    case ftBCD:
+        Field.SetAsCurrency(Currency::FromScaled(ScaledOf(Text)));
+        return;
+    case ftFMTBcd: {
+        String Number = Utf8ToUtf16(Text);
+        std::replace(Number.begin(), Number.end(), u'.', FormatSettings().DecimalSeparator);
+        Field.SetAsVariant(VarFMTBcdCreate(StrToBcd(Number)));
+        return;
+    }
+    default:
+        Field.SetAsDateTime(std::strtod(Text.c_str(), nullptr));
+        return;
+    }
+}
+
+bool KeepsBinaryFloat(const TField& Field) {
+    const TFieldType Type = Field.DataType();
+    return Type == ftFloat || Type == ftSingle || Type == ftDate || Type == ftTime || Type == ftDateTime;
+}
+
+std::string ExactFieldValue(const TField& Field) {
+    if (Field.IsNull()) {
+        return "Null";
+    }
+    const Variant Value = Field.AsVariant();
+    switch (Field.DataType()) {
+    case ftInteger:
+    case ftLargeint:
+        return CanonicalDecimal(std::to_string(Value.AsInt64()));
+    case ftFloat:
+        return ShortestDecimal(Value.AsDouble());
+    case ftSingle:
+        return ShortestDecimal(static_cast<float>(Value.AsDouble()));
+    case ftCurrency: {
+        // The double given back at four decimals; the one nearest a limit stands for it.
+        const long double Scaled = std::nearbyintl(static_cast<long double>(Value.AsDouble()) * 10000);
+        const long double Max = static_cast<long double>(std::numeric_limits<Int64>::max());
+        return ScaledDecimal(Scaled >= Max    ? std::numeric_limits<Int64>::max()
+                             : Scaled <= -Max ? std::numeric_limits<Int64>::min()
+                                              : static_cast<Int64>(Scaled));
+    }
+    case ftBCD:
+        return ScaledDecimal(Value.AsCurrency().Scaled);
+    case ftFMTBcd:
+        return BcdDecimal(VarToBcd(Value));
+    default:
+        return ShortestDecimal(static_cast<double>(Field.AsDateTime()));
+    }
+}
+
+// Whether a date or time field's count of days is a value of it: a day of the calendar, from
+// 0001-01-01 to 9999-12-31, a date's without a time, a time's without a day.
+bool DaysOfTheField(const TField& Field) {
+    const TFieldType Type = Field.DataType();
+    if (Type != ftDate && Type != ftTime && Type != ftDateTime && Type != ftTimeStamp) {
+        return true;
+    }
+    const double Days = Field.AsDateTime();
+    if (!(Days >= -693593 && Days < 2958466)) {
+        return false;
+    }
+    return Type == ftDate ? Days == std::floor(Days) : Type != ftTime || (Days >= 0 && Days < 1);
+}
+
+bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary) {
+    if (!Field.IsNull() && !DaysOfTheField(Field)) {
+        return false;
+    }
+    if (ExactFieldValue(Field) == Given) {
+        return true;
+    }
+    if (!GivenBinary || !KeepsBinaryFloat(Field) || Field.IsNull()) {
+        return false;
+    }
+    const double Held = Field.AsFloat();
+    return std::memcmp(&Held, &GivenDouble, sizeof Held) == 0;
 }
 
 } // namespace kx::test

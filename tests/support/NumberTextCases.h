@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editors/NumberTextKx.h"
+#include "platform/db/DBTypes.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Types.h"
 
@@ -42,6 +43,20 @@ const std::vector<TNumberLocale>& NumberLocales();
 const std::vector<TNumberKindKx>& NumberKinds();
 const char* NumberKindName(TNumberKindKx Kind);
 
+// A column of the tables' table: a number field of a type of the platform's field registry, read
+// for the kind the one reading gives it, with a BCD or FMTBcd field's precision and scale. The first
+// five are the five kinds in their order, so that a kind's column is its place.
+struct TNumberColumn {
+    int Index;
+    const char16_t* Name;
+    TFieldType Type;
+    TNumberKindKx Kind;
+    int Precision;
+    int Scale;
+    bool Decimal() const { return Type == TFieldType::ftBCD || Type == TFieldType::ftFMTBcd; }
+};
+const std::vector<TNumberColumn>& NumberColumns();
+
 // The texts of the table, each read in both locales and for every kind.
 const std::vector<String>& NumberTableTexts();
 // A random text of what number texts from outside are made of; State is the generator's (fixed
@@ -53,23 +68,55 @@ String RandomNumberText(std::uint64_t& State);
 // back as given (more than 15 significant digits, 6 for a single, but for its shortest form; for
 // Currency, at four decimals) is nothing they can take.
 TNumberMeaning ReferenceMeaning(const String& Text, TNumberKindKx Kind, const TFormatSettings& Settings, Char Alt);
+// The same for a column: a BCD or FMTBcd field holds a number of no more decimals than its scale
+// and no more integer digits than its precision leaves them, and no infinity or NaN.
+TNumberMeaning ReferenceMeaning(const String& Text, const TNumberColumn& Column, const TFormatSettings& Settings,
+                                Char Alt);
 
-// A table of the five kinds: the integer "Integer" and fields "Largeint", "Float", "Currency" and
-// "Single", holding one record with 5 in each; the caller frees it.
+// A table of the number columns, each field of the class the registry makes for its type (the
+// five kinds' named after them), holding one record with 5 in each; the caller frees it.
 TMemTableKx* MakeNumberKindsTable();
 const char16_t* NumberKindFieldName(TNumberKindKx Kind);
 // Empty when Field holds what Meaning says (Null for a blank text), else what it holds instead.
-std::string StoredMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning);
+std::string StoredMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning);
+
+// A column kind of the copy matrix: a field type of the platform's field registry, with the
+// precision and scale of a BCD or FMTBcd field (0 for others), and values at its limits as texts
+// in "." notation (dates and times as their count of days).
+struct TFieldKindCase {
+    const char16_t* Name;
+    TFieldType Type;
+    int Precision;
+    int Scale;
+    std::vector<std::string> Values;
+};
+const std::vector<TFieldKindCase>& FieldKindCases();
+// A table of one field per kind (named after it) and one record, its fields empty; the caller
+// frees it. Each field is of the class the registry makes for its type.
+TMemTableKx* MakeFieldKindsTable();
+// Sets Field to the value of Text, as FieldKindCases gives it.
+void SetFieldKindValue(TField& Field, const std::string& Text);
+// The exact value Field holds as a canonical decimal ("-", significant digits, "e" and the power
+// of ten; "0" for zero; "NAN", "INF", "-INF"; "Null"), read from its Variant apart from the
+// product's conversions: a double's or single's shortest digits, a Currency's scaled integer, a
+// BCD number's digits, a date's count of days.
+std::string ExactFieldValue(const TField& Field);
+// Whether Field, after a copy of a value whose exact value was Given, holds that value: the same
+// decimal, or for two fields that keep binary floating point the same double; a date or time field
+// holds only a day of the calendar (a date no time, a time no day).
+bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary);
+// Whether the field keeps a double or a single: a float field, or a date or time counting days.
+bool KeepsBinaryFloat(const TField& Field);
 
 // Empty when a way's outcome for a text is right, else what is wrong: a number the text means is
 // stored as it (or, with MayRefuseNumber, refused), a text that means none is refused, a blank
 // text empties the field or is refused. A refusal leaves the 5 the field held.
-std::string OutcomeMismatch(const TField& Field, TNumberKindKx Kind, const TNumberMeaning& Meaning, bool Refused,
-                            bool MayRefuseNumber = false);
+std::string OutcomeMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning,
+                            bool Refused, bool MayRefuseNumber = false);
 
 // The number box holds a double and shows 15 digits: a number of more it may refuse, counting a
 // whole number's zeros and a Currency's four decimals.
-bool BeyondTheNumberBox(const TNumberMeaning& Meaning, TNumberKindKx Kind, const String& Text);
+bool BeyondTheNumberBox(const TNumberMeaning& Meaning, const TNumberColumn& Column, const String& Text);
 
 // One way a text becomes a number, for the tables below.
 struct TNumberWay {
@@ -78,10 +125,10 @@ struct TNumberWay {
     std::function<Char(const TFormatSettings&)> Alt;
     // Stores Text through the way into the field of the kind, which holds 5, and posts; true when
     // the way refused (a beep, a question answered Yes).
-    std::function<bool(const String& Text, TNumberKindKx Kind)> Store;
+    std::function<bool(const String& Text, const TNumberColumn& Column)> Store;
     // A number the way may refuse though the field holds it (a box that holds a double), given the
     // text as the way reads it.
-    std::function<bool(const TNumberMeaning&, TNumberKindKx, const String& Text)> MayRefuse = nullptr;
+    std::function<bool(const TNumberMeaning&, const TNumberColumn&, const String& Text)> MayRefuse = nullptr;
     // The text as the way reads it, where its keys stand for other characters (the number box's
     // "," and "." are both its decimal key); none: the text itself.
     std::function<String(const String& Text, const TFormatSettings&)> AsRead = nullptr;
