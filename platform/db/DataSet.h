@@ -124,7 +124,11 @@ public:
 
     // --- Controls ---
     // Data events are held from the first DisableControls to the matching EnableControls, which
-    // sends one state change (when the state differs) and one dataset or layout change.
+    // sends one state change (when the state differs) and one dataset or layout change. The one
+    // exception is the request to hand over edits (deUpdateRecord) for the edit that was open when
+    // the controls were held: a walk that leaves that record writes what the user typed into a
+    // control first, or stops where it is when the value is refused. Once that edit ends, nothing
+    // a link still holds was typed for the records edited later, and the request stays held.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount != 0; }
@@ -293,9 +297,16 @@ protected:
     virtual void SetFilterText(const String& Value);
     virtual void HandleDataEvent(TDataEvent Event, NativeInt Info);
     // Whether the handling of the event may run code of others: the data sources' (not while the
-    // controls are held), or a field's calculation and change handlers.
+    // controls are held, but for the held edit's update request), or a field's calculation and
+    // change handlers.
     bool DataEventCallsOut(TDataEvent Event) const {
-        return Event == deFieldChange || (!FDataSources.empty() && !ControlsDisabled() && FState != dsBlockRead);
+        return Event == deFieldChange || (!FDataSources.empty() && DataEventReachesSources(Event));
+    }
+    bool DataEventReachesSources(TDataEvent Event) const {
+        if (FState == dsBlockRead) {
+            return false;
+        }
+        return !ControlsDisabled() || (Event == deUpdateRecord && FHeldEditOpen);
     }
 
     // --- Services for descendants ---
@@ -393,6 +404,8 @@ private:
     bool FInternalOpenComplete = false;
     bool FStreamedActive = false;
     bool FHoldLinkShifts = false; // set while Resync rebuilds the window in place
+    // While the controls are held: the edit open when they were held goes on (no state change since).
+    bool FHeldEditOpen = false;
 };
 
 } // namespace kx

@@ -413,7 +413,10 @@ void TDataSet::HandleDataEvent(TDataEvent Event, NativeInt Info) {
 }
 
 void TDataSet::SendDataEvent(TDataEvent Event, NativeInt Info) {
-    if (!ControlsDisabled() && FState != dsBlockRead) {
+    if (Event == deUpdateState && ControlsDisabled()) {
+        FHeldEditOpen = false;
+    }
+    if (DataEventReachesSources(Event)) {
         if (!FDataSources.empty()) {
             NotifyDataSources(Event, Info);
         }
@@ -437,6 +440,7 @@ void TDataSet::DisableControls() {
     if (FDisableCount == 0) {
         FDisableState = FState;
         FEnableEvent = deDataSetChange;
+        FHeldEditOpen = dsEditModes.Contains(FState);
     }
     ++FDisableCount;
 }

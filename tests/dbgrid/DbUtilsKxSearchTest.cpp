@@ -5,9 +5,11 @@
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridbase/SearchHighlightKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 
@@ -165,6 +167,60 @@ TEST_F(LocateFixture, NoHitRestoresThePositionInBothRowModes) {
         EXPECT_EQ(CurrentId(), 4);
         EXPECT_TRUE(Locate(u"Oslo", {}, ltdDownKx, ltmWholeKx));
         EXPECT_EQ(CurrentId(), 6);
+    }
+}
+
+// The walk holds the table's controls, and the table then passed nothing to the grid: the text typed
+// into the Name cell was never written, the record was left as unmodified and the text was lost,
+// wherever the search ended. A value the table refuses stops the search on its record instead,
+// with the refusal raised once and the text still in the editor.
+TEST_F(LocateFixture, TextTypedIntoTheCellIsWrittenBeforeTheSearchLeavesItsRecord) {
+    struct Case {
+        const char* What;
+        const char16_t* Typed;
+        const char16_t* Sought;
+        int FoundId; // 0: no hit
+    };
+    const Case Cases[] = {
+        {"a hit on another record", u"Rome", u"Oslo", 6},
+        {"a hit on the typed text itself", u"Rome", u"Rome", 2},
+        {"no hit", u"Rome", u"Berlin", 0},
+        {"a refused value", u"Nowhere", u"Oslo", 0},
+    };
+    Table->BeforePost = [](TDataSet* DataSet) {
+        if (DataSet->FieldByName(u"Name")->AsString() == u"Nowhere") {
+            throw EDatabaseError(u"No such place");
+        }
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        StandOn(2, NameCol);
+        Grid->SetEditorMode(true);
+        ASSERT_TRUE(Grid->EditorMode());
+        Grid->InplaceEditor()->SelectAll();
+        Grid->InplaceEditor()->SetFocus();
+        HeadlessBackend().TypeText(C.Typed);
+        Application()->ProcessMessages();
+        ASSERT_EQ(Table->State(), dsEdit);
+        const bool Refused = String(C.Typed) == u"Nowhere";
+        if (Refused) {
+            EXPECT_THROW(Locate(C.Sought, {ltoAllFieldsKx}), EDatabaseError);
+            EXPECT_EQ(Table->State(), dsEdit);
+            EXPECT_EQ(CurrentId(), 2);
+            EXPECT_TRUE(Grid->EditorMode());
+            EXPECT_EQ(Grid->InplaceEditor()->Text(), C.Typed);
+            Grid->SetEditorMode(false);
+            Table->Cancel();
+            continue;
+        }
+        EXPECT_EQ(Locate(C.Sought, {ltoAllFieldsKx}), C.FoundId != 0);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(CurrentId(), C.FoundId != 0 ? C.FoundId : 2);
+        ASSERT_TRUE(Table->Locate(u"Id", 2, {}));
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), C.Typed);
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(u"Paris");
+        Table->Post();
     }
 }
 

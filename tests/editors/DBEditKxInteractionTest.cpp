@@ -51,6 +51,25 @@ TEST_F(DBEditKxInteractionTest, ClickTypeAndTabOutLeavesTheTextInTheFieldUnposte
     EXPECT_TRUE(Errors.empty());
 }
 
+// A program's walk over the records with the controls held (a search) left the record the box was
+// typing into without asking the box for its text: the edit was cancelled as unmodified and the
+// text lost.
+TEST_F(DBEditKxInteractionTest, AWalkWithTheControlsHeldWritesTheTypedTextBeforeLeavingTheRecord) {
+    TDBEditKx* Box = PutBox(10, u"Name");
+    HeadlessBackend().ClickWindow(Box->Handle(), TPoint{Box->ClientWidth() - 4, 8});
+    Application()->ProcessMessages();
+    Type(u"s!");
+    ASSERT_EQ(Table->State(), dsEdit);
+    Table->DisableControls();
+    Table->Next();
+    Table->First();
+    Table->EnableControls();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"ones!");
+    EXPECT_EQ(Box->Text(), u"ones!");
+    EXPECT_TRUE(Errors.empty());
+}
+
 // The window used to draw the text at the left while the box was edited; it now keeps it at the
 // right as the box paints it unfocused.
 TEST_F(DBEditKxInteractionTest, RightAlignedTextIsPaintedByTheBoxUnfocusedAndByTheWindowFocused) {

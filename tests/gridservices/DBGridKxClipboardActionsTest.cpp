@@ -341,7 +341,7 @@ TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnly
         if (Case.EditorText != nullptr) {
             EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.EditorText);
         }
-        EXPECT_EQ(Dump(), Case.Table);
+        EXPECT_EQ(StoredDump(), Case.Table);
         Grid->SetEditorMode(false);
         if (Table->State() != dsBrowse) {
             Table->Cancel();

@@ -88,7 +88,18 @@ protected:
         Table->First();
     }
 
-    // Every record as "Id Name Code" joined by "|"; Null shows as "~".
+    // The current record as "Id Name Code"; Null shows as "~".
+    static std::string RowDump(TDataSet* DS) {
+        std::string Row;
+        for (int I = 0; I < DS->FieldCount(); ++I) {
+            TField* Field = DS->Fields()[I];
+            Row += (I > 0 ? " " : "") + (Field->IsNull() ? std::string("~") : Utf8(Field->AsString()));
+        }
+        return Row;
+    }
+
+    // Every record as RowDump gives it, joined by "|". The walk leaves an edited record, which
+    // writes what a cell editor holds typed first.
     static std::string Dump(TDataSet* DS) {
         const TBookmark Saved = DS->GetBookmark();
         std::string Result;
@@ -98,12 +109,7 @@ protected:
             if (!Result.empty()) {
                 Result += "|";
             }
-            std::string Row;
-            for (int I = 0; I < DS->FieldCount(); ++I) {
-                TField* Field = DS->Fields()[I];
-                Row += (I > 0 ? " " : "") + (Field->IsNull() ? std::string("~") : Utf8(Field->AsString()));
-            }
-            Result += Row;
+            Result += RowDump(DS);
             DS->Next();
         }
         if (DS->BookmarkValid(Saved)) {
@@ -113,6 +119,17 @@ protected:
         return Result;
     }
     std::string Dump() { return Dump(Table); }
+    // The records as stored, as Dump gives them, read without moving the cursor: an open cell
+    // editor keeps what it holds.
+    std::string StoredDump() {
+        std::string Result;
+        for (int Row = 0; Row < Table->RecordCount(); ++Row) {
+            Table->InstantReadEnter(Row);
+            Result += (Row > 0 ? "|" : "") + RowDump(Table);
+            Table->InstantReadLeave();
+        }
+        return Result;
+    }
 
     void Go(int Id) { ASSERT_TRUE(Table->Locate(u"Id", Variant(Id), TLocateOptions{})); }
     TBookmark BM(int Id) {

@@ -5,6 +5,8 @@
 #include "ArrayDataSet.h"
 #include "platform/db/DataLink.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +346,94 @@ TEST_F(DataSetTest, DisableControlsHoldsDataEventsUntilTheOuterEnable) {
     EXPECT_EQ(Link->Events, std::vector<std::string>{"change"});
     EXPECT_EQ(Link->WindowIds(), Range(91, 100));
     EXPECT_EQ(Link->ActiveRecord(), 9);
+}
+
+// A link holding text typed for the edited record, as a grid's or an edit box's link does; the
+// write of "bad" is refused as a field refuses a value.
+class TTypingLink : public TDataLink {
+public:
+    String Typed;
+    int Writes = 0;
+
+protected:
+    void UpdateData() override {
+        if (Typed.empty()) {
+            return;
+        }
+        if (Typed == u"bad") {
+            throw EDatabaseError(u"'bad' is not a valid name");
+        }
+        DataSet()->FieldByName(u"Name")->SetAsString(Typed);
+        Typed.clear();
+        ++Writes;
+    }
+};
+
+// A walk with the controls held (a text search over a grid) left the edited record without asking
+// the links for their edits: the held request never reached them, the record was cancelled as
+// unmodified and the typed text was lost without a word.
+TEST_F(DataSetTest, HeldControlsStillHandOverTheTypedTextBeforeTheRecordIsLeft) {
+    auto* Typing = New<TTypingLink>();
+    Typing->SetDataSource(Source);
+    const TScopeExit FreeTyping([Typing] { Typing->Free(); });
+    struct Case {
+        const char* What;
+        std::function<void(TDataSet&)> Leave;
+    };
+    const Case Cases[] = {
+        {"Next", [](TDataSet& D) { D.Next(); }},
+        {"First", [](TDataSet& D) { D.First(); }},
+        {"Last", [](TDataSet& D) { D.Last(); }},
+        {"MoveBy", [](TDataSet& D) { D.MoveBy(5); }},
+        {"Locate", [](TDataSet& D) { D.Locate(u"ID", Variant(40), {}); }},
+        {"GotoBookmark", [](TDataSet& D) { D.GotoBookmark(D.GetBookmark()); }},
+        {"Refresh", [](TDataSet& D) { D.Refresh(); }},
+        {"Post", [](TDataSet& D) { D.Post(); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Table->Locate(u"ID", Variant(3), {});
+        Table->Edit();
+        Typing->Typed = u"Typed";
+        Typing->Writes = 0;
+        Table->DisableControls();
+        C.Leave(*Table);
+        Table->EnableControls();
+        EXPECT_EQ(Typing->Writes, 1);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->Rows()[2].Values[1].AsString(), u"Typed");
+        Table->Locate(u"ID", Variant(3), {});
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(u"N3");
+        Table->Post();
+    }
+
+    // A refused value stops the walk on its record, which stays in edit with the text still held.
+    Table->Locate(u"ID", Variant(3), {});
+    Table->Edit();
+    Typing->Typed = u"bad";
+    Table->DisableControls();
+    EXPECT_THROW(Table->Next(), EDatabaseError);
+    Table->EnableControls();
+    EXPECT_EQ(Id(), 3);
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Typing->Typed, u"bad");
+    Table->Cancel();
+
+    // Text held for an edit that ended while the controls were held was not typed for the next
+    // record a program edits meanwhile.
+    Table->Edit();
+    Typing->Typed = u"Stale";
+    Typing->Writes = 0;
+    Table->DisableControls();
+    Table->Cancel();
+    Table->Next();
+    Table->Edit();
+    Table->FieldByName(u"ID")->SetAsInteger(400);
+    Table->Post();
+    Table->EnableControls();
+    EXPECT_EQ(Typing->Writes, 0);
+    EXPECT_EQ(Table->Rows()[3].Values[1].AsString(), u"N4");
 }
 
 TEST_F(DataSetTest, DataSourceReportsStateAndDataChanges) {
