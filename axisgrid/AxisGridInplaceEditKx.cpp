@@ -227,9 +227,11 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
         return;
     }
     // The cell loaded again for the record still being edited (a relayout, a resync, a program's
-    // change of the view) keeps what was typed into it.
-    const bool KeepTyped = !Bar->HasKeyList() && !Bar->LookupParams()->LookupActive() && G->EditorHoldsTypedText();
+    // change of the view) keeps what was typed into it, with the key a list cell found for it.
+    const bool KeepTyped = G->EditorHoldsTypedText();
     const String Typed = Text();
+    const Variant TypedKey = G->EditKeyValue();
+    ++FLoadCount;
     FLoadedFieldName = Bar->Field() != nullptr ? Bar->Field()->FieldName() : String();
     TDataSet* DS = G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
     G->ForgetEditStartRefusal();
@@ -271,7 +273,9 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     G->SetEditText(Text());
     // The key being edited starts as the record's: the key fields of a lookup, the field of a key list.
     Variant Key = Null();
-    if (Bar->LookupParams()->LookupActive() && DS != nullptr) {
+    if (KeepTyped) {
+        Key = TypedKey;
+    } else if (Bar->LookupParams()->LookupActive() && DS != nullptr) {
         Key = DS->FieldValues(Bar->LookupParams()->KeyFieldNames());
     } else if (Bar->HasKeyList() && Bar->Field() != nullptr) {
         Key = Bar->Field()->Value();

@@ -269,6 +269,7 @@ private:
     bool FReadOnlyStored = false;
     String FLoadedFieldName;                  // the field of the cell loaded last
     TBookmark FLoadedRecord;                  // the record of the cell loaded last
+    int FLoadCount = 0;                       // cells loaded so far: tells a text typed from one loaded
     TMRUListKx* FMRUList = nullptr;           // the column's
     TMRUListboxKx* FMRUListControl = nullptr; // the editor's component; made on first use
     Word FMRUClosingChar = 0;                 // Enter or Esc closed the list; its character follows

@@ -544,8 +544,15 @@ void TDBAxisGridInplaceEdit::WndProc(TMessage& Message) {
     // What the user does to the text by keys and the clipboard counts as the user's change.
     const bool UserMessage = KeyMessage || Message.Msg == WM_PASTE || Message.Msg == WM_CUT || Message.Msg == WM_CLEAR;
     const String Before = UserMessage && HandleAllocated() ? Text() : String();
+    const int Loads = FLoadCount;
     TInplaceEdit::WndProc(Message);
     if (UserMessage && HandleAllocated() && Text() != Before) {
+        // A list completes a typed text, and takes a key or a paste, by setting the whole text,
+        // which leaves the editor unmodified: it is typed all the same, unless the cell was loaded
+        // again meanwhile (a move to another record, Escape).
+        if (Loads == FLoadCount) {
+            SetModified(true);
+        }
         UserTextChanged();
     }
     FollowUserTextInMRUList();

@@ -112,7 +112,7 @@ void TDBAxisGridInplaceEdit::UpdateEditKeyFromText() {
 
 // Locates T in the list field (partially; again without regard to case when the column allows)
 // and takes the row's text, with the completion selected, and key; an unknown text is taken as
-// it is with no key, unless the column is limited to its list.
+// it is with no key, unless the column is limited to its list: then it is refused with a beep.
 void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T) {
     TAxisBarKx* Bar = CurrentAxisBar();
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
@@ -123,6 +123,7 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
                              TLocateOptions{TLocateOption::loPartialKey, TLocateOption::loCaseInsensitive});
     }
     if (!Found && Bar->LimitTextToListValues()) {
+        MessageBeep(0);
         return;
     }
     Variant Key = Null();
@@ -191,6 +192,7 @@ void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
     const int V = Bar->LocatePickList(T, true);
     if (V < 0) {
         if (Bar->LimitTextToListValues()) {
+            MessageBeep(0);
             Text.clear();
             return;
         }
@@ -409,6 +411,7 @@ void TDBAxisGridInplaceEdit::PasteIntoListColumn(const String& Clip) {
         V = -1;
     }
     if (V < 0 && Bar->LimitTextToListValues()) {
+        MessageBeep(0);
         return;
     }
     EnterEditState();

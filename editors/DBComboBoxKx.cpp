@@ -248,21 +248,26 @@ void TCustomDBComboBoxKx::SyncListItemIndex() {
     }
 }
 
+int TCustomDBComboBoxKx::FindItem(const String& Text, bool Partial) const {
+    TLocateOptions Options;
+    if (Partial) {
+        Options.Include(loPartialKey);
+    }
+    const int Found = FindInStrings(*FItems, Text, Options);
+    if (Found >= 0 || !FCaseInsensitiveTextSearch) {
+        return Found;
+    }
+    Options.Include(loCaseInsensitive);
+    return FindInStrings(*FItems, Text, Options);
+}
+
 bool TCustomDBComboBoxKx::LocateItemText(const String& Text, bool Partial) {
     if (!CanModifyEdit()) {
         return false;
     }
     const int Old = FItemIndex;
     try {
-        TLocateOptions Options;
-        if (Partial) {
-            Options.Include(loPartialKey);
-        }
-        int Found = FindInStrings(*FItems, Text, Options);
-        if (Found < 0 && FCaseInsensitiveTextSearch) {
-            Options.Include(loCaseInsensitive);
-            Found = FindInStrings(*FItems, Text, Options);
-        }
+        const int Found = FindItem(Text, Partial);
         if (Found < 0) {
             if (!LimitTextToListValues()) {
                 ChangeItemIndex(-1);
@@ -298,9 +303,15 @@ void TCustomDBComboBoxKx::ApplyTypedText(const String& Typed) {
     }
     const String Search = Text().substr(0, std::min(SelStart(), Length)) + Typed;
     RequestItemsList();
-    if (!Search.empty()) {
-        LocateItemText(Search, true);
+    if (Search.empty()) {
+        return;
     }
+    // Limited to its items, the box refuses what none starts with: the text stays as it was.
+    if (!Typed.empty() && LimitTextToListValues() && FindItem(Search, true) < 0) {
+        MessageBeep(0);
+        return;
+    }
+    LocateItemText(Search, true);
 }
 
 // --- values and the field ---

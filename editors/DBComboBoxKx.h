@@ -147,6 +147,9 @@ private:
     void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ButtonMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void CompleteFreeText(Char Ch);
+    // The first item equal to Text (starting with it when Partial), without regard to case when
+    // the case-sensitive pass finds none and the box allows it; -1 when none.
+    int FindItem(const String& Text, bool Partial) const;
     void ClearValueByKey();
     void CheckItemFitsField(int Index) const;
 

@@ -11,8 +11,11 @@
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
+
+#include <vector>
 
 namespace kx::test {
 namespace {
@@ -66,6 +69,48 @@ TEST_F(DBComboBoxKxTest, LimitedTypingSearchesCaseSensitivelyFirst) {
         Focus(Combo);
         Type(Case.Typed);
         EXPECT_EQ(Combo->Text(), Case.Text);
+        EXPECT_EQ(Combo->ItemIndex(), Case.Index);
+        Combo->Free();
+    }
+}
+
+// Fault: a box limited to its list dropped a typed character or a paste that no item starts with
+// and said nothing, so a user typing on past a match or pasting an unknown text saw the keys go
+// nowhere. Each such key or paste now beeps once and leaves the text and the item as they were.
+TEST_F(DBComboBoxKxTest, ALimitedBoxBeepsOnceForEachKeyOrPasteNoItemTakes) {
+    const struct {
+        const char* What;
+        const char16_t* Typed;
+        const char16_t* Pasted;
+        std::vector<int> Beeps; // after each typed character, then after the paste
+        const char16_t* Text;
+        int Index;
+    } Cases[] = {
+        {"a known prefix", u"Ap", nullptr, {0, 0}, u"Apple", 0},
+        {"a key past the match", u"Apx", nullptr, {0, 0, 1}, u"Apple", 0},
+        {"keys no item starts with", u"xy", nullptr, {1, 2}, u"", -1},
+        {"a paste no item starts with", u"B", u"zz", {0, 1}, u"Banana", 2},
+        {"a paste of a known prefix", nullptr, u"apr", {0}, u"apricot", 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TDBComboBoxKx* Combo = PutCombo({u"Apple", u"apricot", u"Banana"});
+        Combo->SetLimitTextToListValues(true);
+        Focus(Combo);
+        const int Before = HeadlessBackend().BeepCount();
+        std::vector<int> Beeps;
+        for (const Char C : String(Case.Typed != nullptr ? Case.Typed : u"")) {
+            Type(String(1, C));
+            Beeps.push_back(HeadlessBackend().BeepCount() - Before);
+        }
+        if (Case.Pasted != nullptr) {
+            Clipboard()->SetAsText(Case.Pasted);
+            SendMessage(Combo->Handle(), WM_PASTE, 0, 0);
+            Application()->ProcessMessages();
+            Beeps.push_back(HeadlessBackend().BeepCount() - Before);
+        }
+        EXPECT_EQ(Beeps, Case.Beeps);
+        EXPECT_EQ(Utf16ToUtf8(Combo->Text()), Utf16ToUtf8(Case.Text));
         EXPECT_EQ(Combo->ItemIndex(), Case.Index);
         Combo->Free();
     }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -310,6 +311,53 @@ TEST_F(PopupInCellEditorTest, DownAndEnterStoreTheRowsKeyAndAClickStoresAndClose
         Table->Post();
     }
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 3);
+}
+
+// A row chosen from the lookup cell's list while its record is edited stays chosen over the
+// program's changes of the columns, which load the cell's editor again.
+TEST_F(PopupInCellEditorTest, ARowChosenFromTheListOutlivesAChangeOfTheColumns) {
+    const struct {
+        const char* What;
+        std::function<void(TDBGridColumnsKx*)> Do;
+    } Cases[] = {
+        {"a width", [](TDBGridColumnsKx* C) { C->GetColumn(1)->SetWidth(C->GetColumn(1)->Width() + 7); }},
+        {"a caption", [](TDBGridColumnsKx* C) { C->GetColumn(1)->Title()->SetCaption(u"Nm"); }},
+        {"a column hidden and shown",
+         [](TDBGridColumnsKx* C) {
+             C->GetColumn(1)->SetVisible(false);
+             C->GetColumn(1)->SetVisible(true);
+         }},
+        {"a column moved", [](TDBGridColumnsKx* C) { C->GetColumn(0)->SetIndex(C->Count() - 1); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(1);
+        Table->Post();
+        TDBAxisGridInplaceEdit* E = OpenEditor();
+        ASSERT_NE(E, nullptr);
+        Stroke(VK_DOWN, true);
+        ASSERT_TRUE(E->ListVisible());
+        Stroke(VK_DOWN);
+        Stroke(VK_RETURN);
+        ASSERT_FALSE(E->ListVisible());
+        ASSERT_EQ(E->Text(), u"Cat");
+        Case.Do(Grid->Columns());
+        Application()->ProcessMessages();
+        if (E->Visible() && Grid->SelectedField() == Table->FieldByName(u"Code")) {
+            EXPECT_EQ(E->Text(), u"Cat");
+        }
+        Table->CheckBrowseMode();
+        Table->First();
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 2);
+        Grid->SetEditorMode(false);
+        for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+            if (Grid->Columns()->GetColumn(I)->FieldName() == u"Id") {
+                Grid->Columns()->GetColumn(I)->SetIndex(0);
+            }
+        }
+    }
 }
 
 // The column's drop-down special row and multi-level titles reach the list: Up from the first row
