@@ -97,6 +97,52 @@ TEST_F(HeldEditFixture, ARefusedValueWhoseRowIsOutOfViewOutlivesAPressOnTheFindB
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 10);
 }
 
+// The program moved a column while a value was held in a cell: the current cell kept its place,
+// the editor there was loaded with the field the move brought under it, and the typed value was
+// dropped without a word, the record still edited. It now goes to its field before the columns
+// move, whichever column moves.
+TEST_F(HeldEditFixture, AColumnTheProgramMovesKeepsAHeldValue) {
+    struct TCase {
+        const char* What;
+        int Col;   // the column typed into
+        int Moved; // the column the program moves
+        int To;    // to this place
+        const char16_t* Typed;
+    };
+    const TCase Cases[] = {
+        {"Id moved behind Name, a name held", 1, 0, 2, u"Tq"},
+        {"Name moved behind Code, a code held", 2, 1, 3, u"4711"},
+        {"the held column itself moved", 1, 1, 3, u"Tq"},
+    };
+    for (const char16_t* Name : {u"Id", u"Name", u"Code", u"Done"}) {
+        Grid->Columns()->Add()->SetFieldName(Name);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->Locate(u"Id", 4, {});
+        Grid->SetSelectedIndex(Case.Col);
+        const String Field = Column(Case.Col)->FieldName();
+        const String Old = Table->FieldByName(Field)->AsString();
+        Grid->SetFocus();
+        Key(VK_F2);
+        Grid->InplaceEditor()->SelectAll();
+        Type(Case.Typed);
+        ASSERT_EQ(Grid->InplaceEditor()->Text(), Case.Typed);
+        Column(Case.Moved)->SetIndex(Case.To);
+        Settle();
+        EXPECT_TRUE(Messages.empty()) << (Messages.empty() ? std::string() : Messages.front());
+        EXPECT_EQ(Table->FieldByName(Field)->AsString(), Case.Typed);
+        Table->CheckBrowseMode();
+        ASSERT_TRUE(Table->Locate(u"Id", 4, {}));
+        EXPECT_EQ(Table->FieldByName(Field)->AsString(), Case.Typed);
+        Table->Edit();
+        Table->FieldByName(Field)->SetAsString(Old);
+        Table->Post();
+        Column(Case.To)->SetIndex(Case.Moved);
+        Settle();
+    }
+}
+
 // Drags the title of data column DataCol into the group-by panel, or the panel's first box onto
 // the titles.
 void DragGroupBox(HeldEditFixture& F, int DataCol, bool Out) {
