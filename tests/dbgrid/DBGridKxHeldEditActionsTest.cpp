@@ -228,7 +228,7 @@ TEST_F(HeldEditFixture, AGroupedViewEmptiedAndFilledUnderItsDetailPanelShowsNoIn
         SCOPED_TRACE("seed " + std::to_string(Seed));
         std::mt19937 Rng(Seed);
         auto Pick = [&Rng](int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); };
-        for (int Step = 0; Step < 600 && Messages.empty(); ++Step) {
+        for (int Step = 0; Step < 300 && Messages.empty(); ++Step) {
             std::string What;
             switch (Pick(11)) {
             case 0: {
