@@ -229,6 +229,70 @@ TEST_F(SortFilterTest, AnEditedRecordMovesToItsPlaceAndTheOthersKeepTheirOrder) 
     EXPECT_EQ(Shown(), (Rows{"c:0", "f:0", "g:5", "d:10", "a:15", "b:20", "e:20"}));
 }
 
+// A link holding text typed into the edited record's Name, as a grid's cell editor does.
+class TTypedNameLink : public TDataLink {
+public:
+    String Typed;
+
+protected:
+    void UpdateData() override {
+        if (!Typed.empty()) {
+            DataSet()->FieldByName(u"Name")->SetAsString(Typed);
+            Typed.clear();
+        }
+    }
+};
+
+// With the controls held, the table's moves, sorts and filters left the edited record as unmodified:
+// the held request for the links' edits never reached them and the typed text was lost.
+TEST_F(SortFilterTest, WithTheControlsHeldEveryMoveSortAndFilterWritesTheTypedTextFirst) {
+    int Num = 0;
+    for (const char16_t* Name : {u"d", u"b", u"c", u"a"}) {
+        Add(Name, ++Num);
+    }
+    TDataSource* Source = New<TDataSource>(nullptr);
+    Source->SetDataSet(Table);
+    auto* Link = New<TTypedNameLink>();
+    Link->SetDataSource(Source);
+    struct Case {
+        const char* What;
+        std::function<void()> Leave;
+    };
+    const Case Cases[] = {
+        {"First", [&] { Table->First(); }},
+        {"Locate", [&] { Table->Locate(u"Name", String(u"c"), {}); }},
+        {"RecNo", [&] { Table->SetRecNo(4); }},
+        {"sort", [&] { Table->SetSortOrder(u"Name"); }},
+        {"filter",
+         [&] {
+             Table->SetFilter(u"Num > 0");
+             Table->SetFiltered(true);
+         }},
+        {"Refresh", [&] { Table->Refresh(); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Table->SetFiltered(false);
+        Table->SetSortOrder(u"");
+        ASSERT_TRUE(Table->Locate(u"Num", 2, {}));
+        Table->Edit();
+        Link->Typed = u"typed";
+        Table->DisableControls();
+        C.Leave();
+        Table->EnableControls();
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_TRUE(Link->Typed.empty());
+        Link->Typed.clear();
+        ASSERT_TRUE(Table->Locate(u"Num", 2, {}));
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"typed");
+        Table->Edit();
+        Table->FieldByName(u"Name")->SetAsString(u"b");
+        Table->Post();
+    }
+    Link->Free();
+    Source->Free();
+}
+
 TEST_F(SortFilterTest, ARefusedSortOrderRaisesAndKeepsThePreviousOrder) {
     Add(u"b", 1);
     Add(u"a", 2);

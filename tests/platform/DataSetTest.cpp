@@ -402,6 +402,7 @@ TEST_F(DataSetTest, HeldControlsStillHandOverTheTypedTextBeforeTheRecordIsLeft) 
         EXPECT_EQ(Typing->Writes, 1);
         EXPECT_EQ(Table->State(), dsBrowse);
         EXPECT_EQ(Table->Rows()[2].Values[1].AsString(), u"Typed");
+        Typing->Typed.clear();
         Table->Locate(u"ID", Variant(3), {});
         Table->Edit();
         Table->FieldByName(u"Name")->SetAsString(u"N3");
