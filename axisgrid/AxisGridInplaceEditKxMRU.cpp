@@ -93,6 +93,9 @@ void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
     if (Accept && !ReadOnly() && List.ItemIndex() >= 0 && G->DataLink()->Edit()) {
         SetText(List.Items()->Get(List.ItemIndex()));
+        // Setting the text leaves the editor unmodified; the chosen text is the user's all the same.
+        SetModified(true);
+        G->DataLink()->Modified();
         G->SetEditText(Text());
         if (Focused()) {
             SelectAll();

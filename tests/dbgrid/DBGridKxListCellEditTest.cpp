@@ -5,6 +5,7 @@
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "gridbase/MRUListKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"
@@ -13,6 +14,7 @@
 #include "tests/dbgrid/DBGridKxMouseTestSupport.h"
 #include "tests/dbgrid/DBGridKxSearchPanelStub.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +64,10 @@ public:
         for (const char16_t* Item : {u"a", u"b", u"zz"}) {
             Column(TxtCol)->PickList()->Add(Item);
         }
+        for (const char16_t* Text : {u"Nz1", u"Nz2"}) {
+            Column(NameCol)->MRUList()->Add(Text);
+        }
+        Column(NameCol)->MRUList()->SetActive(true);
         TDBLookupDataKx* Lookup = Column(KCol)->LookupParams();
         Lookup->SetKeyFieldNames(u"K");
         Lookup->SetLookupDataSet(Keys);
@@ -117,13 +123,14 @@ public:
         }
         StrokeKey(VK_RETURN);
     }
-    // Each record's Txt and K by Id.
-    std::map<int, std::pair<String, String>> Values() {
-        std::map<int, std::pair<String, String>> Result;
+    // Each record's Name, Txt and K by Id.
+    std::map<int, std::array<String, 3>> Values() {
+        std::map<int, std::array<String, 3>> Result;
         const TBookmark Mark = Table->GetBookmark();
         Table->DisableControls();
         for (Table->First(); !Table->Eof(); Table->Next()) {
-            Result[CurrentId()] = {Table->FieldByName(u"Txt")->AsString(), Table->FieldByName(u"K")->AsString()};
+            Result[CurrentId()] = {Table->FieldByName(u"Name")->AsString(), Table->FieldByName(u"Txt")->AsString(),
+                                   Table->FieldByName(u"K")->AsString()};
         }
         Table->GotoBookmark(Mark);
         Table->EnableControls();
@@ -262,8 +269,9 @@ TEST_F(ListCellFixture, AKeyNoListEntryTakesBeepsAndChangesNothing) {
 // How the value gets into the cell's editor.
 struct ListEntry {
     const char* Name;
-    bool Lookup;
+    int Col;               // the data column: Name, Txt or K
     const char16_t* Given; // the editor's text afterwards
+    const char16_t* Stored;
     std::function<void(ListCellFixture&)> Enter;
 };
 
@@ -271,13 +279,27 @@ void PrintTo(const ListEntry& Entry, std::ostream* Os) {
     *Os << Entry.Name;
 }
 
+constexpr int NameCol = ListCellFixture::NameCol, TxtCol = ListCellFixture::TxtCol, KCol = ListCellFixture::KCol;
+
 const ListEntry ListEntries[] = {
-    {"PickListTyped", false, u"zz", [](ListCellFixture& F) { F.TypeOver(u"zz"); }},
-    {"PickListChosen", false, u"zz", [](ListCellFixture& F) { F.Choose(u"zz"); }},
-    {"PickListPasted", false, u"zz", [](ListCellFixture& F) { F.PasteOver(u"zz"); }},
-    {"LookupTyped", true, u"K3", [](ListCellFixture& F) { F.TypeOver(u"K3"); }},
-    {"LookupPasted", true, u"K3", [](ListCellFixture& F) { F.PasteOver(u"K3"); }},
+    {"PickListTyped", TxtCol, u"zz", u"zz", [](ListCellFixture& F) { F.TypeOver(u"zz"); }},
+    {"PickListChosen", TxtCol, u"zz", u"zz", [](ListCellFixture& F) { F.Choose(u"zz"); }},
+    {"PickListPasted", TxtCol, u"zz", u"zz", [](ListCellFixture& F) { F.PasteOver(u"zz"); }},
+    {"LookupTyped", KCol, u"K3", u"3", [](ListCellFixture& F) { F.TypeOver(u"K3"); }},
+    {"LookupPasted", KCol, u"K3", u"3", [](ListCellFixture& F) { F.PasteOver(u"K3"); }},
+    {"RecentTextChosen", NameCol, u"Nz2", u"Nz2",
+     [](ListCellFixture& F) {
+         F.TypeOver(u"Nz");
+         StrokeKey(VK_DOWN);
+         StrokeKey(VK_DOWN);
+         StrokeKey(VK_RETURN);
+     }},
 };
+
+// The slot of Values() that holds the entry's field.
+size_t SlotOf(const ListEntry& Entry) {
+    return Entry.Col == NameCol ? 0 : Entry.Col == TxtCol ? 1 : 2;
+}
 
 class ListCellRouteTest : public ListCellFixture,
                           public ::testing::WithParamInterface<std::tuple<ListRoute, ListEntry>> {};
@@ -285,25 +307,25 @@ class ListCellRouteTest : public ListCellFixture,
 // Fault: the list editor completes a typed text (and takes a chosen entry or a paste) by setting
 // its text, which leaves the editor unmodified, so the grid took it for no typed text: a sort, a
 // press on the find box or a program's change of the columns loaded the editor again with the
-// stored value, and the next move posted that. A pick-list or lookup cell now keeps the value.
+// stored value, and the next move posted that. A pick-list or lookup cell now keeps the value, as a
+// text cell keeps one chosen from its recently used texts.
 TEST_P(ListCellRouteTest, AHeldListCellValueOutlivesTheRoute) {
     const auto& [Route, Entry] = GetParam();
     const String Given = Entry.Given;
-    const char16_t* FieldName = Entry.Lookup ? u"K" : u"Txt";
-    Goto(6, Entry.Lookup ? KCol : TxtCol);
-    ASSERT_EQ(Grid->SelectedField(), Table->FieldByName(FieldName));
-    std::map<int, std::pair<String, String>> Expected = Values();
-    ASSERT_EQ(Expected[6], (std::pair<String, String>{u"c", u"2"}));
+    Goto(6, Entry.Col);
+    TField* Field = Grid->SelectedField();
+    std::map<int, std::array<String, 3>> Expected = Values();
+    ASSERT_EQ(Expected[6], (std::array<String, 3>{u"N6", u"c", u"2"}));
     Entry.Enter(*this);
     ASSERT_EQ(Grid->InplaceEditor()->Text(), Given);
     ASSERT_EQ(CurrentId(), 6);
-    (Entry.Lookup ? Expected[6].second : Expected[6].first) = Entry.Lookup ? Given.substr(1) : Given;
+    Expected[6][SlotOf(Entry)] = Entry.Stored;
 
     Route.Do(*this);
     Settle();
 
     EXPECT_EQ(Messages, std::vector<std::string>{});
-    if (CurrentId() == 6 && EditorShown() && Grid->SelectedField() == Table->FieldByName(FieldName)) {
+    if (CurrentId() == 6 && EditorShown() && Grid->SelectedField() == Field) {
         EXPECT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Given)) << "the editor shows the value";
     }
     Table->CheckBrowseMode();
@@ -313,8 +335,8 @@ TEST_P(ListCellRouteTest, AHeldListCellValueOutlivesTheRoute) {
 // Escape takes back what was typed into a list cell: a relayout afterwards brings none of it back.
 TEST_P(ListCellRouteTest, EscapeDropsTheHeldListCellValueForGood) {
     const ListEntry& Entry = std::get<1>(GetParam());
-    Goto(6, Entry.Lookup ? KCol : TxtCol);
-    const std::map<int, std::pair<String, String>> Expected = Values();
+    Goto(6, Entry.Col);
+    const std::map<int, std::array<String, 3>> Expected = Values();
     Entry.Enter(*this);
     ASSERT_EQ(Grid->InplaceEditor()->Text(), String(Entry.Given));
     StrokeKey(VK_ESCAPE);
