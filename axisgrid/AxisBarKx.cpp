@@ -1,5 +1,6 @@
 #include "axisgrid/AxisBarKx.h"
 
+#include "axisgrid/AxisGridDataLinkKx.h"
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridKx.h"
@@ -455,6 +456,20 @@ void TAxisBarKx::BindField() {
 void TAxisBarKx::SetIndex(int Value) {
     auto* Bars = dynamic_cast<TGridAxisBarsKx*>(Collection());
     TCustomDBAxisGridKx* G = Grid();
+    // The current cell keeps its place while the columns move, and the editor there would show
+    // another column's field: a typed text goes to its field first, written or refused once.
+    const int Cur = Index();
+    const bool Moves = Bars != nullptr && Cur >= 0 && Cur != Value && Value >= 0 && Value < Bars->Count();
+    TAxisGridDataLinkKx* Link = G != nullptr ? G->DataLink() : nullptr;
+    if (Link != nullptr && Moves) {
+        Link->WriteTypedTextBeforeLayout();
+    }
+    const bool Was = Link != nullptr && Link->SetTypedTextWrittenForLayout(true);
+    const TScopeExit Restore([Link, Was] {
+        if (Link != nullptr) {
+            Link->SetTypedTextWrittenForLayout(Was);
+        }
+    });
     if (Bars != nullptr && G != nullptr && Bars->FollowsDataSetFields() && G->DataLink()->Active()) {
         // The dataset's field order follows the bar order.
         TField* Target = G->DataLink()->GetFields(Value);
@@ -462,8 +477,7 @@ void TAxisBarKx::SetIndex(int Value) {
             Field()->SetIndex(Target->Index());
         }
     }
-    const int Cur = Index();
-    if (Bars != nullptr && Cur >= 0 && Cur != Value && Value >= 0 && Value < Bars->Count()) {
+    if (Moves) {
         Bars->BarsListChanged(this, 2);
     }
     TCollectionItem::SetIndex(Value);

@@ -149,16 +149,19 @@ void TAxisGridDataLinkKx::FocusControl(TField*& Field) {
     }
 }
 
-void TAxisGridDataLinkKx::LayoutChanged() {
-    // Text typed into a cell goes to its field before the columns move under the editor; a field
-    // that refuses it says so, and the columns move all the same.
-    if (FGrid->EditorHoldsTypedText()) {
-        try {
-            UpdateData();
-        } catch (...) {
-            Application()->HandleException(FGrid);
-        }
+void TAxisGridDataLinkKx::WriteTypedTextBeforeLayout() {
+    if (FTypedTextWrittenForLayout || !FGrid->EditorHoldsTypedText()) {
+        return;
     }
+    try {
+        UpdateData();
+    } catch (...) {
+        Application()->HandleException(FGrid);
+    }
+}
+
+void TAxisGridDataLinkKx::LayoutChanged() {
+    WriteTypedTextBeforeLayout();
     const bool Was = FGrid->FLayoutFromDataset;
     FGrid->FLayoutFromDataset = true;
     {

@@ -13,6 +13,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/db/DataLink.h"
 
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -50,6 +51,11 @@ public:
     TDataSetState LastDataSetState() const { return FLastDataSetState; }
     // Modified: the record is read again; otherwise the grid cancels its editing.
     void Reset();
+    // Before the columns move under the cell editor: text typed into the cell goes to its field; a
+    // field that refuses it says so, and the columns move all the same.
+    void WriteTypedTextBeforeLayout();
+    // While set, the layout changes that follow one write do not write (or refuse) again.
+    bool SetTypedTextWrittenForLayout(bool Value) { return std::exchange(FTypedTextWrittenForLayout, Value); }
 
     // The platform's notifications, public so that the grid family and tests can drive them.
     void ActiveChanged() override;
@@ -71,6 +77,7 @@ private:
     bool FInUpdateData = false;
     bool FSparseMap = false;
     bool FModified = false;
+    bool FTypedTextWrittenForLayout = false;
     TBookmark FLastBookmark;
     TDataSetState FLastDataSetState = dsInactive;
 };

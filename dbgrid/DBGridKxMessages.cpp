@@ -219,7 +219,9 @@ void TCustomDBGridKx::WMSetFocus(TMessage& Message) {
 
 // An add-on that takes the focus (the find box, a filter cell's editor) acts on the table without
 // the grid's exit, which writes what was typed: the value goes to its record first. A refusal is
-// said, and the focus goes back to the grid with the text still in its editor.
+// said, and the focus goes back to the grid with the text still in its editor; to the grid itself
+// while that editor's row is scrolled out of view and the editor hidden, or the add-on would keep
+// the focus and act on the table with the refused text unwritten.
 void TCustomDBGridKx::CMFocusChanged(TMessage& Message) {
     TCustomDBAxisGridKx::CMFocusChanged(Message);
     auto* To = reinterpret_cast<TWinControl*>(Message.LParam);
@@ -232,8 +234,10 @@ void TCustomDBGridKx::CMFocusChanged(TMessage& Message) {
     } catch (...) {
         Application()->HandleException(this);
         ShowCellEditor();
-        if (TInplaceEdit* Editor = InplaceEditor(); Editor != nullptr && Editor->CanFocus()) {
+        if (TInplaceEdit* Editor = InplaceEditor(); Editor != nullptr && Editor->Visible() && Editor->CanFocus()) {
             Editor->SetFocus();
+        } else if (CanFocus()) {
+            SetFocus();
         }
     }
 }

@@ -429,6 +429,11 @@ int TCustomDBGridKx::GetDataRowHeight(int DataRow) {
     if (!DataLink()->Active() || (!FOptionsKx.Contains(dghAutoFitRowHeight) && !GroupingWorks())) {
         return DefaultRowHeight();
     }
+    // A row past the view's rows shows no record: the current row of a view a post or a delete
+    // has just emptied, measured for its editor before the grid's rows follow the view.
+    if (DataRow < 0 || DataRow >= InstantReadRecordCount()) {
+        return DefaultRowHeight();
+    }
     // A grouped record row whose height nothing reads from the record is not entered.
     if (!RecordHeightReadsRecord() && GroupingWorks()) {
         TGridGroupDataTreeKx* Tree = FDataGrouping->GroupDataTree();

@@ -1,0 +1,605 @@
+// A value typed into a cell of every kind the data grid makes and held in its editor, against
+// every action the grid and its add-ons offer: the keys, the grid's menus, the find dialog, the
+// navigator's buttons, the search panel, the filter row, the group-by panel, title clicks and the
+// program's changes to the columns. The check keeps its own record of what was typed where.
+#include "axisgrid/AxisBarKx.h"
+#include "axisgrid/DBGridKxGrouping.h"
+#include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridKxFilterEdit.h"
+#include "dbgrid/DBGridKxMenus.h"
+#include "gridbase/PopupMenusKx.h"
+#include "gridservices/DBGridKxFindDlg.h"
+#include "gridservices/SearchPanelControlKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemoryRecordKx.h"
+#include "platform/classes/Strings.h"
+#include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Menus.h"
+#include "tests/gridservices/GridServicesTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kx::test {
+namespace {
+
+constexpr int Records = 8;
+
+// Fields of Id 1..8 with one column per column kind the grid makes, and per field kind of its
+// common column.
+class HeldEditPropertyFixture : public DBGridMouseFixture {
+public:
+    using DBGridFixture::Form;
+    void AddFields() override {
+        AddString(Table, u"Pick", 10, true);
+        AddInteger(Table, u"K");
+        AddInteger(Table, u"KP");
+        AddBoolean(Table, u"Chk");
+        AddString(Table, u"DL", 10, true);
+        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+        auto* Dat = Struct->CreateField<TMTDateTimeDataFieldKx>();
+        Dat->SetFieldName(u"Dat");
+        Dat->SetDateTimeDataType(TDateTimeDataFieldTypesKx::fdtDateKx);
+        auto* Memo = Struct->CreateField<TMTBlobDataFieldKx>();
+        Memo->SetFieldName(u"Memo");
+        Memo->SetBlobType(ftMemo);
+    }
+    void SetUp() override {
+        InitPlatform();
+        InitDBGridsKxUnit();
+        InitSearchPanelsKxUnit();
+        InitDBGridKxNavigatorUnit();
+        InitDBGridKxFindDlgUnit();
+        KeyTable = MakeTable(u"Keys");
+        AddInteger(KeyTable, u"KeyId");
+        AddString(KeyTable, u"Name", 10, true);
+        KeyTable->Open();
+        for (int I = 0; I <= 5; ++I) {
+            KeyTable->Append();
+            KeyTable->FieldByName(u"KeyId")->SetAsInteger(I);
+            KeyTable->FieldByName(u"Name")->SetAsString(u"K" + IntToStr(I));
+            KeyTable->Post();
+        }
+        KeysSource = New<TDataSource>(nullptr);
+        KeysSource->SetDataSet(KeyTable);
+        DBGridMouseFixture::SetUp();
+        while (Table->RecordCount() > Records) {
+            Table->Last();
+            Table->Delete();
+        }
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            const int Id = CurrentId();
+            Table->Edit();
+            Table->FieldByName(u"Pick")->SetAsString(Id % 3 == 0 ? u"zz" : Id % 3 == 1 ? u"a" : u"b");
+            Table->FieldByName(u"K")->SetAsInteger(Id % 6);
+            Table->FieldByName(u"KP")->SetAsInteger(1 + Id % 3);
+            Table->FieldByName(u"Chk")->SetAsBoolean(Id % 2 == 0);
+            Table->FieldByName(u"DL")->SetAsString(u"K" + IntToStr((Id + 3) % 6));
+            Table->FieldByName(u"Dat")->SetAsDateTime(EncodeDate(2020, 1 + Id % 12, 1 + Id));
+            Table->FieldByName(u"Memo")->SetAsString(u"memo " + IntToStr(Id));
+            Table->Post();
+        }
+        Table->First();
+        Form->SetBounds(20, 20, 760, 520);
+        Grid->SetBounds(0, 0, 740, 480);
+        Grid->SetDrawMemoText(true);
+        Grid->SetOptionsKx(Grid->OptionsKx() | TDBGridKxOptions{dghAutoSortMarking, dghDialogFind});
+        Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
+        Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+        Grid->SearchPanel()->SetEnabled(true);
+        Grid->SearchPanel()->SetPersistentShowing(true);
+        Grid->STFilter()->SetVisible(true);
+        Grid->DataGrouping()->SetGroupPanelVisible(true);
+        Application()->OnException = [this](TObject*, const Exception& E) { Messages.push_back(Utf8(E.Message())); };
+        OldHook = SetMessageBoxHook([this](const String& Text, const String& Caption, UINT) {
+            // The grid's question before a delete is answered no: the user touches no record.
+            if (Caption == u"Confirm") {
+                return IDCANCEL;
+            }
+            Messages.push_back(Utf8(Text));
+            return IDOK;
+        });
+        // A modal form waits: the find dialog finds FindText once and closes; any other is escaped.
+        HeadlessBackend().OnWait = [this] {
+            TCustomForm* Shown = ::kx::Screen()->ActiveForm();
+            if (++Waits > 20 && Shown != nullptr) {
+                Shown->SetModalResult(mrCancel);
+                return;
+            }
+            TDBGridKxFindDlg* Dialog = DBGridKxFindDlg();
+            if (Dialog != nullptr && Shown == Dialog && !FindText.empty()) {
+                Dialog->cbText()->SetText(FindText);
+                FindText.clear();
+                Dialog->bFind()->Click();
+            }
+            HeadlessBackend().KeyStroke(VK_ESCAPE);
+        };
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            for (int I = 0; I < Table->FieldCount(); ++I) {
+                Original[CurrentId()].push_back(Table->Fields()[I]->AsVariant());
+            }
+        }
+        Table->First();
+    }
+    void TearDown() override {
+        HeadlessBackend().OnWait = nullptr;
+        if (TDBGridKxFindDlg* Dialog = DBGridKxFindDlg(); Dialog != nullptr && Dialog->Visible()) {
+            Dialog->Close();
+        }
+        SetMessageBoxHook(OldHook);
+        Application()->OnException = nullptr;
+        DBGridMouseFixture::TearDown();
+        KeysSource->Free();
+        KeyTable->Free();
+        DoneDBGridKxFindDlgUnit();
+        DoneDBGridKxNavigatorUnit();
+        DoneSearchPanelsKxUnit();
+    }
+
+    // The columns anew, one per field, each made the kind its field is for; sorting by title clicks.
+    void MakeColumns() {
+        Grid->Columns()->Clear();
+        for (int I = 0; I < Table->FieldCount(); ++I) {
+            TColumnKx* C = static_cast<TColumnKx*>(Grid->Columns()->Add());
+            C->SetFieldName(Table->Fields()[I]->FieldName());
+            C->Title()->SetTitleButton(true);
+            C->SetWidth(64);
+        }
+        for (const char16_t* Item : {u"a", u"b", u"zz"}) {
+            ColumnOf(u"Pick")->PickList()->Add(Item);
+        }
+        TDBLookupDataKx* Lookup = ColumnOf(u"K")->LookupParams();
+        Lookup->SetKeyFieldNames(u"K");
+        Lookup->SetLookupDataSet(KeyTable);
+        Lookup->SetLookupKeyFieldNames(u"KeyId");
+        Lookup->SetLookupDisplayFieldName(u"Name");
+        for (const char16_t* Item : {u"1", u"2", u"3"}) {
+            ColumnOf(u"KP")->KeyList()->Add(Item);
+        }
+        for (const char16_t* Item : {u"one", u"two", u"three"}) {
+            ColumnOf(u"KP")->PickList()->Add(Item);
+        }
+        ColumnOf(u"Chk")->SetCheckboxes(true);
+        ColumnOf(u"DL")->DropDownBox()->SetListSource(KeysSource);
+        ColumnOf(u"DL")->DropDownBox()->SetListFieldNames(u"Name");
+    }
+    TColumnKx* ColumnOf(const String& FieldName) { return Grid->GetFieldColumns(FieldName); }
+
+    TMemTableKx* KeyTable = nullptr;
+    TDataSource* KeysSource = nullptr;
+    TMessageBoxHook OldHook;
+    String FindText; // what the find dialog is given when it next shows
+    int Waits = 0;   // waits of modal forms in this trial
+    std::vector<std::string> Messages;
+    std::map<int, std::vector<Variant>> Original; // every field of every record, by Id, at the start
+};
+
+// The text a user types to give a cell of FieldName the value that record Id holds, worked out from
+// the values the fixture wrote rather than from the grid.
+String TextFor(const String& FieldName, const Variant& Value) {
+    if (FieldName == u"K") {
+        return u"K" + VarToStr(Value);
+    }
+    if (FieldName == u"KP") {
+        const char16_t* Names[] = {u"one", u"two", u"three"};
+        return Names[StrToInt(VarToStr(Value)) - 1];
+    }
+    return VarToStr(Value);
+}
+
+struct TAction {
+    std::string What;
+    std::function<void()> Act;
+    bool Cancels = false; // the user's own cancel of the edit: the typed value may go
+};
+
+// Every key the keyboard sends, alone, with Shift and with Ctrl, but those that type or erase text
+// in the editor (characters, Space, Backspace, Delete, Shift+Insert, Shift+Delete, Ctrl with a
+// letter) and Escape, the user's own undo.
+std::vector<std::pair<Word, TShiftState>> GridKeys() {
+    std::vector<std::pair<Word, TShiftState>> Keys;
+    for (Word Key = VK_TAB; Key <= VK_F12; ++Key) {
+        const bool Types = Key == VK_SPACE || (Key >= u'0' && Key <= u'Z') || (Key >= VK_NUMPAD0 && Key <= VK_DIVIDE);
+        if (Types || Key == VK_ESCAPE || Key == VK_BACK || Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) {
+            continue;
+        }
+        for (const TShiftState Shift : {TShiftState{}, TShiftState{ssShift}, TShiftState{ssCtrl}}) {
+            const bool Erases = Key == VK_DELETE && !Shift.Contains(ssCtrl);
+            const bool Pastes = Key == VK_INSERT && Shift.Contains(ssShift);
+            if (!Erases && !Pastes) {
+                Keys.emplace_back(Key, Shift);
+            }
+        }
+    }
+    return Keys;
+}
+
+class HeldEditProperty {
+public:
+    explicit HeldEditProperty(HeldEditPropertyFixture& AF, unsigned Seed) : F(AF), Rng(Seed) {}
+
+    int Pick(int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); }
+
+    // One trial: a fresh view, a value typed into record A's cell of one column, one action, the check.
+    std::string Trial() {
+        Done = "the start";
+        Reset();
+        if (!F.Grid->Focused()) {
+            return std::string("the grid takes no focus, ") +
+                   (::kx::Screen()->ActiveControl() ? Utf8(::kx::Screen()->ActiveControl()->ClassName()) : "-") +
+                   " keeps it; the form " + (F.Form->Enabled() ? "enabled" : "disabled") + ", the grid " +
+                   (F.Grid->CanFocus() ? "can" : "cannot") + " focus, active form " +
+                   Utf8(::kx::Screen()->ActiveForm() ? ::kx::Screen()->ActiveForm()->ClassName() : u"-") +
+                   ", dialog shown " + std::to_string(DBGridKxFindDlg() != nullptr && DBGridKxFindDlg()->Visible()) +
+                   ", waits " + std::to_string(F.Waits);
+        }
+        TDBGridColumnsKx* Cols = F.Grid->Columns();
+        TColumnKx* Col = static_cast<TColumnKx*>(Cols->GetColumn(1 + Pick(Cols->Count() - 1)));
+        Field = Col->FieldName();
+        FieldIndex = F.Table->FieldByName(Field)->Index();
+        A = 1 + Pick(Records);
+        int B = 1 + Pick(Records);
+        while (VarToStr(F.Original[B][FieldIndex]) == VarToStr(F.Original[A][FieldIndex])) {
+            B = B % Records + 1;
+        }
+        Kind = Col->GetBarType();
+        F.Table->Locate(u"Id", A, {});
+        F.Grid->SetSelectedIndex(Col->Index());
+        F.Settle();
+        if (Kind == ctCheckboxes) {
+            Key(VK_SPACE);
+            Want = Variant(!F.Original[A][FieldIndex].AsBoolean());
+            Typed.clear();
+        } else {
+            Key(VK_F2);
+            if (!F.EditorShown()) {
+                return "no editor for a " + Utf8(Field) + " cell; the grid " +
+                       (F.Grid->Focused() ? "focused" : "unfocused") + ", state " +
+                       std::to_string(static_cast<int>(F.Table->State())) + ", id " + std::to_string(F.CurrentId()) +
+                       ", editing " + std::to_string(F.Grid->Options().Contains(dgEditing)) + ", read-only " +
+                       std::to_string(F.Grid->ReadOnly()) + ", active form " +
+                       (::kx::Screen()->ActiveForm() ? Utf8(::kx::Screen()->ActiveForm()->ClassName()) : "-") +
+                       ", active control " +
+                       (::kx::Screen()->ActiveControl() ? Utf8(::kx::Screen()->ActiveControl()->ClassName()) : "-");
+            }
+            Want = F.Original[B][FieldIndex];
+            Typed = TextFor(Field, Want);
+            F.Grid->InplaceEditor()->SelectAll();
+            for (const Char C : Typed) {
+                InputChar(C);
+            }
+            F.Settle();
+            if (F.Grid->InplaceEditor()->Text() != Typed) {
+                return "'" + Utf8(Typed) + "' typed into record " + std::to_string(A) + "'s " + Utf8(Field) +
+                       " shows '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
+            }
+        }
+        F.Messages.clear();
+        F.Waits = 0;
+        const TAction Action = PickAction();
+        Done = Action.What;
+        Action.Act();
+        F.Settle();
+        if (Action.Cancels) {
+            return {};
+        }
+        return Check();
+    }
+    std::string Done;
+
+private:
+    void Key(Word VirtualKey, TShiftState Shift = {}) {
+        F.Keys(Shift, true);
+        InputKey(VirtualKey, true);
+        InputKey(VirtualKey, false);
+        F.Keys(Shift, false);
+        F.Settle();
+    }
+    void Type(const String& Text) {
+        for (const Char C : Text) {
+            InputChar(C);
+        }
+        F.Settle();
+    }
+    void PressOn(TControl* Control) {
+        F.Click(F.Grid->ScreenToClient(Control->ClientToScreen(TPoint{Control->Width() / 2, Control->Height() / 2})));
+        F.Settle();
+    }
+
+    // The table back as the fixture made it, the view flat and unfiltered, the columns anew.
+    void Reset() {
+        if (TDBGridKxFindDlg* Dialog = DBGridKxFindDlg(); Dialog != nullptr && Dialog->Visible()) {
+            Dialog->Close();
+        }
+        F.Grid->SearchPanel()->SetSearchingText(u"");
+        F.Grid->RemoveSearchPanelFilter();
+        F.Grid->STFilter()->SetVisible(false);
+        F.Table->Cancel();
+        F.Table->SetFiltered(false);
+        F.Table->SetSortOrder(u"");
+        F.Grid->DataGrouping()->SetActive(false);
+        F.Grid->DataGrouping()->GroupLevels()->Clear();
+        F.MakeColumns();
+        F.Grid->STFilter()->SetVisible(true);
+        F.Table->SetFiltered(false);
+        F.Table->First();
+        while (!F.Table->Eof()) {
+            const auto Found = F.Original.find(F.Table->FieldByName(u"Id")->AsInteger());
+            if (Found == F.Original.end() || F.Table->FieldByName(u"Id")->IsNull()) {
+                F.Table->Delete();
+                continue;
+            }
+            F.Table->Edit();
+            for (int I = 0; I < F.Table->FieldCount(); ++I) {
+                F.Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
+            }
+            F.Table->Post();
+            F.Table->Next();
+        }
+        F.Table->First();
+        // A closed dialog may leave the fixture's form inactive, and Ctrl+F the find box focused:
+        // Escape there gives the focus back.
+        F.Form->SetFocus();
+        F.Grid->SetFocus();
+        if (!F.Grid->Focused()) {
+            Key(VK_ESCAPE);
+            F.Grid->SetFocus();
+        }
+        F.Settle();
+        F.Messages.clear();
+    }
+
+    TAction PickAction() {
+        switch (Pick(10)) {
+        case 0:
+        case 1: {
+            static const std::vector<std::pair<Word, TShiftState>> AllKeys = GridKeys();
+            const size_t At = static_cast<size_t>(Pick(static_cast<int>(AllKeys.size())));
+            const Word K = AllKeys[At].first;
+            const TShiftState Shift = AllKeys[At].second;
+            std::string Name = (Shift.Contains(ssShift) ? "Shift+" : Shift.Contains(ssCtrl) ? "Ctrl+" : "");
+            return {"key " + Name + std::to_string(K), [this, K, Shift] { Key(K, Shift); }};
+        }
+        case 2:
+            return MenuAction();
+        case 3:
+            // The dialog is modal: the fixture's wait answers it.
+            return {"the find dialog", [this] {
+                        F.FindText = Pick(2) == 0 ? u"K" : u"a";
+                        Key(u'F', TShiftState{ssCtrl});
+                    }};
+        case 4: {
+            const auto Button = static_cast<TNavigateBtnKx>(Pick(static_cast<int>(nbRefreshKx) + 1));
+            return {"navigator button " + std::to_string(static_cast<int>(Button)),
+                    [this, Button] {
+                        if (TDBGridKxNavigatorPanel* Nav = GridNavigator(F.Grid)) {
+                            ClickNavigatorButton(Nav, Button);
+                        }
+                    },
+                    Button == nbCancelKx};
+        }
+        case 5:
+            return {"a press on the find box and typing", [this] {
+                        auto* Panel = dynamic_cast<TSearchPanelControlKx*>(F.Grid->SearchPanelControl());
+                        if (Panel == nullptr || !Panel->Showing()) {
+                            return;
+                        }
+                        PressOn(Panel->FindEditor());
+                        if (Panel->FindEditor()->Focused()) {
+                            Type(Pick(2) == 0 ? u"K" : u"1");
+                        }
+                    }};
+        case 6: {
+            const int DataCol = Pick(F.Grid->Columns()->Count());
+            return {"a press on filter cell " + std::to_string(DataCol) + ", typing and Enter", [this, DataCol] {
+                        F.Click(F.At(DataCol + F.Grid->IndicatorOffset(), F.Grid->TopDataOffset() - 1));
+                        F.Settle();
+                        if (F.Grid->FilterEdit() != nullptr && F.Grid->FilterEdit()->Focused()) {
+                            Type(u"1");
+                            Key(VK_RETURN);
+                        }
+                    }};
+        }
+        case 7: {
+            const int DataCol = Pick(F.Grid->Columns()->Count());
+            return {"title " + std::to_string(DataCol) + " dropped into the group-by panel", [this, DataCol] {
+                        const TPoint From = F.TitleAt(DataCol);
+                        const TPoint To{20, F.Grid->DataGrouping()->Top() + 4};
+                        F.Press(From);
+                        F.Move(TPoint{From.X + 6, From.Y});
+                        F.Move(TPoint{To.X, To.Y + 1});
+                        F.Move(To);
+                        F.Release(To);
+                    }};
+        }
+        case 8: {
+            const int DataCol = Pick(F.Grid->Columns()->Count());
+            return {"a click on title " + std::to_string(DataCol), [this, DataCol] { F.ClickTitle(DataCol); }};
+        }
+        default:
+            return ColumnChange();
+        }
+    }
+
+    // The program's change of a column: its visibility, width, caption or place.
+    TAction ColumnChange() {
+        TColumnKx* Col = F.Column(Pick(F.Grid->Columns()->Count()));
+        switch (Pick(4)) {
+        case 0:
+            return {"column " + Utf8(Col->FieldName()) + " hidden and shown", [this, Col] {
+                        Col->SetVisible(false);
+                        F.Settle();
+                        Col->SetVisible(true);
+                    }};
+        case 1:
+            return {"column " + Utf8(Col->FieldName()) + " widened", [Col] { Col->SetWidth(Col->Width() + 17); }};
+        case 2:
+            return {"column " + Utf8(Col->FieldName()) + " captioned",
+                    [Col] { Col->Title()->SetCaption(u"T " + Col->FieldName()); }};
+        default: {
+            const int To = Pick(F.Grid->Columns()->Count());
+            return {"column " + Utf8(Col->FieldName()) + " moved to " + std::to_string(To),
+                    [Col, To] { Col->SetIndex(To); }};
+        }
+        }
+    }
+
+    // A right press on the current cell or the indicator title, and an item of the menu it shows.
+    TAction MenuAction() {
+        const bool Indicator = Pick(2) == 0;
+        return {Indicator ? "an item of the indicator title's menu" : "an item of the cell's menu", [this, Indicator] {
+                    TPopupMenu* Shown = nullptr;
+                    TPopupMenu* Menus[] = {DBGridKxIndicatorTitlePopupMenu(), DBGridKxGlobalPopupMenu()};
+                    for (TPopupMenu* Menu : Menus) {
+                        Menu->OnPopup = [&Shown, Menu](TObject*) { Shown = Menu; };
+                    }
+                    const TScopeExit Unhook([&Menus] {
+                        for (TPopupMenu* Menu : Menus) {
+                            Menu->OnPopup = nullptr;
+                        }
+                    });
+                    if (Indicator) {
+                        F.Click(F.At(0, 0));
+                    } else {
+                        const TRect R = F.Grid->CalcCellRect(F.Grid->Col(), F.Grid->Row());
+                        F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}, {}, mbRight);
+                    }
+                    F.Settle();
+                    if (Shown == nullptr) {
+                        return;
+                    }
+                    std::vector<TMenuItem*> Leaves;
+                    std::function<void(TMenuItem*)> Walk = [&](TMenuItem* Item) {
+                        for (int I = 0; I < Item->Count(); ++I) {
+                            TMenuItem* Sub = Item->Items(I);
+                            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
+                                continue;
+                            }
+                            if (Sub->Count() > 0) {
+                                Walk(Sub);
+                            } else {
+                                Leaves.push_back(Sub);
+                            }
+                        }
+                    };
+                    Walk(Shown->Items());
+                    if (!Leaves.empty()) {
+                        TMenuItem* Item = Leaves[static_cast<size_t>(Pick(static_cast<int>(Leaves.size())))];
+                        Done += " '" + Utf8(Item->Caption()) + "'";
+                        Item->Click();
+                    }
+                }};
+    }
+
+    // Record A holds the typed value (stored, in its edited record or in its cell's editor), or one
+    // box said why not; every other record holds what it held.
+    std::string Check() {
+        if (F.Messages.size() > 1) {
+            return std::to_string(F.Messages.size()) + " boxes, the first: " + F.Messages.front();
+        }
+        const std::string Where = "record " + std::to_string(A) + "'s " + Utf8(Field);
+        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
+        bool Seen = false;
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
+            if (IdValue.IsNull() || F.Original.count(IdValue.AsInteger()) == 0) {
+                continue;
+            }
+            const int Id = IdValue.AsInteger();
+            const std::vector<Variant>& Was = F.Original[Id];
+            for (int FI = 0; FI < static_cast<int>(Was.size()); ++FI) {
+                const String Stored = VarToStr(Rec->GetDataValue(FI, dvvValueKx));
+                const bool Typed = Id == A && FI == FieldIndex;
+                if (!Typed && Stored != VarToStr(Was[static_cast<size_t>(FI)])) {
+                    return "record " + std::to_string(Id) + " " + Utf8(F.Table->Fields()[FI]->FieldName()) +
+                           " changed from '" + Utf8(VarToStr(Was[static_cast<size_t>(FI)])) + "' to '" + Utf8(Stored) +
+                           "'";
+                }
+                if (Typed) {
+                    Seen = Stored == VarToStr(Want) || Held(Rec);
+                    if (!Seen && F.Messages.empty()) {
+                        return Where + ": typed '" + Utf8(TextFor(Field, Want)) + "', holds '" + Utf8(Stored) +
+                               "', no box" + Describe();
+                    }
+                }
+            }
+        }
+        if (!Seen && F.Messages.empty()) {
+            return Where + " is gone";
+        }
+        return {};
+    }
+    // The value is in record A being edited, or in the editor of its cell.
+    bool Held(TMemoryRecordKx* Rec) {
+        TDataSet* T = F.Table;
+        if (T->IsEmpty() || F.Table->CurrentRecordObject() != Rec) {
+            return false;
+        }
+        if ((T->State() == dsEdit || T->State() == dsInsert) &&
+            VarToStr(T->FieldByName(Field)->AsVariant()) == VarToStr(Want)) {
+            return true;
+        }
+        TInplaceEdit* Editor = F.Grid->InplaceEditor();
+        return Kind != ctCheckboxes && Editor != nullptr && F.Grid->SelectedField() == T->FieldByName(Field) &&
+               Editor->Text() == Typed && (T->State() == dsEdit || T->State() == dsInsert);
+    }
+    std::string Describe() {
+        std::string Text = std::string("; the table ") + (F.Table->State() == dsBrowse ? "browses" : "edits");
+        if (F.EditorShown()) {
+            Text += ", the editor holds '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
+        }
+        return Text;
+    }
+
+    HeldEditPropertyFixture& F;
+    std::mt19937 Rng;
+    int A = 0;
+    String Field;
+    int FieldIndex = 0;
+    TAxisBarKxType Kind = ctCommon;
+    Variant Want;
+    String Typed;
+};
+
+// The fixture makes a column of every kind the grid has; those it cannot type into say so.
+TEST_F(HeldEditPropertyFixture, EveryColumnKindTheGridMakesIsTypedInto) {
+    MakeColumns();
+    std::map<int, std::string> Made;
+    for (int I = 0; I < Grid->Columns()->Count(); ++I) {
+        Made[static_cast<int>(Column(I)->GetBarType())] = Utf8(Column(I)->FieldName());
+    }
+    for (int K = static_cast<int>(ctCommon); K <= static_cast<int>(ctDataList); ++K) {
+        const auto T = static_cast<TAxisBarKxType>(K);
+        // Pictures, either from an image list or a graphic field, take no typed value.
+        if (T == ctKeyImageList || T == ctGraphicData) {
+            continue;
+        }
+        EXPECT_EQ(Made.count(K), 1u) << "no column of kind " << K;
+    }
+}
+
+// Trials of a held value and one action each; KX_PROPERTY_SEED and KX_PROPERTY_RUNS pick seeds,
+// KX_WALK_TRACE=1 prints every trial.
+TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
+    for (const unsigned Seed : PropertySeedsOr({1u})) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        HeldEditProperty Property(*this, Seed);
+        for (int Trial = 0; Trial < 40; ++Trial) {
+            const std::string Lost = Property.Trial();
+            if (std::getenv("KX_WALK_TRACE") != nullptr) {
+                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Lost.c_str());
+            }
+            ASSERT_TRUE(Lost.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Lost;
+        }
+    }
+}
+
+} // namespace
+} // namespace kx::test
