@@ -65,6 +65,8 @@ protected:
     }
     void TearDown() override {
         HeadlessBackend().OnWait = nullptr;
+        // The About box lives as long as the application; the next test expects to make it anew.
+        FreeAndNil(AboutD);
         MainTablesFixture::TearDown();
         SetMessageBoxHook(OldBoxHook);
     }
