@@ -847,6 +847,10 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
     if (Message.Msg == WM_CHAR) {
         const Char Ch = static_cast<Char>(Message.WParam);
         if ((Ch == u'\r' && !FWantReturns) || (Ch == u'\t' && !FWantTabs) || Ch == u'\n') {
+            // A tab typed into the text, not as a key that moves the focus, would vanish from it.
+            if (Ch == u'\t') {
+                MessageBeep(0);
+            }
             return;
         }
     }

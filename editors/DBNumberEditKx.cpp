@@ -43,6 +43,11 @@ bool IsNullOrEmptyValue(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
 }
 
+// A sign with no digit yet, in the notation TextToNumberText gives.
+bool IsLoneSign(const String& NumberText) {
+    return NumberText == u"+" || NumberText == u"-";
+}
+
 // An infinity or NaN is no value of a number field: it would be stored while the box shows nothing.
 double FiniteValue(const Variant& Value) {
     const double D = Value.AsDouble();
@@ -458,7 +463,15 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
     ApplyVariantValue(ValueOfText(TextToNumberText(Text, FormatSettings(), LibraryAltDecimalSeparator())));
 }
 
+// A lone sign holds 0 while a number is being typed, but it gives no number: the field would
+// store a 0 the box never showed. It is refused and the box shows the field again.
 void TCustomDBNumberEditKx::PushValueToLink() {
+    if (!DataIndependent() &&
+        IsLoneSign(TextToNumberText(EditText(), FormatSettings(), LibraryAltDecimalSeparator()))) {
+        DataLink()->Reset();
+        MessageBeep(0);
+        Abort();
+    }
     DataLink()->SetValue(NumberForField(Field(), FValue));
 }
 
@@ -486,7 +499,7 @@ void TCustomDBNumberEditKx::ValueFromText() {
     if (Text.empty()) {
         FValue = Null();
         SetTextInternally(String());
-    } else if (Text == u"+" || Text == u"-") {
+    } else if (IsLoneSign(Text)) {
         FValue = LimitedValue(BoxValue(Variant(0)), Limits());
     } else {
         // The keys let no more places in than the box takes, so a text with more holds a value

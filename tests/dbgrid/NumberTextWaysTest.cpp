@@ -46,12 +46,6 @@ String AsTypedWithDecimalKeys(const String& Text, const TFormatSettings& Setting
     return Result;
 }
 
-// The number box reads a lone typed sign as 0, by its design: its text is a number at every key.
-String AsTypedIntoNumberBox(const String& Text, const TFormatSettings& Settings) {
-    const bool LoneSign = Text.size() == 1 && (Text[0] == u'-' || Text[0] == u'\u2212' || Text[0] == u'+');
-    return LoneSign ? String(u"0") : AsTypedWithDecimalKeys(Text, Settings);
-}
-
 // A mask takes no tab or line break, typed or pasted.
 bool NoControlCharacter(const String& Text) {
     return std::none_of(Text.begin(), Text.end(), [](Char C) { return C < u' '; });
@@ -307,7 +301,7 @@ protected:
                               }),
                           Typed ? MayRefuseTypedIntoNumberBox : BeyondTheNumberBox};
         if (Typed) {
-            Number.AsRead = AsTypedIntoNumberBox;
+            Number.AsRead = AsTypedWithDecimalKeys;
         }
         Result.push_back(Number);
         return Result;

@@ -51,6 +51,36 @@ TEST_F(DBEditKxInteractionTest, ClickTypeAndTabOutLeavesTheTextInTheFieldUnposte
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a tab character that came without the Tab key (as a program typing a text sends it)
+// vanished from the text without a word: "12<tab>34" typed showed and stored 1234. It is dropped
+// with a beep; the Tab key itself moves the focus and beeps at nothing.
+TEST_F(DBEditKxInteractionTest, ATabCharacterTheBoxDropsBeeps) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Typed;
+        const char16_t* Shown;
+    } Cases[] = {{u"Name", u"ab\tc", u"abc"}, {u"Amount", u"12\t34", u"1234"}};
+    TDBEditKx* Next = PutBox(40);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Field));
+        TDBEditKx* Box = PutBox(10, C.Field);
+        Focus(Box);
+        Box->SelectAll();
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        EXPECT_EQ(Utf16ToUtf8(Box->Text()), Utf16ToUtf8(C.Shown));
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        Box->SetTabOrder(0);
+        Next->SetTabOrder(1);
+        Stroke(VK_TAB);
+        EXPECT_EQ(GetFocus(), Next->Handle());
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        Table->Cancel();
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 // A program's walk over the records with the controls held (a search) left the record the box was
 // typing into without asking the box for its text: the edit was cancelled as unmodified and the
 // text lost.

@@ -864,5 +864,51 @@ TEST_F(DBNumberEditKxExactTest, TheBoxShowsAndStoresEveryDigitOfItsField) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a lone sign reads as 0 while a number is typed, and the box stored that 0 on leaving
+// or posting while it showed "+" (an FMTBcd field holding 12345678901234567890,1234, cleared and
+// typed "\t₽+", kept the sign alone and stored 0). A sign with no digit gives no number: it is
+// refused with a beep, the field keeps its value and the box shows it again.
+TEST_F(DBNumberEditKxExactTest, ALoneSignIsRefusedAndTheFieldKeepsItsValue) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Held;
+        const char16_t* Typed;
+        bool Leave; // false: the data set is posted with the box focused
+    } Cases[] = {
+        {u"FMTBcd", u"12345678901234567890,1234", u"\t\u20BD+", true},
+        {u"FMTBcd", u"12345678901234567890,1234", u"-", false},
+        {u"Largeint", u"9007199254740993", u"-", true},
+        {u"Bcd", u"922337203685477,5807", u"+", false},
+        {u"Single", u"1,5", u"\u2212", true},
+    };
+    TDBEditKx* Other = PutBox(120);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Typed + (C.Leave ? u" left" : u" posted")));
+        TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        const String Before = Numbers->FieldByName(C.Field)->AsString();
+        Focus(Box);
+        Box->SelectAll();
+        Stroke(VK_DELETE);
+        Type(C.Typed);
+        ASSERT_TRUE(Box->EditText() == u"+" || Box->EditText() == u"-") << Utf16ToUtf8(Box->EditText());
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] {
+            if (C.Leave) {
+                Focus(Other);
+            }
+            Numbers->CheckBrowseMode();
+        });
+        // Leaving, the refusal ends in the message loop, silent as an abort is; a post raises it.
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Leave ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        Numbers->CheckBrowseMode();
+        EXPECT_EQ(Utf16ToUtf8(Numbers->FieldByName(C.Field)->AsString()), Utf16ToUtf8(Before));
+        EXPECT_EQ(Utf16ToUtf8(StringReplace(Box->EditText(), u" ", u"", TReplaceFlags{TReplaceFlag::rfReplaceAll})),
+                  Utf16ToUtf8(Before));
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
 } // namespace
 } // namespace kx::test

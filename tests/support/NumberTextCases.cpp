@@ -183,6 +183,9 @@ const std::vector<String>& NumberTableTexts() {
     return Texts;
 }
 
+// Every draw that shares an expression with another is made first in a statement of its own, in
+// the order the texts were always drawn: the operands of + and the arguments of a call come in no
+// set order, and two compilers would make two texts of one seed.
 String RandomNumberText(std::uint64_t& State) {
     const auto Next = [&State](std::uint64_t Bound) {
         State ^= State << 13;
@@ -232,17 +235,22 @@ String RandomNumberText(std::uint64_t& State) {
         Text += NoNumbers[Next(std::size(NoNumbers))];
     } else if (Next(5) != 0) {
         const std::size_t Length = Next(6) == 0 ? 16 + Next(8) : 1 + Next(4);
-        Text += (Next(6) == 0 ? u"0" : u"") + Digits(Length);
+        const String Run = Digits(Length);
+        Text += (Next(6) == 0 ? u"0" : u"") + Run;
         const String Group = Separator();
         for (std::size_t Groups = Next(3); Groups > 0; --Groups) {
-            Text += (Next(5) == 0 ? Separator() : Group) + Digits(Next(6) == 0 ? 1 + Next(4) : 3);
+            const String GroupDigits = Digits(Next(6) == 0 ? 1 + Next(4) : 3);
+            Text += (Next(5) == 0 ? Separator() : Group) + GroupDigits;
         }
     }
     if (Next(2) == 0) {
-        Text += Separator() + Digits(Next(5));
+        const String Fraction = Digits(Next(5));
+        Text += Separator() + Fraction;
     }
     if (Next(5) == 0) {
-        Text += String(Next(2) == 0 ? u"e" : u"E") + (Next(2) == 0 ? u"-" : u"") + Digits(1 + Next(3));
+        const String Power = Digits(1 + Next(3));
+        const String Minus = Next(2) == 0 ? u"-" : u"";
+        Text += String(Next(2) == 0 ? u"e" : u"E") + Minus + Power;
     }
     if (Parenthesis && Next(4) != 0) {
         Text += u")";
@@ -251,7 +259,8 @@ String RandomNumberText(std::uint64_t& State) {
         Text += Stray[Next(std::size(Stray))];
     }
     if (Next(4) == 0) {
-        Text += String(Next(2) == 0 ? u" " : u"") + Currencies[Next(std::size(Currencies))];
+        const String Currency = Currencies[Next(std::size(Currencies))];
+        Text += String(Next(2) == 0 ? u" " : u"") + Currency;
     }
     if (Next(5) == 0) {
         Text += Breaks[Next(std::size(Breaks))];
@@ -260,7 +269,8 @@ String RandomNumberText(std::uint64_t& State) {
         }
     }
     if (Next(6) == 0) {
-        Text.insert(Next(Text.size() + 1), Stray[Next(std::size(Stray))]);
+        const String Character = Stray[Next(std::size(Stray))];
+        Text.insert(Next(Text.size() + 1), Character);
     }
     return Text;
 }
