@@ -131,11 +131,15 @@ void TAxisBarKx::CreateParts(TCollection* Collection) {
 }
 
 void TAxisBarKx::Destroy() {
-    // The grid's cell editor may still hold this bar's recently-used list (an unbound grid makes
-    // its one bar afresh on every layout rebuild, with the editor open).
+    // The grid's cell editor may still hold this bar's recently-used list and edit buttons (an
+    // unbound grid makes its one bar afresh on every layout rebuild, with the editor open).
     if (TCustomDBAxisGridKx* G = Grid()) {
         if (auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(G->InplaceEditor())) {
             Editor->ReleaseColumnMRUList(FMRUList.get());
+            Editor->ReleaseEditButton(FEditButton.get());
+            for (int I = 0; FEditButtons != nullptr && I < FEditButtons->Count(); ++I) {
+                Editor->ReleaseEditButton(FEditButtons->Items(I));
+            }
         }
     }
     SetCollection(nullptr);

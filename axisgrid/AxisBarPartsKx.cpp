@@ -574,6 +574,17 @@ TAxisBarEditButtonKx* TAxisBarEditButtonsKx::GetEditButton(int Index) const {
     return static_cast<TAxisBarEditButtonKx*>(Items(Index));
 }
 
+void TAxisBarEditButtonsKx::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+    TEditButtonsKx::Notify(Item, Action);
+    auto* Bar = dynamic_cast<TAxisBarKx*>(GetOwner());
+    if (Action != cnExtracting || Bar == nullptr || Bar->Grid() == nullptr) {
+        return;
+    }
+    if (auto* Editor = dynamic_cast<TDBAxisGridInplaceEdit*>(Bar->Grid()->InplaceEditor())) {
+        Editor->ReleaseEditButton(static_cast<TEditButtonKx*>(Item));
+    }
+}
+
 // ---- cell buttons
 
 // TCellButtonKx and TCellButtonsKx: CellButtonsKx.cpp.

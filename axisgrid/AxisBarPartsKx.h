@@ -366,6 +366,10 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     TAxisBarEditButtonKx* GetEditButton(int Index) const;
+
+protected:
+    // A button leaving the bar leaves the grid's cell editor first.
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 };
 
 enum TEditButtonHorzPlacementKx { ebhpLeftKx, ebhpRightKx };

@@ -120,6 +120,17 @@ void TDBAxisGridInplaceEdit::SetFirstButtonPressed(bool Value) {
     }
 }
 
+void TDBAxisGridInplaceEdit::ReleaseEditButton(const TEditButtonKx* Button) {
+    if (Button == nullptr || FButtonsBox == nullptr) {
+        return;
+    }
+    for (TEditButtonControlLineRec& Rec : FButtonsBox->BtnCtlList()) {
+        if (Rec.EditButton == Button) {
+            Rec.EditButton = nullptr;
+        }
+    }
+}
+
 void TDBAxisGridInplaceEdit::SetEditStyle(TEditStyle Value) {
     FEditStyle = Value;
     Invalidate();
@@ -236,6 +247,8 @@ void TDBAxisGridInplaceEdit::LoadCellContents() {
     TDataSet* DS = G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
     G->ForgetEditStartRefusal();
     FLoadedRecord = DS == nullptr || DS->IsEmpty() || DS->State() == dsInsert ? TBookmark() : DS->GetBookmark();
+    // The style reads the box's buttons: they are to be this cell's, not the cell's shown before.
+    LayOutButtonsBox();
     SetEditButtonStyle(ResolveButtonStyle(Bar));
     Font()->Assign(Bar->Font());
     // The handlers' answer is the editor's read-only state, so that the editor and the grid's

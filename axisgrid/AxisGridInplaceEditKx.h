@@ -137,6 +137,9 @@ public:
     TMRUListboxKx* MRUListBox() const { return FMRUListControl; }
     // A column going tells the editor first: the editor closes and drops that column's list.
     void ReleaseColumnMRUList(const TMRUListKx* List);
+    // A column's edit button going tells the editor first: the buttons box's slot showing it is
+    // emptied, hidden editor or not, until the box is laid out again.
+    void ReleaseEditButton(const TEditButtonKx* Button);
     bool ListVisible() const { return FListVisible; }
     bool DroppedDown() const { return FDroppedDown; }
     bool UsesCalculator() const;

@@ -16,6 +16,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -178,6 +179,51 @@ TEST_F(InplaceEditFixture, UpDownButtonShortCutStepsDownAfterStoringTheTypedText
     Stroke(VK_DOWN);
     EXPECT_EQ(Grid->Row(), 2) << "Down without the short cut moves to the next row";
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 6) << "and steps nothing";
+}
+
+// The editor's buttons box keeps the buttons of the cell it showed last, hidden or not. A button
+// that went with its bar, or alone, stayed in its slot; the next cell loaded read the first shown
+// slot's button, freed by then, for its edit style before the box was laid out again.
+TEST_F(InplaceEditFixture, AButtonGoneWhileTheEditorIsHiddenLeavesNoSlotInItsBox) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Remove;
+    };
+    const Case Cases[] = {
+        {"the bars made anew",
+         [this] {
+             MakeBars({u"Name", u"City"});
+         }},
+        {"the bar deleted", [this] { Grid->AxisBars()->Delete(0); }},
+        {"the button deleted", [this] { Bar(0)->EditButtons()->Delete(0); }},
+        {"the bar's buttons cleared", [this] { Bar(0)->EditButtons()->Clear(); }},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        MakeBars({u"Name", u"City"});
+        Bar(0)->EditButtons()->Add()->SetStyle(ebsEllipsisKx);
+        TDBAxisGridInplaceEdit* E = Edit(0);
+        ASSERT_EQ(E->EditStyle(), esEllipsis);
+        Grid->HideCellEditor();
+        C.Remove();
+        std::vector<const TEditButtonKx*> Living;
+        for (int I = 0; I < Grid->AxisBars()->Count(); ++I) {
+            Living.push_back(Bar(I)->EditButton());
+            for (int B = 0; B < Bar(I)->EditButtons()->Count(); ++B) {
+                Living.push_back(Bar(I)->EditButtons()->Items(B));
+            }
+        }
+        for (const TEditButtonControlLineRec& Rec : E->ButtonsBox()->BtnCtlList()) {
+            EXPECT_TRUE(Rec.EditButton == nullptr || std::ranges::find(Living, Rec.EditButton) != Living.end())
+                << "a slot keeps a button that is gone";
+        }
+        // Loaded as the grid loads a cell, before the editor is placed and its box laid out.
+        E->LoadCellContents();
+        EXPECT_EQ(E->EditStyle(), esSimple) << "the style comes from buttons of another cell";
+        E = Edit(0);
+        EXPECT_EQ(E->EditStyle(), esSimple);
+        Grid->HideCellEditor();
+    }
 }
 
 // Beside the text (its left margin here) the mouse neither moves the caret nor shows the text
