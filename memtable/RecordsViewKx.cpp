@@ -12,6 +12,7 @@
 
 #include "gridbase/SlabPoolKx.h"
 #include "platform/db/DBConsts.h"
+#include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
 #include "platform/rtl/SysUtils.h"

@@ -6,6 +6,7 @@
 #include "MainTablesTestSupport.h"
 
 #include "app/AboutF.h"
+#include "editors/DBComboBoxKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "platform/ui/ButtonGroup.h"
@@ -350,7 +351,7 @@ TEST_F(MainFHeldEditTest, EveryButtonAndTabOfTheWindowKeepsATypedValue) {
             auto* Group = dynamic_cast<TButtonGroup*>(Form->Components(I));
             const bool GroupShown = Group != nullptr && Group->Visible() && OnShownPage(Group);
             for (int B = 0; GroupShown && B < Group->Items()->Count(); ++B) {
-                Commands.push_back({Utf16ToUtf8(Group->Name()) + " " + std::to_string(B), [this, Group, B] {
+                Commands.push_back({Utf16ToUtf8(Group->Name()) + " " + std::to_string(B), [Group, B] {
                                         const TRect R = Group->ButtonRect(B);
                                         HeadlessBackend().ClickWindow(Group->Handle(),
                                                                       {R.Left + R.Width() / 2, R.Top + R.Height() / 2});

@@ -6,6 +6,7 @@
 #include "platform/ui/Clipboard.h"
 
 #include "platform/classes/Strings.h"
+#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"

@@ -13,6 +13,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Menus.h"

@@ -5,6 +5,7 @@
 
 #include "dbgrid/DBGridKxParams.h"
 #include "dbgrid/DBGridKxUnit.h"
+#include "gridbase/InplaceEditKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Exceptions.h"
