@@ -8,15 +8,20 @@
 #include "memtable/MemTableKx.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/WinApi.h"
 
+#include <string_view>
 #include <vector>
 
 namespace kx::test {
 namespace {
+
+using namespace std::string_view_literals;
 
 class FieldTextKxTest : public EditorsFixture {
 protected:
@@ -213,6 +218,64 @@ TEST_F(FieldTextKxTest, EveryFieldClassOfTheRegistryStoresAValueAsGivenOrBeeps) 
         Registry->Cancel();
     }
     Registry->Free();
+}
+
+// Bytes given to a byte field as a text (bytes of the 8-bit code page) or as a value (an array of
+// bytes): a fixed block (ftBytes) of 4 would keep the first 4 of 5 or 6, and a text's character the
+// code page lacks would become "?"; those are refused with a beep and the field keeps its bytes.
+// A block of varying length keeps every byte it is given, past its size too. What is taken reads
+// back as given, at the limit too.
+TEST_F(FieldTextKxTest, AByteFieldStoresBytesAsGivenOrBeeps) {
+    TMemTableKx* Blocks = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Blocks->MemTableData()->DataStruct();
+    for (const auto& [Name, Type] : {std::pair{u"Fixed", fdtBytes}, std::pair{u"Var", fdtVarBytes}}) {
+        auto* Field = Struct->CreateField<TMTVariantDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetVariantDataType(Type);
+        Field->SetSize(4);
+    }
+    Blocks->Open();
+    Blocks->Append();
+    Blocks->Post();
+    const auto BytesOf = [](std::string_view Text) { return TBytes(Text.begin(), Text.end()); };
+    const struct {
+        const char16_t* Field;
+        std::string_view Given; // the bytes, in the 8-bit code page
+        bool AsValue;           // an array of bytes, else their text
+        bool Held;
+        const char16_t* Text = nullptr; // a text given instead of the bytes'
+    } Cases[] = {
+        {u"Fixed", "abc", false, true},    {u"Fixed", "abcd", false, true},
+        {u"Fixed", "abcde", false, false}, {u"Fixed", "\xC0\xE1\xE2\xE3\xE4\xE5", false, false},
+        {u"Fixed", "abc", true, true},     {u"Fixed", "a\0c\xFF"sv, true, true},
+        {u"Fixed", "abcdef", true, false}, {u"Fixed", "a\0cd\xFF"sv, true, false},
+        {u"Var", "ab", false, true},       {u"Var", "\xC0\xE1\xE2\xE3", false, true},
+        {u"Var", "abcdef", false, true},   {u"Var", "\xFF\0cd"sv, true, true},
+        {u"Var", "abcde", true, true},     {u"Var", "a?b", false, false, u"a\u4E2Db"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Field) + (C.AsValue ? " value of " : " text of ") + std::to_string(C.Given.size()));
+        const AnsiString Given(C.Given);
+        TField* Field = Blocks->FieldByName(C.Field);
+        Blocks->Edit();
+        Field->SetAsBytes(BytesOf("old"));
+        const Variant Value = C.AsValue ? VarArrayFromBytes(BytesOf(Given))
+                                        : Variant(C.Text != nullptr ? String(C.Text) : AnsiToString(Given));
+        EXPECT_EQ(FieldHoldsValueKx(Field, Value), C.Held);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] {
+            if (C.AsValue) {
+                WriteFieldValueKx(Field, Value);
+            } else {
+                WriteFieldTextKx(Field, Value.AsString());
+            }
+        });
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Held ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Held ? 0 : 1);
+        Blocks->Post();
+        EXPECT_EQ(Field->AsBytes(), BytesOf(C.Held ? C.Given : "old"sv));
+    }
+    Blocks->Free();
 }
 
 // Regression: the platform's own data-aware edit, memo and check box wrote with the field's
