@@ -1,6 +1,7 @@
 // NumberTextKx.cpp: see the header.
 #include "editors/NumberTextKx.h"
 
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
@@ -548,17 +549,16 @@ bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double St
 }
 
 TNumberKindKx NumberKindOf(const TField* Field) {
-    if (dynamic_cast<const TLargeintField*>(Field) != nullptr ||
-        dynamic_cast<const TLongWordField*>(Field) != nullptr) {
+    if (FieldAs<TLargeintField>(Field) != nullptr || FieldAs<TLongWordField>(Field) != nullptr) {
         return TNumberKindKx::Largeint;
     }
-    if (dynamic_cast<const TIntegerField*>(Field) != nullptr) {
+    if (FieldAs<TIntegerField>(Field) != nullptr) {
         return TNumberKindKx::Integer;
     }
-    if (dynamic_cast<const TBCDField*>(Field) != nullptr || dynamic_cast<const TCurrencyField*>(Field) != nullptr) {
+    if (FieldAs<TBCDField>(Field) != nullptr || FieldAs<TCurrencyField>(Field) != nullptr) {
         return TNumberKindKx::Currency;
     }
-    if (dynamic_cast<const TSingleField*>(Field) != nullptr) {
+    if (FieldAs<TSingleField>(Field) != nullptr) {
         return TNumberKindKx::Single;
     }
     return TNumberKindKx::Float;
