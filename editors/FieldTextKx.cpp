@@ -57,12 +57,15 @@ TFieldWriteKx Verdict(bool Stores) {
     return Verdict(Stores ? TFieldTakesKx::Stores : TFieldTakesKx::Changes);
 }
 
-TFieldWriteKx NumberVerdict(const TField* Field, const String& Text) {
-    const TNumberReadingKx Reading = ReadBoxNumberText(*Field, Text);
+TFieldWriteKx ReadingVerdict(const TNumberReadingKx& Reading) {
     TFieldWriteKx Result = Verdict(Reading.Read());
     Result.ByNumberText = Reading.Read();
     Result.NumberText = Reading.Text;
     return Result;
+}
+
+TFieldWriteKx NumberVerdict(const TField* Field, const String& Text) {
+    return ReadingVerdict(ReadBoxNumberText(*Field, Text));
 }
 
 // The text a boolean field shows for Value, as its DisplayValues give it.
@@ -181,8 +184,12 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
         return Verdict(FieldHoldsTextKx(Field, VarToStrSafe(Value)));
     }
     if (FieldAs<TNumericField>(Field) != nullptr) {
-        return IsNumberValue(Value) ? NumberVerdict(Field, ExactNumberText(Field, Value))
-                                    : Verdict(TFieldTakesKx::Refuses);
+        if (!IsNumberValue(Value)) {
+            return Verdict(TFieldTakesKx::Refuses);
+        }
+        const String Text = ExactNumberText(Field, Value);
+        // Where the value tells how its text reads, the text need not be read.
+        return FieldReadsNumberValue(*Field, Value) ? ReadingVerdict({Text}) : NumberVerdict(Field, Text);
     }
     if (dynamic_cast<const TBooleanField*>(Field) != nullptr) {
         if (VarType(Value) == varBoolean) {

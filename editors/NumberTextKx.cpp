@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -562,6 +564,25 @@ TNumberKindKx NumberKindOf(const TField* Field) {
         return TNumberKindKx::Single;
     }
     return TNumberKindKx::Float;
+}
+
+bool FieldReadsNumberValue(const TField& Field, const Variant& Value) {
+    const TVarType Type = VarType(Value);
+    if (VarTypeIsInteger(Type)) {
+        switch (NumberKindOf(&Field)) {
+        case TNumberKindKx::Largeint:
+            return true;
+        case TNumberKindKx::Integer: {
+            const Int64 Number = Value.AsInt64();
+            return Number >= std::numeric_limits<std::int32_t>::min() &&
+                   Number <= std::numeric_limits<std::int32_t>::max();
+        }
+        default:
+            return false;
+        }
+    }
+    return (Type == varDouble || Type == varSingle) && std::isfinite(Value.AsDouble()) &&
+           FieldAs<TFloatField>(&Field) != nullptr && NumberKindOf(&Field) == TNumberKindKx::Float;
 }
 
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {

@@ -175,6 +175,11 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
             return;
         }
         const bool Numeric = FieldAs<TNumericField>(Field) != nullptr && !Value.IsArray();
+        if (Numeric && TypedNumber && FieldReadsNumberValue(*Field, Value)) {
+            // The number its text would read as: the cell writes it as that text.
+            Column->SetValueAsVariant(Value);
+            return;
+        }
         if (Numeric && (VarIsStr(Value) || TypedNumber)) {
             // A text value reads as the number it means, as a pasted text does.
             const String Text = NumberTextToStore(TypedNumberText(Value, *Field), *Field);
