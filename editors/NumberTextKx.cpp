@@ -52,14 +52,19 @@ bool IsCurrencySign(Char C) {
 // The length of a currency string standing at [Start, End) from its start (AtEnd false) or its end:
 // the locale's, a ruble unit or a currency sign; 0 for none.
 size_t CurrencyLength(const String& Text, size_t Start, size_t End, bool AtEnd, const TFormatSettings& Settings) {
+    if (End <= Start) {
+        return 0;
+    }
+    const Char Edge = Text[AtEnd ? End - 1 : Start];
     static const String Units[] = {u"руб.", u"руб", u"р."};
     for (const String* S : {&Settings.CurrencyString, &Units[0], &Units[1], &Units[2]}) {
-        if (!S->empty() && End - Start >= S->size() &&
+        // Most texts end in a digit: the edge character settles it before a comparison.
+        if (!S->empty() && End - Start >= S->size() && (AtEnd ? S->back() : S->front()) == Edge &&
             Text.compare(AtEnd ? End - S->size() : Start, S->size(), *S) == 0) {
             return S->size();
         }
     }
-    return End > Start && IsCurrencySign(Text[AtEnd ? End - 1 : Start]) ? 1 : 0;
+    return IsCurrencySign(Edge) ? 1 : 0;
 }
 
 // Narrows [Start, End) past blanks at both ends and, while none was met, one currency string.
