@@ -8,6 +8,7 @@
 // sides; each side checks its rows once a round, outside the timing. At the end the program prints
 // each side's median CPU time, lowest and highest, and the median ratio of the round's grid run to
 // the round's SQLite run.
+#include "bench/gridservices/ExchangeWindow.h"
 #include "bench/gridservices/ImportReference.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
@@ -71,49 +72,26 @@ std::map<std::string, std::vector<double>>& Timings() {
     return Result;
 }
 
-// A table of the five number fields shown by a grid on a form that may append.
-struct TNumberWindowKx {
-    TMemTableKx* Table = nullptr;
-    TDataSource* Source = nullptr;
-    TForm* Form = nullptr;
-    TDBGridKx* Grid = nullptr;
+// The five number fields.
+void MakeNumberFields(TMTDataStructKx& Struct) {
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Id", fdtIntegerKx},
+                                                                           {u"Total", fdtLargeintKx},
+                                                                           {u"Price", fdtFloatKx},
+                                                                           {u"Ratio", fdtFloatKx},
+                                                                           {u"Amount", fdtCurrencyKx}};
+    for (const auto& [Name, Type] : Fields) {
+        auto* Field = Struct.CreateField<TMTNumericDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetNumericDataType(Type);
+    }
+}
 
-    TNumberWindowKx() {
-        Table = New<TMemTableKx>(nullptr);
-        Table->SetOptions({mtoPersistentStructKx});
-        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        const std::pair<const char16_t*, TNumericDataFieldTypesKx> Fields[] = {{u"Id", fdtIntegerKx},
-                                                                               {u"Total", fdtLargeintKx},
-                                                                               {u"Price", fdtFloatKx},
-                                                                               {u"Ratio", fdtFloatKx},
-                                                                               {u"Amount", fdtCurrencyKx}};
-        for (const auto& [Name, Type] : Fields) {
-            auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
-            Field->SetFieldName(Name);
-            Field->SetNumericDataType(Type);
-        }
-        Table->Open();
-        Source = New<TDataSource>(nullptr);
-        Source->SetDataSet(Table);
-        Form = New<TForm>(nullptr);
-        Form->SetBounds(0, 0, 640, 480);
-        Grid = New<TDBGridKx>(Form);
-        Grid->SetParent(Form);
-        Grid->SetAlign(alClient);
+// A table of the five number fields shown by a grid on a form that may append.
+struct TNumberWindowKx : TExchangeWindowKx {
+    TNumberWindowKx() : TExchangeWindowKx(MakeNumberFields) {
         Grid->SetAllowedOperations({alopInsertKx, alopUpdateKx, alopDeleteKx, alopAppendKx});
-        for (const auto& [Name, Type] : Fields) {
-            Grid->Columns()->Add()->SetFieldName(Name);
-        }
-        Grid->SetDataSourceProp(Source);
-        Form->Show();
+        Show();
     }
-    ~TNumberWindowKx() {
-        Form->Free();
-        Source->Free();
-        Table->Free();
-    }
-    TNumberWindowKx(const TNumberWindowKx&) = delete;
-    TNumberWindowKx& operator=(const TNumberWindowKx&) = delete;
 
     void Fill() {
         Table->DisableControls();
