@@ -14,6 +14,7 @@
 #include "platform/classes/TypInfo.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
@@ -702,7 +703,7 @@ TAxisBarKxType TAxisBarKx::GetBarType() {
         return ctDataList;
     }
     TField* F = Field();
-    auto* Blob = dynamic_cast<TBlobField*>(F);
+    auto* Blob = FieldAs<TBlobField>(F);
     if (Blob != nullptr && Blob->IsBlob() && Blob->BlobType() == ftGraphic && Grid() != nullptr &&
         Grid()->DrawGraphicData()) {
         return ctGraphicData;

@@ -14,6 +14,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -109,11 +110,11 @@ String TAxisBarKx::FormatFieldText(TField* Field, const String& Format) {
     if (Field->IsNull()) {
         return String();
     }
-    if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+    if (FieldAs<TNumericField>(Field) != nullptr) {
         return FormatFloat(Format, Field->AsFloat());
     }
     String Result;
-    if (dynamic_cast<TDateTimeField*>(Field) != nullptr || dynamic_cast<TSQLTimeStampField*>(Field) != nullptr) {
+    if (FieldAs<TDateTimeField>(Field) != nullptr || FieldAs<TSQLTimeStampField>(Field) != nullptr) {
         DateTimeToString(Result, Format, Field->AsDateTime());
         return Result;
     }

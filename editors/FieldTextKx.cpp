@@ -6,6 +6,7 @@
 #include "editors/FieldDataLinkKx.h"
 #include "editors/NumberTextKx.h"
 #include "platform/db/DBConsts.h"
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
@@ -32,7 +33,7 @@ bool IsAnsiTextField(const TField* Field) {
 }
 
 bool IsTextMemoField(const TField* Field) {
-    return dynamic_cast<const TMemoField*>(Field) != nullptr || dynamic_cast<const TWideMemoField*>(Field) != nullptr;
+    return FieldAs<TMemoField>(Field) != nullptr || FieldAs<TWideMemoField>(Field) != nullptr;
 }
 
 // What a field makes of a value: it stores it as given, stores another value, or refuses it with an
@@ -56,12 +57,15 @@ TFieldWriteKx Verdict(bool Stores) {
     return Verdict(Stores ? TFieldTakesKx::Stores : TFieldTakesKx::Changes);
 }
 
-TFieldWriteKx NumberVerdict(const TField* Field, const String& Text) {
-    const TNumberReadingKx Reading = ReadBoxNumberText(*Field, Text);
+TFieldWriteKx ReadingVerdict(const TNumberReadingKx& Reading) {
     TFieldWriteKx Result = Verdict(Reading.Read());
     Result.ByNumberText = Reading.Read();
     Result.NumberText = Reading.Text;
     return Result;
+}
+
+TFieldWriteKx NumberVerdict(const TField* Field, const String& Text) {
+    return ReadingVerdict(ReadBoxNumberText(*Field, Text));
 }
 
 // The text a boolean field shows for Value, as its DisplayValues give it.
@@ -110,7 +114,7 @@ TFieldWriteKx TextVerdict(const TField* Field, const String& Text, bool ThroughO
     if (ThroughOnSetText && Field->OnSetText) {
         return Verdict(TFieldTakesKx::Stores);
     }
-    if (dynamic_cast<const TNumericField*>(Field) != nullptr) {
+    if (FieldAs<TNumericField>(Field) != nullptr) {
         return NumberVerdict(Field, Text);
     }
     if (const auto* Boolean = dynamic_cast<const TBooleanField*>(Field)) {
@@ -160,7 +164,7 @@ String ExactNumberText(const TField* Field, const Variant& Value) {
     if (!std::isfinite(Number)) {
         return FloatToExactStr(Number, false, FormatSettings());
     }
-    const bool Single = dynamic_cast<const TSingleField*>(Field) != nullptr &&
+    const bool Single = FieldAs<TSingleField>(Field) != nullptr &&
                         std::fabs(Number) <= std::numeric_limits<float>::max() &&
                         static_cast<double>(static_cast<float>(Number)) == Number;
     // No exponent: a whole number past 1E15 reads as one in a whole-number field.
@@ -179,9 +183,13 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
     if (IsStringFieldKx(Field) || IsTextMemoField(Field)) {
         return Verdict(FieldHoldsTextKx(Field, VarToStrSafe(Value)));
     }
-    if (dynamic_cast<const TNumericField*>(Field) != nullptr) {
-        return IsNumberValue(Value) ? NumberVerdict(Field, ExactNumberText(Field, Value))
-                                    : Verdict(TFieldTakesKx::Refuses);
+    if (FieldAs<TNumericField>(Field) != nullptr) {
+        if (!IsNumberValue(Value)) {
+            return Verdict(TFieldTakesKx::Refuses);
+        }
+        const String Text = ExactNumberText(Field, Value);
+        // Where the value tells how its text reads, the text need not be read.
+        return FieldReadsNumberValue(*Field, Value) ? ReadingVerdict({Text}) : NumberVerdict(Field, Text);
     }
     if (dynamic_cast<const TBooleanField*>(Field) != nullptr) {
         if (VarType(Value) == varBoolean) {

@@ -1,6 +1,7 @@
 // NumberTextKx.cpp: see the header.
 #include "editors/NumberTextKx.h"
 
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -49,14 +52,19 @@ bool IsCurrencySign(Char C) {
 // The length of a currency string standing at [Start, End) from its start (AtEnd false) or its end:
 // the locale's, a ruble unit or a currency sign; 0 for none.
 size_t CurrencyLength(const String& Text, size_t Start, size_t End, bool AtEnd, const TFormatSettings& Settings) {
+    if (End <= Start) {
+        return 0;
+    }
+    const Char Edge = Text[AtEnd ? End - 1 : Start];
     static const String Units[] = {u"руб.", u"руб", u"р."};
     for (const String* S : {&Settings.CurrencyString, &Units[0], &Units[1], &Units[2]}) {
-        if (!S->empty() && End - Start >= S->size() &&
+        // Most texts end in a digit: the edge character settles it before a comparison.
+        if (!S->empty() && End - Start >= S->size() && (AtEnd ? S->back() : S->front()) == Edge &&
             Text.compare(AtEnd ? End - S->size() : Start, S->size(), *S) == 0) {
             return S->size();
         }
     }
-    return End > Start && IsCurrencySign(Text[AtEnd ? End - 1 : Start]) ? 1 : 0;
+    return IsCurrencySign(Edge) ? 1 : 0;
 }
 
 // Narrows [Start, End) past blanks at both ends and, while none was met, one currency string.
@@ -548,20 +556,38 @@ bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double St
 }
 
 TNumberKindKx NumberKindOf(const TField* Field) {
-    if (dynamic_cast<const TLargeintField*>(Field) != nullptr ||
-        dynamic_cast<const TLongWordField*>(Field) != nullptr) {
+    if (FieldAs<TLargeintField>(Field) != nullptr || FieldAs<TLongWordField>(Field) != nullptr) {
         return TNumberKindKx::Largeint;
     }
-    if (dynamic_cast<const TIntegerField*>(Field) != nullptr) {
+    if (FieldAs<TIntegerField>(Field) != nullptr) {
         return TNumberKindKx::Integer;
     }
-    if (dynamic_cast<const TBCDField*>(Field) != nullptr || dynamic_cast<const TCurrencyField*>(Field) != nullptr) {
+    if (FieldAs<TBCDField>(Field) != nullptr || FieldAs<TCurrencyField>(Field) != nullptr) {
         return TNumberKindKx::Currency;
     }
-    if (dynamic_cast<const TSingleField*>(Field) != nullptr) {
+    if (FieldAs<TSingleField>(Field) != nullptr) {
         return TNumberKindKx::Single;
     }
     return TNumberKindKx::Float;
+}
+
+bool FieldReadsNumberValue(const TField& Field, const Variant& Value) {
+    const TVarType Type = VarType(Value);
+    if (VarTypeIsInteger(Type)) {
+        switch (NumberKindOf(&Field)) {
+        case TNumberKindKx::Largeint:
+            return true;
+        case TNumberKindKx::Integer: {
+            const Int64 Number = Value.AsInt64();
+            return Number >= std::numeric_limits<std::int32_t>::min() &&
+                   Number <= std::numeric_limits<std::int32_t>::max();
+        }
+        default:
+            return false;
+        }
+    }
+    return (Type == varDouble || Type == varSingle) && std::isfinite(Value.AsDouble()) &&
+           FieldAs<TFloatField>(&Field) != nullptr && NumberKindOf(&Field) == TNumberKindKx::Float;
 }
 
 String TextToNumberText(const String& Text, const TFormatSettings& Settings, Char AltDecimalSeparator) {

@@ -71,6 +71,12 @@ bool DoubleHoldsNumberText(const String& Text, TNumberKindKx Kind, const TFormat
 // field's infinities and NaN, which it shows and exports, are taken; other fields refuse them.
 TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, const TFormatSettings& Settings,
                                      Char AltDecimalSeparator);
+// Whether ReadFieldNumberText reads the exact text of the number Value (every digit of a whole
+// number, the shortest digits of a double) for Field as that number, where the value's type and the
+// field's class alone tell: a whole number within an Integer or Largeint field's range, a finite
+// double in a field that keeps doubles, whose shortest digits read back as the same double. False
+// where only the reading of the text can tell.
+bool FieldReadsNumberValue(const TField& Field, const Variant& Value);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
 // decimals; Single for a single-precision field; Float for a field of no number kind.
 TNumberKindKx NumberKindOf(const TField* Field);

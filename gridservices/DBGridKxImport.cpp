@@ -15,6 +15,7 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -402,7 +403,7 @@ const String& TDBGridKxImport::TextFittingField(const TField* Field, const Strin
         FCutText = AnsiToString(StringToAnsi(Text));
         Kept = &FCutText;
     }
-    const int Size = dynamic_cast<const TStringField*>(Field) != nullptr ? Field->Size() : 0;
+    const int Size = FieldAs<TStringField>(Field) != nullptr ? Field->Size() : 0;
     if (Size <= 0 || Kept->size() <= static_cast<std::size_t>(Size)) {
         return *Kept;
     }
@@ -679,7 +680,7 @@ void TDBGridKxImportTextBase::PlanColumns() {
         if (Plain) {
             TColumnPlan& Plan = FPlans[K];
             Plan.Field = Field;
-            Plan.Filter = dynamic_cast<TStringField*>(Field) == nullptr;
+            Plan.Filter = FieldAs<TStringField>(Field) == nullptr;
             for (std::size_t C = 0; Plan.Filter && C < Plan.Accepts.size(); ++C) {
                 Plan.Accepts[C] = Field->IsValidChar(static_cast<Char>(C));
             }
@@ -708,7 +709,7 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         if (!DataSetEditing(*DS)) {
             return;
         }
-        if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+        if (FieldAs<TNumericField>(Field) != nullptr) {
             Field->SetText(NumberTextToStore(FLastString, *Field));
             return;
         }
@@ -769,11 +770,11 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
         return;
     }
     // A string field takes every character: its text is no number to drop blanks or groups from.
-    if (dynamic_cast<TStringField*>(Field) != nullptr) {
+    if (FieldAs<TStringField>(Field) != nullptr) {
         Column->SetValueAsText(Text);
         return;
     }
-    if (dynamic_cast<TNumericField*>(Field) != nullptr) {
+    if (FieldAs<TNumericField>(Field) != nullptr) {
         Column->SetValueAsText(NumberTextToStore(Text, *Field));
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
@@ -162,7 +163,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
     // A value longer than a string field is asked about; several keys stored together are no text.
     Variant Stored = Value;
-    if (dynamic_cast<TStringField*>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
+    if (FieldAs<TStringField>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
         const String Given = TypedNumber ? TypedNumberText(Value, *Field) : VarToStr(Value);
         if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber) {
             Stored = Variant(Fitting);
@@ -173,7 +174,12 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
         if (DS->State() != dsEdit && DS->State() != dsInsert) {
             return;
         }
-        const bool Numeric = dynamic_cast<TNumericField*>(Field) != nullptr && !Value.IsArray();
+        const bool Numeric = FieldAs<TNumericField>(Field) != nullptr && !Value.IsArray();
+        if (Numeric && TypedNumber && FieldReadsNumberValue(*Field, Value)) {
+            // The number its text would read as: the cell writes it as that text.
+            Column->SetValueAsVariant(Value);
+            return;
+        }
         if (Numeric && (VarIsStr(Value) || TypedNumber)) {
             // A text value reads as the number it means, as a pasted text does.
             const String Text = NumberTextToStore(TypedNumberText(Value, *Field), *Field);
@@ -181,7 +187,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
             return;
         }
         const bool DateTime =
-            dynamic_cast<TDateTimeField*>(Field) != nullptr || dynamic_cast<TSQLTimeStampField*>(Field) != nullptr;
+            FieldAs<TDateTimeField>(Field) != nullptr || FieldAs<TSQLTimeStampField>(Field) != nullptr;
         if (DateTime && TypedNumber) {
             // A number is a count of days: one past the calendar, or with a part the field drops,
             // would be stored as another date or none.

@@ -7,6 +7,7 @@
 // the program prints each size's CPU times and the ratio of the grid's to SQLite's, with the
 // spread over the rounds.
 #include "bench/gridservices/ExchangeWindow.h"
+#include "bench/gridservices/ImportReference.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
 #include "dbgrid/DBGridKxUnit.h"
@@ -44,12 +45,6 @@ namespace {
 
 constexpr int Sizes[] = {10'000, 100'000, 1'000'000};
 constexpr int Rounds = 3;
-
-double ProcessCpuSeconds() {
-    timespec T{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
-}
 
 // CPU seconds of every timed run, by side and row count.
 std::map<std::string, std::map<int, std::vector<double>>>& Timings() {
@@ -131,43 +126,6 @@ void BM_GridTextImport(benchmark::State& State, int Rows) {
 
 // ---- SQLite: the same file through one prepared INSERT in one transaction
 
-void SqliteImportFile(sqlite3* Db, const std::string& Path) {
-    FILE* F = std::fopen(Path.c_str(), "rb");
-    sqlite3_stmt* Insert = nullptr;
-    sqlite3_prepare_v2(Db, "INSERT INTO t VALUES(?,?,?,?,?)", -1, &Insert, nullptr);
-    sqlite3_exec(Db, "BEGIN", nullptr, nullptr, nullptr);
-    char* Line = nullptr;
-    std::size_t Capacity = 0;
-    ssize_t Length = 0;
-    while ((Length = ::getline(&Line, &Capacity, F)) > 0) {
-        while (Length > 0 && (Line[Length - 1] == '\n' || Line[Length - 1] == '\r')) {
-            --Length;
-        }
-        char* Field = Line;
-        char* End = Line + Length;
-        for (int C = 1; C <= 5; ++C) {
-            char* Tab = static_cast<char*>(std::memchr(Field, '\t', static_cast<std::size_t>(End - Field)));
-            char* FieldEnd = Tab != nullptr ? Tab : End;
-            sqlite3_bind_text(Insert, C, Field, static_cast<int>(FieldEnd - Field), SQLITE_STATIC);
-            Field = Tab != nullptr ? Tab + 1 : End;
-        }
-        sqlite3_step(Insert);
-        sqlite3_reset(Insert);
-    }
-    std::free(Line);
-    sqlite3_exec(Db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(Insert);
-    std::fclose(F);
-}
-
-int SqliteRowCount(sqlite3* Db) {
-    sqlite3_stmt* Count = nullptr;
-    sqlite3_prepare_v2(Db, "SELECT COUNT(*) FROM t", -1, &Count, nullptr);
-    const int Result = sqlite3_step(Count) == SQLITE_ROW ? sqlite3_column_int(Count, 0) : -1;
-    sqlite3_finalize(Count);
-    return Result;
-}
-
 void BM_SqliteTextImport(benchmark::State& State, int Rows) {
     const std::string& Path = ImportFile(Rows);
     int Imported = 0;
@@ -179,7 +137,7 @@ void BM_SqliteTextImport(benchmark::State& State, int Rows) {
                      nullptr);
         State.ResumeTiming();
         const double Start = ProcessCpuSeconds();
-        SqliteImportFile(Db, Path);
+        SqliteImportFile(Db, Path, 5);
         Timings()["sqlite"][Rows].push_back(ProcessCpuSeconds() - Start);
         State.PauseTiming();
         Imported = SqliteRowCount(Db);
@@ -190,11 +148,6 @@ void BM_SqliteTextImport(benchmark::State& State, int Rows) {
         State.SkipWithError(("imported " + std::to_string(Imported) + " rows").c_str());
     }
     State.counters["rows/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
-}
-
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
 // Per size: the median CPU time of each side, their ratio, and the ratio's lowest and highest over

@@ -4,19 +4,34 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/FieldTextKx.h"
+#include "editors/NumberTextKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/FloatUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdEdit.h"
 #include "platform/ui/WinApi.h"
+#include "tests/support/PropertySeeds.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace kx::test {
 namespace {
+
+using namespace std::string_view_literals;
 
 class FieldTextKxTest : public EditorsFixture {
 protected:
@@ -213,6 +228,185 @@ TEST_F(FieldTextKxTest, EveryFieldClassOfTheRegistryStoresAValueAsGivenOrBeeps) 
         Registry->Cancel();
     }
     Registry->Free();
+}
+
+// Random numbers of every kind a value carries: whole numbers of each integer type over their
+// ranges and at the limits of 32 and 64 bits, doubles of any bit pattern (subnormal, huge), of two
+// decimals, whole ones near 2^53, powers of ten, signed zeros, and singles.
+std::vector<Variant> RandomNumberValues(std::mt19937_64& Random, int Count) {
+    std::vector<Variant> Values = {
+        Variant(0),
+        Variant(-2147483647 - 1),
+        Variant(2147483647),
+        Variant(static_cast<long long>(2147483648LL)),
+        Variant(static_cast<long long>(-2147483649LL)),
+        Variant(std::numeric_limits<long long>::max()),
+        Variant(std::numeric_limits<long long>::min()),
+        Variant(0.0),
+        Variant(-0.0),
+        Variant(std::numeric_limits<double>::max()),
+        Variant(-std::numeric_limits<double>::max()),
+        Variant(std::numeric_limits<double>::min()),
+        Variant(std::numeric_limits<double>::denorm_min()),
+        Variant(9007199254740993.0),
+        Variant(std::numeric_limits<double>::infinity()),
+        Variant(std::numeric_limits<double>::quiet_NaN()),
+    };
+    std::uniform_int_distribution<int> Kind(0, 8);
+    while (static_cast<int>(Values.size()) < Count) {
+        const std::uint64_t Bits = Random();
+        switch (Kind(Random)) {
+        case 0:
+            Values.emplace_back(static_cast<long long>(Bits));
+            break;
+        case 1:
+            Values.emplace_back(static_cast<int>(static_cast<std::uint32_t>(Bits)));
+            break;
+        case 2:
+            Values.push_back(VarAsType(Variant(static_cast<int>(Bits % 65536) - 32768), varSmallint));
+            break;
+        case 3: {
+            double Number = 0;
+            std::memcpy(&Number, &Bits, sizeof Number);
+            Values.emplace_back(std::isfinite(Number) ? Number : 1.5);
+            break;
+        }
+        case 4:
+            Values.emplace_back(static_cast<double>(static_cast<long long>(Bits % 2000000001) - 1000000000) / 100);
+            break;
+        case 5:
+            Values.emplace_back(9007199254740992.0 + static_cast<double>(Bits % 64) - 32);
+            break;
+        case 6:
+            Values.emplace_back(std::pow(10.0, static_cast<double>(Bits % 617) - 308));
+            break;
+        case 7: {
+            float Single = 0;
+            const auto Half = static_cast<std::uint32_t>(Bits);
+            std::memcpy(&Single, &Half, sizeof Single);
+            Values.push_back(VarAsType(Variant(static_cast<double>(std::isfinite(Single) ? Single : 0.5f)), varSingle));
+            break;
+        }
+        default:
+            Values.emplace_back(static_cast<double>(Bits % 1000000) / 1000 - 500);
+            break;
+        }
+    }
+    return Values;
+}
+
+// The routine takes a whole number or a double without reading its exact text where the value and
+// the field's class tell how that text reads. Over random values of every kind on every field
+// class of the registry, a value is taken exactly when its exact text is (the number's own text, as
+// the one reading reads it), and is stored as that text stores it.
+TEST_F(FieldTextKxTest, ANumberValueIsJudgedAsItsExactTextIs) {
+    std::mt19937_64 Random(PropertySeed(132));
+    const std::vector<Variant> Values = RandomNumberValues(Random, 1500);
+    TMemTableKx* Registry = MakeRegistryTable();
+    int Shortcuts = 0;
+    // Every digit a stored value holds.
+    const auto ExactOf = [](const Variant& Stored) {
+        return VarIsType(Stored, {varSingle, varDouble}) ? FloatToExactStr(Stored.AsDouble(), false, FormatSettings())
+                                                         : VarToStrSafe(Stored);
+    };
+    for (int I = 0; I < Registry->FieldCount(); ++I) {
+        TField* Field = Registry->Fields().Fields(I);
+        if (dynamic_cast<TNumericField*>(Field) == nullptr) {
+            continue;
+        }
+        for (std::size_t V = 0; V < Values.size(); ++V) {
+            const Variant& Value = Values[V];
+            const double Number = Value.AsDouble();
+            const bool Single = dynamic_cast<TSingleField*>(Field) != nullptr && std::isfinite(Number) &&
+                                std::fabs(Number) <= std::numeric_limits<float>::max() &&
+                                static_cast<double>(static_cast<float>(Number)) == Number;
+            const String Text = VarTypeIsInteger(VarType(Value)) ? IntToStr(Value.AsInt64())
+                                : std::isfinite(Number) ? FloatToExactFixedStr(Number, Single, 0, FormatSettings())
+                                                        : FloatToExactStr(Number, false, FormatSettings());
+            SCOPED_TRACE(Utf16ToUtf8(Field->ClassName() + u" " + Text + u" of type " + IntToStr(VarType(Value))));
+            ASSERT_EQ(FieldHoldsValueKx(Field, Value), FieldHoldsValueKx(Field, Variant(Text)));
+            if (!FieldReadsNumberValue(*Field, Value)) {
+                continue;
+            }
+            ++Shortcuts;
+            const TNumberReadingKx Reading =
+                ReadFieldNumberText(*Field, Text, FormatSettings(), FormatSettings().DecimalSeparator);
+            EXPECT_TRUE(Reading.Read());
+            EXPECT_EQ(Utf16ToUtf8(Reading.Text), Utf16ToUtf8(Text));
+            // The writes are compared on a sample: each is cancelled.
+            if (V % 8 != 0) {
+                continue;
+            }
+            Registry->Edit();
+            const String ByText = MessageOf([&] { WriteFieldTextKx(Field, Text); });
+            const Variant StoredByText = Field->AsVariant();
+            const String ByValue = MessageOf([&] { WriteFieldValueKx(Field, Value); });
+            EXPECT_EQ(Utf16ToUtf8(ByValue), Utf16ToUtf8(ByText));
+            EXPECT_EQ(VarType(Field->AsVariant()), VarType(StoredByText));
+            EXPECT_EQ(Utf16ToUtf8(ExactOf(Field->AsVariant())), Utf16ToUtf8(ExactOf(StoredByText)));
+            Registry->Cancel();
+        }
+    }
+    EXPECT_GT(Shortcuts, 1000) << "values taken without reading their text";
+    Registry->Free();
+}
+
+// Bytes given to a byte field as a text (bytes of the 8-bit code page) or as a value (an array of
+// bytes): a fixed block (ftBytes) of 4 would keep the first 4 of 5 or 6, and a text's character the
+// code page lacks would become "?"; those are refused with a beep and the field keeps its bytes.
+// A block of varying length keeps every byte it is given, past its size too. What is taken reads
+// back as given, at the limit too.
+TEST_F(FieldTextKxTest, AByteFieldStoresBytesAsGivenOrBeeps) {
+    TMemTableKx* Blocks = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Blocks->MemTableData()->DataStruct();
+    for (const auto& [Name, Type] : {std::pair{u"Fixed", fdtBytes}, std::pair{u"Var", fdtVarBytes}}) {
+        auto* Field = Struct->CreateField<TMTVariantDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetVariantDataType(Type);
+        Field->SetSize(4);
+    }
+    Blocks->Open();
+    Blocks->Append();
+    Blocks->Post();
+    const auto BytesOf = [](std::string_view Text) { return TBytes(Text.begin(), Text.end()); };
+    const struct {
+        const char16_t* Field;
+        std::string_view Given; // the bytes, in the 8-bit code page
+        bool AsValue;           // an array of bytes, else their text
+        bool Held;
+        const char16_t* Text = nullptr; // a text given instead of the bytes'
+    } Cases[] = {
+        {u"Fixed", "abc", false, true},    {u"Fixed", "abcd", false, true},
+        {u"Fixed", "abcde", false, false}, {u"Fixed", "\xC0\xE1\xE2\xE3\xE4\xE5", false, false},
+        {u"Fixed", "abc", true, true},     {u"Fixed", "a\0c\xFF"sv, true, true},
+        {u"Fixed", "abcdef", true, false}, {u"Fixed", "a\0cd\xFF"sv, true, false},
+        {u"Var", "ab", false, true},       {u"Var", "\xC0\xE1\xE2\xE3", false, true},
+        {u"Var", "abcdef", false, true},   {u"Var", "\xFF\0cd"sv, true, true},
+        {u"Var", "abcde", true, true},     {u"Var", "a?b", false, false, u"a\u4E2Db"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Field) + (C.AsValue ? " value of " : " text of ") + std::to_string(C.Given.size()));
+        const AnsiString Given(C.Given);
+        TField* Field = Blocks->FieldByName(C.Field);
+        Blocks->Edit();
+        Field->SetAsBytes(BytesOf("old"));
+        const Variant Value = C.AsValue ? VarArrayFromBytes(BytesOf(Given))
+                                        : Variant(C.Text != nullptr ? String(C.Text) : AnsiToString(Given));
+        EXPECT_EQ(FieldHoldsValueKx(Field, Value), C.Held);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] {
+            if (C.AsValue) {
+                WriteFieldValueKx(Field, Value);
+            } else {
+                WriteFieldTextKx(Field, Value.AsString());
+            }
+        });
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Held ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Held ? 0 : 1);
+        Blocks->Post();
+        EXPECT_EQ(Field->AsBytes(), BytesOf(C.Held ? C.Given : "old"sv));
+    }
+    Blocks->Free();
 }
 
 // Regression: the platform's own data-aware edit, memo and check box wrote with the field's

@@ -329,40 +329,48 @@ protected:
     }
 
     // Pastes the clipboard on Column, every question answered Yes; true when a question or a beep came.
+    // A string column's question is about a text it would cut or change, which Yes would store so:
+    // there No keeps the cell, and ends the paste silently.
     bool PasteOn(int Column) {
         Kinds->First();
         KindGrid->SetSelectedIndex(Column);
-        AnswerBoxes({'Y', 'Y', 'Y'});
+        const TFieldType Type = FieldKindCases()[static_cast<size_t>(Column)].Type;
+        const Word Answer = Type == ftString || Type == ftWideString ? 'N' : 'Y';
+        AnswerBoxes({Answer, Answer, Answer});
         const int Beeps = HeadlessBackend().BeepCount();
-        PasteClipboardToGrid(KindGrid, false);
+        try {
+            PasteClipboardToGrid(KindGrid, false);
+        } catch (const EAbort&) {
+            EXPECT_EQ(Answer, Word{'N'}) << "ended silently, though not told to";
+        }
         if (Kinds->State() != dsBrowse) {
             Kinds->Post();
         }
         return !BoxTexts.empty() || HeadlessBackend().BeepCount() != Beeps;
     }
 
-    // Pastes the copy of From's value (Text, exactly Given) on To and holds the outcome against the
-    // oracle; From holds the value again after.
-    void CopyOnto(int From, int To, const std::string& Text, const std::string& Given, double GivenDouble,
-                  bool GivenBinary) {
+    // Pastes the copy of From's value (Text, Given) on To and holds the outcome against the oracle;
+    // From holds the value again after.
+    void CopyOnto(int From, int To, const std::string& Text, const TCopiedValue& Given) {
         SetBefore(To);
         const std::string Before = ExactFieldValue(*Field(To));
         const bool Asked = PasteOn(To);
         const std::string Held = ExactFieldValue(*Field(To));
         if (To == From) {
             EXPECT_FALSE(Asked) << "pasted back on its own column";
-            EXPECT_EQ(Held, Given);
-            if (GivenBinary) {
+            EXPECT_EQ(Held, Given.Exact);
+            if (Given.Binary) {
                 const double Back = Field(To)->AsFloat();
-                EXPECT_EQ(std::memcmp(&Back, &GivenDouble, sizeof Back), 0) << "bit for bit";
+                EXPECT_EQ(std::memcmp(&Back, &Given.Double, sizeof Back), 0) << "bit for bit";
             }
             Kinds->Edit();
             SetFieldKindValue(*Field(From), Text);
             Kinds->Post();
         } else if (Asked) {
             EXPECT_EQ(Held, Before) << "asked, and the cell changed";
+            EXPECT_FALSE(MustTakeCopiedValue(*Field(To), Given)) << "asked about a value the field keeps";
         } else {
-            EXPECT_TRUE(HoldsCopiedValue(*Field(To), Given, GivenDouble, GivenBinary)) << "holds " << Held;
+            EXPECT_TRUE(HoldsCopiedValue(*Field(To), Given, FormatSettings())) << "holds " << Held;
         }
     }
 
@@ -387,18 +395,16 @@ TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout)
             Kinds->Edit();
             SetFieldKindValue(*Field(From), Text);
             Kinds->Post();
-            const std::string Given = ExactFieldValue(*Field(From));
-            const bool GivenBinary = KeepsBinaryFloat(*Field(From));
-            const double GivenDouble = GivenBinary ? Field(From)->AsFloat() : 0;
+            const TCopiedValue Given = CopiedValueOf(*Field(From));
             KindGrid->Selection()->Clear();
             KindGrid->SetSelectedIndex(From);
             CopyGridSelectionToClipboard(KindGrid, false);
             ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
             for (int To = 0; To < Count; ++To) {
-                SCOPED_TRACE(Utf8(FieldKindCases()[static_cast<size_t>(From)].Name) + " " + Text + " (" + Given +
+                SCOPED_TRACE(Utf8(FieldKindCases()[static_cast<size_t>(From)].Name) + " " + Text + " (" + Given.Exact +
                              ") onto " + Utf8(FieldKindCases()[static_cast<size_t>(To)].Name));
                 try {
-                    CopyOnto(From, To, Text, Given, GivenDouble, GivenBinary);
+                    CopyOnto(From, To, Text, Given);
                 } catch (const Exception& E) {
                     // A value the field cannot show breaks what comes after: the record is set anew.
                     ADD_FAILURE() << "raised: " << Utf8(E.Message());

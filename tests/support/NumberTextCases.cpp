@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <type_traits>
 
@@ -114,6 +115,17 @@ void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType 
         auto* Stamp = Struct.CreateField<TMTSQLTimeStampDataFieldKx>();
         Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
         Field = Stamp;
+        break;
+    }
+    case ftBoolean:
+        Field = Struct.CreateField<TMTBooleanDataFieldKx>();
+        break;
+    case ftString:
+    case ftWideString: {
+        auto* Text = Struct.CreateField<TMTStringDataFieldKx>();
+        Text->SetStringDataType(Type == ftString ? fdtStringKx : fdtWideStringKx);
+        Text->SetSize(Precision);
+        Field = Text;
         break;
     }
     default: {
@@ -787,6 +799,13 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
         {u"Time", ftTime, 0, 0, {"0.5", "0.75"}},
         {u"DateTime", ftDateTime, 0, 0, {"45000.75", "-693593", "2958465.5"}},
         {u"TimeStamp", ftTimeStamp, 0, 0, {"45000.5", "0.25"}},
+        {u"Boolean", ftBoolean, 0, 0, {"1", "0"}},
+        {u"String", ftString, 40, 0, {"12,5", "abc", "Москва, \"центр\"", ""}},
+        {u"WideString",
+         ftWideString,
+         60,
+         0,
+         {"-7", "1 234,5", "01.02.2023", "True", "a\u4E2Db", "Санкт-Петербург, Невский проспект, дом 28, кв. 1"}},
     };
     return Cases;
 }
@@ -825,6 +844,17 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
         Field.SetAsVariant(VarFMTBcdCreate(StrToBcd(Number)));
         return;
     }
+    case ftBoolean:
+        Field.SetAsBoolean(Text == "1");
+        return;
+    case ftString:
+    case ftWideString:
+        if (Text.empty()) {
+            Field.Clear();
+        } else {
+            Field.SetAsString(Utf8ToUtf16(Text));
+        }
+        return;
     default:
         Field.SetAsDateTime(std::strtod(Text.c_str(), nullptr));
         return;
@@ -861,6 +891,11 @@ std::string ExactFieldValue(const TField& Field) {
         return ScaledDecimal(Value.AsCurrency().Scaled);
     case ftFMTBcd:
         return BcdDecimal(VarToBcd(Value));
+    case ftBoolean:
+        return Value.AsBoolean() ? "True" : "False";
+    case ftString:
+    case ftWideString:
+        return '"' + Utf16ToUtf8(Value.AsString()) + '"';
     default:
         return ShortestDecimal(static_cast<double>(Field.AsDateTime()));
     }
@@ -880,18 +915,226 @@ bool DaysOfTheField(const TField& Field) {
     return Type == ftDate ? Days == std::floor(Days) : Type != ftTime || (Days >= 0 && Days < 1);
 }
 
-bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary) {
-    if (!Field.IsNull() && !DaysOfTheField(Field)) {
-        return false;
+TCopiedValue CopiedValueOf(const TField& Field) {
+    TCopiedValue Given;
+    Given.Exact = ExactFieldValue(Field);
+    if (Field.IsNull()) {
+        return Given;
     }
-    if (ExactFieldValue(Field) == Given) {
+    switch (Field.DataType()) {
+    case ftBoolean:
+        Given.Kind = TCopiedValue::TKind::Boolean;
+        Given.Truth = Field.AsVariant().AsBoolean();
+        return Given;
+    case ftString:
+    case ftWideString:
+        Given.Kind = TCopiedValue::TKind::Text;
+        Given.Text = Field.AsVariant().AsString();
+        return Given;
+    default:
+        Given.Kind = TCopiedValue::TKind::Number;
+        Given.Binary = KeepsBinaryFloat(Field);
+        Given.Double = Given.Binary ? Field.AsFloat() : 0;
+        return Given;
+    }
+}
+
+namespace {
+
+bool IsTextField(const TField& Field) {
+    return Field.DataType() == ftString || Field.DataType() == ftWideString;
+}
+
+bool IsDaysField(const TField& Field) {
+    const TFieldType Type = Field.DataType();
+    return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp;
+}
+
+// The number column of the shared tables a field of the copy matrix reads a text as.
+TNumberColumn NumberColumnOf(const TField& Field) {
+    using K = TNumberKindKx;
+    const TFieldType Type = Field.DataType();
+    const K Kind = Type == ftInteger                     ? K::Integer
+                   : Type == ftLargeint                  ? K::Largeint
+                   : Type == ftCurrency || Type == ftBCD ? K::Currency
+                   : Type == ftSingle                    ? K::Single
+                                                         : K::Float;
+    for (const TFieldKindCase& Case : FieldKindCases()) {
+        if (Field.FieldName() == Case.Name) {
+            return {0, Case.Name, Type, Kind, Case.Precision, Case.Scale};
+        }
+    }
+    return {0, u"", Type, Kind, 0, 0};
+}
+
+// A meaning's number in the canonical form of ExactFieldValue.
+std::string CanonicalMeaning(const TNumberMeaning& Meaning) {
+    if (Meaning.What == TNumberMeaning::TWhat::Named) {
+        return Meaning.Digits == "NAN" ? "NAN" : (Meaning.Negative ? "-INF" : "INF");
+    }
+    if (Meaning.Digits.empty()) {
+        return "0";
+    }
+    return (Meaning.Negative ? "-" : "") + Meaning.Digits + "e" + std::to_string(Meaning.Exponent);
+}
+
+// Days from 30.12.1899 to the day of a plain date text dd.mm.yyyy, by the proleptic Gregorian
+// calendar; nothing for any other text.
+std::optional<long long> PlainDateDays(const String& Text) {
+    static const std::regex Date(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4})$)");
+    std::smatch M;
+    const std::string Narrow = Utf16ToUtf8(Text);
+    if (!std::regex_match(Narrow, M, Date)) {
+        return std::nullopt;
+    }
+    const long long Day = std::stoll(M[1].str());
+    const long long Month = std::stoll(M[2].str());
+    long long Year = std::stoll(M[3].str());
+    const int MonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+    if (Year < 1 || Month < 1 || Month > 12 || Day < 1 || Day > MonthDays[Month - 1] + (Month == 2 && Leap)) {
+        return std::nullopt;
+    }
+    // Days since 01.03.0000 of the day, the year counted from March.
+    Year -= Month <= 2;
+    const long long Era = Year / 400;
+    const long long YearOfEra = Year - Era * 400;
+    const long long DayOfYear = (153 * (Month + (Month > 2 ? -3 : 9)) + 2) / 5 + Day - 1;
+    const long long DayOfEra = YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+    const long long FromMarch0000 = Era * 146097 + DayOfEra;
+    // 30.12.1899 is day 693899 from 01.03.0000.
+    return FromMarch0000 - 693899;
+}
+
+// A text a Boolean field reads: the start of "True" or "False", case ignored.
+std::optional<bool> BooleanOfText(const String& Text) {
+    std::string Lower = Utf16ToUtf8(Text);
+    std::transform(Lower.begin(), Lower.end(), Lower.begin(), [](char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; });
+    if (Lower.empty()) {
+        return std::nullopt;
+    }
+    if (std::string("true").starts_with(Lower)) {
         return true;
     }
-    if (!GivenBinary || !KeepsBinaryFloat(Field) || Field.IsNull()) {
+    if (std::string("false").starts_with(Lower)) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+// A number's text in a string field, in the locale's notation, as the canonical decimal.
+std::string NumberOfText(const String& Text, const TFormatSettings& Settings) {
+    std::string Upper;
+    for (const Char C : Text) {
+        Upper += C == Settings.DecimalSeparator ? '.' : C < 0x80 ? static_cast<char>(std::toupper(C)) : '?';
+    }
+    if (Upper == "NAN" || Upper == "INF" || Upper == "-INF") {
+        return Upper;
+    }
+    if (!std::regex_match(Upper, std::regex(R"(^-?\d+(\.\d+)?(E[+-]?\d+)?$)"))) {
+        return "not a number";
+    }
+    return CanonicalDecimal(Upper);
+}
+
+bool HoldsCopiedNumber(const TField& Field, const TCopiedValue& Given, const TFormatSettings& Settings) {
+    if (Field.DataType() == ftBoolean) {
+        const bool Truth = Field.AsVariant().AsBoolean();
+        return Truth ? Given.Exact == "1e0" || Given.Exact == "-1e0" : Given.Exact == "0";
+    }
+    if (IsTextField(Field)) {
+        String Text = Field.AsVariant().AsString();
+        const std::string Held = NumberOfText(Text, Settings);
+        if (Held == Given.Exact || !Given.Binary || Held == "not a number") {
+            return Held == Given.Exact;
+        }
+        // The shortest digits of a single read as a double: the double it travelled as.
+        std::replace(Text.begin(), Text.end(), Settings.DecimalSeparator, u'.');
+        const std::string Narrow = Utf16ToUtf8(Text);
+        double Back = 0;
+        const auto Read = std::from_chars(Narrow.data(), Narrow.data() + Narrow.size(), Back);
+        return Read.ptr == Narrow.data() + Narrow.size() && std::memcmp(&Back, &Given.Double, sizeof Back) == 0;
+    }
+    if (!DaysOfTheField(Field)) {
+        return false;
+    }
+    if (ExactFieldValue(Field) == Given.Exact) {
+        return true;
+    }
+    if (!Given.Binary || !KeepsBinaryFloat(Field)) {
         return false;
     }
     const double Held = Field.AsFloat();
-    return std::memcmp(&Held, &GivenDouble, sizeof Held) == 0;
+    return std::memcmp(&Held, &Given.Double, sizeof Held) == 0;
+}
+
+// A field that is not Null holds a text given.
+bool HoldsCopiedText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
+    if (IsTextField(Field)) {
+        return Field.AsVariant().AsString() == Text;
+    }
+    if (Field.DataType() == ftBoolean) {
+        const std::optional<bool> Truth = BooleanOfText(Text);
+        return Truth.has_value() && Field.AsVariant().AsBoolean() == *Truth;
+    }
+    if (IsDaysField(Field)) {
+        const std::optional<long long> Days = PlainDateDays(Text);
+        return Days.has_value() && Field.DataType() != ftTime &&
+               ExactFieldValue(Field) == ShortestDecimal(static_cast<double>(*Days));
+    }
+    const TNumberMeaning Meaning = ReferenceMeaning(Text, NumberColumnOf(Field), Settings, Settings.DecimalSeparator);
+    return (Meaning.What == TNumberMeaning::TWhat::Number || Meaning.What == TNumberMeaning::TWhat::Named) &&
+           ExactFieldValue(Field) == CanonicalMeaning(Meaning);
+}
+
+// A Null field holds a text given when the text is blank and the field a number's.
+bool EmptiedByText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
+    if (IsTextField(Field) || IsDaysField(Field) || Field.DataType() == ftBoolean) {
+        return false;
+    }
+    return ReferenceMeaning(Text, NumberColumnOf(Field), Settings, Settings.DecimalSeparator).What ==
+           TNumberMeaning::TWhat::Blank;
+}
+
+// Whether the 8-bit code page has every character of Text: ASCII and the Russian letters.
+bool CodePageHolds(const String& Text) {
+    return std::all_of(Text.begin(), Text.end(), [](Char C) {
+        return C < 0x80 || (C >= u'\u0410' && C <= u'\u044F') || C == u'\u0401' || C == u'\u0451';
+    });
+}
+
+} // namespace
+
+bool HoldsCopiedValue(const TField& Field, const TCopiedValue& Given, const TFormatSettings& Settings) {
+    if (Field.IsNull()) {
+        return Given.Kind == TCopiedValue::TKind::Null ||
+               (Given.Kind == TCopiedValue::TKind::Text && EmptiedByText(Field, Given.Text, Settings));
+    }
+    switch (Given.Kind) {
+    case TCopiedValue::TKind::Null:
+        return false;
+    case TCopiedValue::TKind::Number:
+        return HoldsCopiedNumber(Field, Given, Settings);
+    case TCopiedValue::TKind::Boolean:
+        if (IsTextField(Field)) {
+            return Field.AsVariant().AsString() == (Given.Truth ? u"True" : u"False");
+        }
+        return Field.DataType() == ftBoolean && Field.AsVariant().AsBoolean() == Given.Truth;
+    case TCopiedValue::TKind::Text:
+        return HoldsCopiedText(Field, Given.Text, Settings);
+    }
+    return false;
+}
+
+bool MustTakeCopiedValue(const TField& Field, const TCopiedValue& Given) {
+    if (!IsTextField(Field)) {
+        return false;
+    }
+    if (Given.Kind == TCopiedValue::TKind::Boolean) {
+        return true;
+    }
+    return Given.Kind == TCopiedValue::TKind::Text && static_cast<int>(Given.Text.size()) <= Field.Size() &&
+           (Field.DataType() == ftWideString || CodePageHolds(Given.Text));
 }
 
 } // namespace kx::test

@@ -81,8 +81,9 @@ const char16_t* NumberKindFieldName(TNumberKindKx Kind);
 std::string StoredMismatch(const TField& Field, const TNumberColumn& Column, const TNumberMeaning& Meaning);
 
 // A column kind of the copy matrix: a field type of the platform's field registry, with the
-// precision and scale of a BCD or FMTBcd field (0 for others), and values at its limits as texts
-// in "." notation (dates and times as their count of days).
+// precision and scale of a BCD or FMTBcd field or the size of a string field (0 for others), and
+// values at its limits as texts: numbers in "." notation (dates and times as their count of days),
+// a Boolean as "1" or "0", a string field's own text in UTF-8 (empty: Null).
 struct TFieldKindCase {
     const char16_t* Name;
     TFieldType Type;
@@ -96,17 +97,37 @@ const std::vector<TFieldKindCase>& FieldKindCases();
 TMemTableKx* MakeFieldKindsTable();
 // Sets Field to the value of Text, as FieldKindCases gives it.
 void SetFieldKindValue(TField& Field, const std::string& Text);
-// The exact value Field holds as a canonical decimal ("-", significant digits, "e" and the power
-// of ten; "0" for zero; "NAN", "INF", "-INF"; "Null"), read from its Variant apart from the
+// The exact value Field holds: a number as a canonical decimal ("-", significant digits, "e" and
+// the power of ten; "0" for zero; "NAN", "INF", "-INF"), read from its Variant apart from the
 // product's conversions: a double's or single's shortest digits, a Currency's scaled integer, a
-// BCD number's digits, a date's count of days.
+// BCD number's digits, a date's count of days; "True" or "False"; a text in double quotes, in
+// UTF-8; "Null".
 std::string ExactFieldValue(const TField& Field);
-// Whether Field, after a copy of a value whose exact value was Given, holds that value: the same
-// decimal, or for two fields that keep binary floating point the same double; a date or time field
-// holds only a day of the calendar (a date no time, a time no day).
-bool HoldsCopiedValue(const TField& Field, const std::string& Given, double GivenDouble, bool GivenBinary);
+
+// A value copied from a field of the copy matrix, as the oracle of its paste needs it.
+struct TCopiedValue {
+    enum class TKind { Null, Number, Boolean, Text };
+    TKind Kind = TKind::Null;
+    std::string Exact;   // ExactFieldValue of the field copied
+    bool Binary = false; // a number kept in binary floating point (a float, a single, a date or time)
+    double Double = 0;   // that number as the double the copy carries
+    bool Truth = false;  // a Boolean's value
+    String Text;         // a text's characters
+};
+TCopiedValue CopiedValueOf(const TField& Field);
+// Whether Field, after a paste of a copy of Given, holds it: a Null as Null; a number as the same
+// decimal, or for two fields that keep binary floating point the same double, where a date or time
+// field holds only a day of the calendar (a date no time, a time no day), a Boolean field only 0
+// as False and 1 or -1 as True, a string field a text that reads as that number; a Boolean as the
+// same Boolean, or a string field its text "True" or "False"; a text as itself in a string field,
+// a Boolean field's start of "True" or "False" (case ignored), the number the reference reading
+// gives it in a number field (Null for a blank one), a plain date dd.mm.yyyy in a date field.
+bool HoldsCopiedValue(const TField& Field, const TCopiedValue& Given, const TFormatSettings& Settings);
 // Whether the field keeps a double or a single: a float field, or a date or time counting days.
 bool KeepsBinaryFloat(const TField& Field);
+// Whether a paste of Given must be taken by Field, without a question: a text a string field keeps
+// whole (within its size, characters its code page has), a Boolean's text.
+bool MustTakeCopiedValue(const TField& Field, const TCopiedValue& Given);
 
 // Empty when a way's outcome for a text is right, else what is wrong: a number the text means is
 // stored as it (or, with MayRefuseNumber, refused), a text that means none is refused, a blank
