@@ -729,8 +729,11 @@ namespace {
 TMemTableKx* MakeExactNumbersTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {
-        {u"Single", fdtSingleKx}, {u"Largeint", fdtLargeintKx}, {u"Bcd", fdtBCDKx}, {u"FMTBcd", fdtFMTBcdKx}};
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {{u"Single", fdtSingleKx},
+                                                                            {u"Largeint", fdtLargeintKx},
+                                                                            {u"Bcd", fdtBCDKx},
+                                                                            {u"FMTBcd", fdtFMTBcdKx},
+                                                                            {u"Currency", fdtCurrencyKx}};
     for (const auto& [Name, Type] : Numbers) {
         auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
         Field->SetFieldName(Name);
@@ -780,13 +783,18 @@ protected:
 
 // Regression: the box stepped its double and the field stored its own rounding of the sum: a Single
 // holding 16777216 stepped up showed 16777217 and stored 16777216, with no word. A step adds in the
-// field's own arithmetic; a sum the field cannot hold beeps and changes nothing.
+// field's own arithmetic; a sum the field cannot hold beeps and changes nothing. Above 37 places the
+// box rounds nothing, and a currency field's step handed it the double sum: 1,2345 stepped up showed
+// 2,2344999999999997, which the field refused, the box still showing it; a currency field adds its
+// four places as whole numbers, whatever the box's places.
 TEST_F(DBNumberEditKxExactTest, AStepAddsInTheFieldsArithmeticOrBeeps) {
     const struct {
         const char16_t* Field;
         const char16_t* Held;
         Word Key;
         const char16_t* Stored; // empty: refused with a beep, the field as held
+        unsigned Places = 4;
+        double Increment = 1;
     } Cases[] = {
         {u"Single", u"16777216", VK_UP, u""},
         {u"Single", u"16777215", VK_UP, u"16777216"},
@@ -795,11 +803,17 @@ TEST_F(DBNumberEditKxExactTest, AStepAddsInTheFieldsArithmeticOrBeeps) {
         {u"Bcd", u"900000000000000,1234", VK_UP, u"900000000000001,1234"},
         {u"Bcd", u"922337203685477,5807", VK_DOWN, u"922337203685476,5807"},
         {u"FMTBcd", u"1000000000000008,0001", VK_UP, u"1000000000000009,0001"},
+        {u"Currency", u"1,2345", VK_UP, u"2,2345", 38},
+        {u"Currency", u"0,1", VK_UP, u"0,3", 38, 0.2},
+        {u"Currency", u"-1,2345", VK_DOWN, u"-2,2345", 38},
+        {u"Currency", u"7,9914", VK_UP, u"8,9914", 38},
     };
     TDBEditKx* Other = PutBox(120);
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Held));
         TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetIncrement(C.Increment);
         const String Before = Numbers->FieldByName(C.Field)->AsString();
         Focus(Box);
         const int Beeps = HeadlessBackend().BeepCount();
