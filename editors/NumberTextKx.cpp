@@ -607,13 +607,19 @@ String TextToNumberText(const String& Text, const TFormatSettings& Settings, Cha
     return Result;
 }
 
+bool IsNumberBegun(const String& NumberText, const TFormatSettings& Settings) {
+    const size_t Signs = !NumberText.empty() && (NumberText[0] == u'+' || NumberText[0] == u'-') ? 1 : 0;
+    const String Rest = NumberText.substr(Signs);
+    return (Signs == 1 && Rest.empty()) || Rest == String(1, Settings.DecimalSeparator);
+}
+
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings) {
     for (const Char C : Text) {
         if (C != Settings.DecimalSeparator && C != u'+' && C != u'-' && !IsDigit(C) && !IsExponent(C)) {
             return false;
         }
     }
-    if (Text == u"+" || Text == u"-") {
+    if (IsNumberBegun(Text, Settings)) {
         Value = 0;
         return true;
     }

@@ -74,8 +74,11 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
 // decimals; Single for a single-precision field; Float for a field of no number kind.
 TNumberKindKx NumberKindOf(const TField* Field);
-// A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
-// separator, or more than 127 characters, give false.
+// A number begun with no digit yet, in the notation TextToNumberText gives: a sign, the decimal
+// separator, or a sign and the separator (",5" is typed from ",").
+bool IsNumberBegun(const String& NumberText, const TFormatSettings& Settings);
+// A number begun with no digit reads as 0; other characters than sign, digits, exponent letters
+// and the decimal separator, or more than 127 characters, give false.
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings);
 // Groups the integer digits by three with the locale's thousand separator when On (else removes
 // nothing and inserts nothing).
