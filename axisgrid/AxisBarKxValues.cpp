@@ -10,6 +10,7 @@
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
+#include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
@@ -40,13 +41,8 @@ bool IsMemoType(const TField* F) {
     return T == ftMemo || T == ftOraClob || T == ftWideMemo;
 }
 
-bool IsStepNumericType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
-           T == ftFMTBcd || T == ftSingle;
-}
-
 bool IsCheckboxNumericType(TFieldType T) {
-    return T != ftWord && IsStepNumericType(T);
+    return T != ftWord && FieldTypeCanBeImageIndex(T);
 }
 
 // A cell takes "," or "." for its decimal separator, typed or pasted.
@@ -506,6 +502,7 @@ void TAxisBarKx::StepCellValue(long double Step) {
         GetColCellParams(true, Params);
         Allowed = !Params->ReadOnly;
     }
+    const bool HeldTyped = G != nullptr && G->EditorHoldsTypedText();
     if (Allowed && G != nullptr) {
         G->DataLink()->Edit();
         Allowed = G->DataLink()->Editing();
@@ -516,6 +513,15 @@ void TAxisBarKx::StepCellValue(long double Step) {
     if (!Allowed) {
         return;
     }
+    // A step that writes nothing (a sum the field cannot hold, a value it refuses, the end of its
+    // range) leaves the cell unmarked, unless it holds a text typed into it: marked, the record's
+    // post would write the cell's text, which a program may have changed under it since the cell
+    // last showed it.
+    const TScopeExit Unmark([G, HeldTyped] {
+        if (G != nullptr && !HeldTyped && G->DataLink()->IsModified()) {
+            G->DataLink()->Reset();
+        }
+    });
     const bool Forward = Step == 1.0L;
     const String Current = G != nullptr && G->InplaceEditor() != nullptr && G->InplaceEditor()->Visible()
                                ? G->InplaceEditor()->Text()
@@ -572,9 +578,10 @@ void TAxisBarKx::StepCellValue(long double Step) {
         break;
     }
     default:
-        if (IsStepNumericType(F->DataType())) {
-            // A step adds in the field's own arithmetic: through a double a Currency cell's
-            // 900000000000000,1234 would become 900000000000001,125. A sum it cannot hold beeps.
+        // Every number field steps, its up-down buttons too, in the field's own arithmetic: through a
+        // double a Currency cell's 900000000000000,1234 would become 900000000000001,125 and a
+        // Largeint's 9007199254740993 would step down. A sum it cannot hold beeps.
+        if (dynamic_cast<TNumericField*>(F) != nullptr) {
             Variant New = Variant(0);
             if (!F->IsNull() && !StepFieldNumberKx(*F, F->AsVariant(), Step, New)) {
                 MessageBeep(0);
@@ -650,7 +657,7 @@ int TAxisBarKx::GetImageIndex() {
         Result = ExactIndexOf(FKeyList.get(), F->Text());
     } else if (HasPickList()) {
         Result = FPickList->IndexOf(F->Text());
-    } else if (!F->IsNull() && IsStepNumericType(F->DataType())) {
+    } else if (!F->IsNull() && FieldTypeCanBeImageIndex(F->DataType())) {
         Result = FieldAsIntegerDef(F, -1);
     }
     return Result == -1 ? FNotInKeyListIndex : Result;

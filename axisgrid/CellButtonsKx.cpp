@@ -119,15 +119,12 @@ void TCellButtonKx::AutoRepeatTick(TObject* Sender) {
     }
 }
 
-// Numeric fields step by the bar's Increment through the bar's value writer.
+// The bar's one step, as every other way steps a cell: a number adds in its field's own arithmetic
+// (through a double, 1,2345 + 1 in a currency cell was 2,2344999999999997 and refused).
 void TCellButtonKx::StepValueByButton() {
-    TAxisBarKx* Bar = OwnerBar();
-    TField* F = Bar != nullptr ? Bar->BoundField() : nullptr;
-    if (F == nullptr || !Bar->CanModify(true)) {
-        return;
+    if (TAxisBarKx* Bar = OwnerBar()) {
+        Bar->StepCellValue(FUpDownButtonNum == 1 ? Bar->Increment() : -Bar->Increment());
     }
-    const double Delta = FUpDownButtonNum == 1 ? Bar->Increment() : -Bar->Increment();
-    Bar->SetValueAsVariant(Variant(F->AsFloat() + Delta));
 }
 
 void TCellButtonKx::StartWaitForRepress(TInCellPlaceBoxKx* Box) {

@@ -847,8 +847,9 @@ void TCustomDBEditKx::DefaultHandler(TMessage& Message) {
     if (Message.Msg == WM_CHAR) {
         const Char Ch = static_cast<Char>(Message.WParam);
         if ((Ch == u'\r' && !FWantReturns) || (Ch == u'\t' && !FWantTabs) || Ch == u'\n') {
-            // A tab typed into the text, not as a key that moves the focus, would vanish from it.
-            if (Ch == u'\t') {
+            // A tab typed into the text, not as a key that moves the focus, would vanish from it, and
+            // so would a line feed, which is no key's character here (Enter's is the return).
+            if (Ch == u'\t' || Ch == u'\n') {
                 MessageBeep(0);
             }
             return;

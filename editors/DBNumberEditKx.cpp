@@ -43,11 +43,6 @@ bool IsNullOrEmptyValue(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
 }
 
-// A sign with no digit yet, in the notation TextToNumberText gives.
-bool IsLoneSign(const String& NumberText) {
-    return NumberText == u"+" || NumberText == u"-";
-}
-
 // An infinity or NaN is no value of a number field: it would be stored while the box shows nothing.
 double FiniteValue(const Variant& Value) {
     const double D = Value.AsDouble();
@@ -306,10 +301,15 @@ String TCustomDBNumberEditKx::FormatDisplayText(const Variant& Value) const {
 String TCustomDBNumberEditKx::FormatEditText(const Variant& Value) const {
     const TFormatSettings& S = FormatSettings();
     const double AsDouble = Value.AsDouble();
-    const String Formatted = TextToNumberText(FormatFloat(FEditFormat, AsDouble), S, S.DecimalSeparator);
+    // A single shows its own digits: its double's are ones it never had (832,3347 as 832,334716796875).
+    const bool Single = NumberKindOf(Field()) == TNumberKindKx::Single && !IsExactValue(Value);
+    const double Shown = Single ? StrToFloat(FloatToExactStr(AsDouble, true, S), S) : AsDouble;
+    const String Formatted = TextToNumberText(FormatFloat(FEditFormat, Shown), S, S.DecimalSeparator);
     if (Formatted.find_first_of(u"Ee") == String::npos) {
         try {
-            if (SameNumber(ValueOfText(Formatted), Value)) {
+            const Variant Read = ValueOfText(Formatted);
+            if (Single ? static_cast<float>(Read.AsDouble()) == static_cast<float>(AsDouble)
+                       : SameNumber(Read, Value)) {
                 return Formatted;
             }
         } catch (const EConvertError&) {
@@ -463,11 +463,12 @@ void TCustomDBNumberEditKx::PutEditText(const String& Text) {
     ApplyVariantValue(ValueOfText(TextToNumberText(Text, FormatSettings(), LibraryAltDecimalSeparator())));
 }
 
-// A lone sign holds 0 while a number is being typed, but it gives no number: the field would
-// store a 0 the box never showed. It is refused and the box shows the field again.
+// A number begun with no digit (a lone sign or separator) holds 0 while it is being typed, but it
+// gives no number: the field would store a 0 the box never showed. It is refused and the box shows
+// the field again.
 void TCustomDBNumberEditKx::PushValueToLink() {
-    if (!DataIndependent() &&
-        IsLoneSign(TextToNumberText(EditText(), FormatSettings(), LibraryAltDecimalSeparator()))) {
+    const TFormatSettings& S = FormatSettings();
+    if (!DataIndependent() && IsNumberBegun(TextToNumberText(EditText(), S, LibraryAltDecimalSeparator()), S)) {
         DataLink()->Reset();
         MessageBeep(0);
         Abort();
@@ -499,7 +500,7 @@ void TCustomDBNumberEditKx::ValueFromText() {
     if (Text.empty()) {
         FValue = Null();
         SetTextInternally(String());
-    } else if (IsLoneSign(Text)) {
+    } else if (IsNumberBegun(Text, FormatSettings())) {
         FValue = LimitedValue(BoxValue(Variant(0)), Limits());
     } else {
         // The keys let no more places in than the box takes, so a text with more holds a value
@@ -636,8 +637,14 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         // A text that is no number of the field's kind is refused: reading a number out of it
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
         const TNumberReadingKx Reading = ReadBoxNumberText(Clipboard()->AsText(), LibraryAltDecimalSeparator());
-        if (!Reading.Read() || Reading.Text.empty()) {
+        if (!Reading.Read()) {
             MessageBeep(0);
+            return;
+        }
+        // A blank text gives no value: the box is emptied, as deleting its text empties it.
+        if (Reading.Text.empty()) {
+            DataLink()->Edit();
+            ApplyVariantValue(Null());
             return;
         }
         // A number past the box's places or limits would be stored rounded or held in them.

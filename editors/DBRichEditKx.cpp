@@ -378,6 +378,12 @@ void TCustomDBRichEditKx::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomDBRichEditKx::KeyPress(Char& Key) {
     TCustomRichEdit::KeyPress(Key);
+    // A line feed is no key's character (Enter's is the return): the text would drop it unsaid.
+    if (Key == u'\n') {
+        MessageBeep(0);
+        Key = 0;
+        return;
+    }
     if (Key != 0 && HoldsForeignContent() && IsEditingChar(Key)) {
         RefuseForeignEdit();
         Key = 0;

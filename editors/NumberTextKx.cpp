@@ -499,7 +499,27 @@ bool StepAsCurrency(long double Step, Currency& Result) {
     return BcdToCurr(Given, Result) && BcdCompare(CurrToBcd(Result), Given) == 0;
 }
 
+// A currency field keeps a double of four places: it adds them as whole numbers (int64 x 10^4),
+// since the double sum of 1,2345 and 1 is 2,2344999999999997, a number it does not hold. The sum
+// must come back from the double the field keeps.
+bool StepCurrency(double Start, long double Step, Variant& Result) {
+    Currency From;
+    Currency By;
+    Currency Kept;
+    Int64 Sum = 0;
+    if (!TryDoubleToCurr(Start, From) || !StepAsCurrency(Step, By) ||
+        __builtin_add_overflow(From.Scaled, By.Scaled, &Sum)) {
+        return false;
+    }
+    const Currency To = Currency::FromScaled(Sum);
+    Result = Variant(To);
+    return TryDoubleToCurr(To.ToDouble(), Kept) && Kept.Scaled == Sum && Sum != From.Scaled;
+}
+
 bool StepFloat(const TField& Field, double Start, long double Step, Variant& Result) {
+    if (NumberKindOf(&Field) == TNumberKindKx::Currency) {
+        return StepCurrency(Start, Step, Result);
+    }
     if (dynamic_cast<const TSingleField*>(&Field) != nullptr) {
         const float From = static_cast<float>(Start);
         const float To = From + static_cast<float>(Step);
@@ -508,19 +528,7 @@ bool StepFloat(const TField& Field, double Start, long double Step, Variant& Res
     }
     const double To = Start + static_cast<double>(Step);
     Result = Variant(To);
-    if (!std::isfinite(To) || To == Start) {
-        return false;
-    }
-    // A currency field keeps four places: the sum must be the sum of the places.
-    if (NumberKindOf(&Field) != TNumberKindKx::Currency) {
-        return true;
-    }
-    Currency From;
-    Currency By;
-    Currency Kept;
-    Int64 Sum = 0;
-    return TryDoubleToCurr(Start, From) && StepAsCurrency(Step, By) && TryDoubleToCurr(To, Kept) &&
-           !__builtin_add_overflow(From.Scaled, By.Scaled, &Sum) && Sum == Kept.Scaled;
+    return std::isfinite(To) && To != Start;
 }
 
 } // namespace
@@ -625,13 +633,19 @@ String TextToNumberText(const String& Text, const TFormatSettings& Settings, Cha
     return Result;
 }
 
+bool IsNumberBegun(const String& NumberText, const TFormatSettings& Settings) {
+    const size_t Signs = !NumberText.empty() && (NumberText[0] == u'+' || NumberText[0] == u'-') ? 1 : 0;
+    const String Rest = NumberText.substr(Signs);
+    return (Signs == 1 && Rest.empty()) || Rest == String(1, Settings.DecimalSeparator);
+}
+
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings) {
     for (const Char C : Text) {
         if (C != Settings.DecimalSeparator && C != u'+' && C != u'-' && !IsDigit(C) && !IsExponent(C)) {
             return false;
         }
     }
-    if (Text == u"+" || Text == u"-") {
+    if (IsNumberBegun(Text, Settings)) {
         Value = 0;
         return true;
     }

@@ -80,18 +80,21 @@ bool FieldReadsNumberValue(const TField& Field, const Variant& Value);
 // The kind a numeric field reads: Currency for a currency or BCD field, whose values keep four
 // decimals; Single for a single-precision field; Float for a field of no number kind.
 TNumberKindKx NumberKindOf(const TField* Field);
-// A lone sign reads as 0; other characters than sign, digits, exponent letters and the decimal
-// separator, or more than 127 characters, give false.
+// A number begun with no digit yet, in the notation TextToNumberText gives: a sign, the decimal
+// separator, or a sign and the separator (",5" is typed from ",").
+bool IsNumberBegun(const String& NumberText, const TFormatSettings& Settings);
+// A number begun with no digit reads as 0; other characters than sign, digits, exponent letters
+// and the decimal separator, or more than 127 characters, give false.
 bool TryTextToExtended(const String& Text, long double& Value, const TFormatSettings& Settings);
 // Groups the integer digits by three with the locale's thousand separator when On (else removes
 // nothing and inserts nothing).
 String InsertThousandSeparators(const String& Text, bool On, const TFormatSettings& Settings);
 
 // The value Step away from Start (a value of Field, not Null) in the field's own arithmetic: whole
-// numbers in 64 bits, a BCD field's as Currency (int64 x 10^4), an FMTBcd field's in decimal, a
-// Single field's in single precision, the others' in double. False when the field cannot hold the
-// result as that sum: a fraction in a whole number, a place past the field's, beyond 64 bits, or a
-// step lost in the float's precision (16777216 + 1 in a single).
+// numbers in 64 bits, a BCD or currency field's as Currency (int64 x 10^4, and so Result), an FMTBcd
+// field's in decimal, a Single field's in single precision, the others' in double. False when the
+// field cannot hold the result as that sum: a fraction in a whole number, a place past the field's,
+// beyond 64 bits, or a step lost in the float's precision (16777216 + 1 in a single).
 bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result);
 
 struct TNumberLimitsKx {

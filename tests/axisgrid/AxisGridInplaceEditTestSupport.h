@@ -24,6 +24,8 @@
 #include "tests/axisgrid/AxisGridTestSupport.h"
 #include "tests/memtable/MemTableKxTestSupport.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace kx::test {
@@ -48,6 +50,25 @@ public:
 
     int EditButtonClicks = 0;
 };
+
+// Gives Grid Count bars, each set up by SetUpBar (the bar and its place), a column each after a
+// fixed one, a title row above RowCount - 1 rows of records, and cells that may be edited.
+inline void MakeEditableBars(TEditAxisGrid* Grid, int Count, int RowCount,
+                             const std::function<void(TAxisBarKx* Bar, int I)>& SetUpBar) {
+    Grid->BeginLayout();
+    Grid->AxisBars()->Clear();
+    for (int I = 0; I < Count; ++I) {
+        SetUpBar(Grid->AxisBars()->Add(), I);
+    }
+    Grid->EndLayout();
+    Grid->SetFixedColCount(1);
+    Grid->SetFixedRowCount(1);
+    Grid->SetFixedRolColCount(Count + 1);
+    Grid->SetRowCount(RowCount);
+    TGridOptionsKx Options = Grid->Options();
+    Options.Include(goEditingKx);
+    Grid->SetOptions(Options);
+}
 
 // People: Id, Name (20), Code (integer), Active (Boolean), City (20), Born (date), At (time),
 // Amount (float), Price (currency), Ansi (8-bit, 20); Animals: Key (integer), Name (20) for
@@ -127,19 +148,8 @@ protected:
     // One bar per field name, in order; the grid gets a column per bar and a fixed one.
     void MakeBars(std::initializer_list<const char16_t*> Fields) { MakeBars(std::vector<const char16_t*>(Fields)); }
     void MakeBars(const std::vector<const char16_t*>& Fields) {
-        Grid->BeginLayout();
-        Grid->AxisBars()->Clear();
-        for (const char16_t* Name : Fields) {
-            Grid->AxisBars()->Add()->SetFieldName(Name);
-        }
-        Grid->EndLayout();
-        Grid->SetFixedColCount(1);
-        Grid->SetFixedRowCount(1);
-        Grid->SetFixedRolColCount(static_cast<int>(Fields.size()) + 1);
-        Grid->SetRowCount(4);
-        TGridOptionsKx Options = Grid->Options();
-        Options.Include(goEditingKx);
-        Grid->SetOptions(Options);
+        MakeEditableBars(Grid, static_cast<int>(Fields.size()), 4,
+                         [&](TAxisBarKx* Bar, int I) { Bar->SetFieldName(Fields[static_cast<size_t>(I)]); });
     }
     TAxisBarKx* Bar(int I) { return Grid->AxisBars()->GetAxisBar(I); }
     // A lookup of Code in Animals, shown by its Name.

@@ -5,9 +5,10 @@
 // handed back by the text dialog of its ellipsis where no editor is shown, the next item of its pick
 // list, an up-down step, a tick; then posted, cancelled or undone. The
 // oracle is the boxes' (FieldWaysOracle.h): the field stores the value given, or the cell told the
-// user (a beep or an error box) and the field holds what it held or what the cell showed. A step
-// adds in the field's own arithmetic, computed here apart from the grid. Each cell is given two
-// texts of its kind drawn from the seed (KX_PROPERTY_SEED, KX_PROPERTY_RUNS).
+// user (a beep or an error box) and the field holds what it held or what the cell showed, but it
+// may not refuse a value the field holds as given. A step adds in the field's own arithmetic,
+// computed there apart from the grid, from the value held and from amounts. Each cell is given two
+// texts of its kind and an amount drawn from the seed (KX_PROPERTY_SEED, KX_PROPERTY_RUNS).
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
@@ -36,7 +37,7 @@ const char* CellWayName(TCellWay Way) {
                                      "pasted",
                                      "edited again",
                                      "the next of its pick list",
-                                     "stepped up",
+                                     "stepped up from",
                                      "ticked",
                                      "handed back by the text dialog of its ellipsis"};
     return Names[static_cast<int>(Way)];
@@ -46,12 +47,6 @@ const char* CellWayName(TCellWay Way) {
 std::vector<std::uint64_t> PropertySeeds() {
     const std::vector<unsigned> Seeds = PropertySeedsOr({20261215});
     return {Seeds.begin(), Seeds.end()};
-}
-
-// The number types the grids step (their up-down buttons, the wheel, a double click).
-bool IsSteppedType(TFieldType T) {
-    return T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
-           T == ftFMTBcd || T == ftSingle;
 }
 
 // The text dialog hands back the text a row gives it.
@@ -153,19 +148,8 @@ protected:
         AxisGrid->SetBounds(0, 0, 320, 60);
         AxisGrid->SetDataSourceProp(Source);
         AxisGrid->SetDrawMemoText(true);
-        AxisGrid->BeginLayout();
-        AxisGrid->AxisBars()->Clear();
-        for (const TCellBar& Spec : Bars) {
-            SetUpBar(AxisGrid->AxisBars()->Add(), Spec);
-        }
-        AxisGrid->EndLayout();
-        AxisGrid->SetFixedColCount(1);
-        AxisGrid->SetFixedRowCount(1);
-        AxisGrid->SetFixedRolColCount(static_cast<int>(Bars.size()) + 1);
-        AxisGrid->SetRowCount(2);
-        TGridOptionsKx Options = AxisGrid->Options();
-        Options.Include(goEditingKx);
-        AxisGrid->SetOptions(Options);
+        MakeEditableBars(AxisGrid, static_cast<int>(Bars.size()), 2,
+                         [this](TAxisBarKx* Bar, int I) { SetUpBar(Bar, Bars[static_cast<size_t>(I)]); });
     }
 
     void MakeDataGrid() {
@@ -205,32 +189,6 @@ protected:
         return nullptr;
     }
 
-    // What a step of 1 gives in the field's own arithmetic; empty where the field cannot hold it.
-    static String SteppedText(const TField& F) {
-        const TFormatSettings& S = FormatSettings();
-        if (dynamic_cast<const TIntegerField*>(&F) != nullptr) {
-            const Int64 V = F.AsLargeInt();
-            return V == std::numeric_limits<Int64>::max() ? String() : IntToStr(V + 1);
-        }
-        if (dynamic_cast<const TBCDField*>(&F) != nullptr) {
-            const Int64 Scaled = F.AsCurrency().Scaled;
-            return Scaled > std::numeric_limits<Int64>::max() - 10000
-                       ? String()
-                       : BcdToStr(CurrToBcd(Currency::FromScaled(Scaled + 10000)));
-        }
-        if (dynamic_cast<const TFMTBCDField*>(&F) != nullptr) {
-            return BcdToStr(BcdAdd(VarToBcd(F.Value()), IntegerToBcd(1)));
-        }
-        if (dynamic_cast<const TSingleField*>(&F) != nullptr) {
-            const float From = static_cast<float>(F.AsFloat());
-            const float To = From + 1.0f;
-            return To == From ? String() : FloatToExactStr(To, true, S);
-        }
-        const double From = F.AsFloat();
-        const double To = From + 1.0;
-        return To == From ? String() : FloatToExactStr(To, false, S);
-    }
-
     // The value given, after the way is done on the cell; empty for the field's own value.
     String Enter(bool Axis, int I, TCellWay Way, const String& Text, TInplaceEdit*& Editor, bool& Offered) {
         TAxisBarKx* Bar = BarOf(Axis, I);
@@ -268,7 +226,7 @@ protected:
             return Text;
         case TCellWay::Stepped: {
             OpenCell(Axis, I, false);
-            const String Given = SteppedText(*F);
+            const String Given = SteppedNumberText(*F);
             Bar->StepCellValue(1.0L);
             return Given;
         }
@@ -297,9 +255,12 @@ protected:
             return Text;
         }
         case TCellWay::Ticked: {
+            // The value the tick means, whether or not the field takes it: a grey box is checked. A
+            // step leaves a memo alone, as a cell it cannot change.
             OpenCell(Axis, I, false);
+            Offered = !F->IsBlob() || static_cast<bool>(F->OnSetText);
+            const TCheckBoxState State = Bar->CheckboxState() == cbChecked ? cbUnchecked : cbChecked;
             Bar->StepCellValue(1.0L);
-            const TCheckBoxState State = Bar->CheckboxState();
             if (Bars[I].Field->Kind == TValueKind::Text) {
                 return State == cbChecked ? u"Checked" : u"old";
             }
@@ -316,6 +277,9 @@ protected:
         const TFieldKind& Kind = *Bars[I].Field;
         ResetFieldClasses(*Table, {Kind});
         TField* Field = Table->FieldByName(Kind.Name);
+        if (Way == TCellWay::Stepped && !Text.empty()) {
+            SetStart(*Table, *Field, Text);
+        }
         const String Held = Snapshot(*Field, Kind.Kind);
         const int Beeps = HeadlessBackend().BeepCount();
         const size_t Boxes = Errors.size();
@@ -419,8 +383,12 @@ protected:
         }
         if (Finish != TCellFinish::Undo) {
             Ways.emplace_back(TCellWay::EditedAgain, String());
-            if (IsSteppedType(Spec.Field->Type)) {
-                Ways.emplace_back(TCellWay::Stepped, String());
+        }
+        // Every number cell steps: from the value held, and from amounts the field holds.
+        if (Finish != TCellFinish::Undo && Spec.Field->Kind == TValueKind::Number) {
+            Ways.emplace_back(TCellWay::Stepped, String());
+            for (const String& Start : StepStarts(*Table->FieldByName(Spec.Field->Name), State)) {
+                Ways.emplace_back(TCellWay::Stepped, Start);
             }
         }
         return Ways;

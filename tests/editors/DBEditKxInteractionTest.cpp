@@ -2,16 +2,30 @@
 // bound box, type and Tab out; and where a right-aligned box's text shows with and without focus.
 #include "EditorsTestSupport.h"
 
+#include "editors/DBComboBoxKx.h"
+#include "editors/DBMemoKx.h"
+#include "editors/DBNumberEditKx.h"
+#include "editors/DBRichEditKx.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace kx::test {
 namespace {
 
 class DBEditKxInteractionTest : public EditorsFixture {
 protected:
+    // A box of class T on the form, bound to FieldName.
+    template <class T> TWinControl* Put(const String& FieldName) {
+        auto* Box = New<T>(Form);
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 160, 40);
+        Box->SetDataSource(Source);
+        Box->SetDataField(FieldName);
+        return Box;
+    }
     // The first and last window columns holding text ink (dark pixels) inside the client area.
     std::pair<int, int> InkColumns(TDBEditKx* Box) {
         Box->Repaint();
@@ -74,6 +88,39 @@ TEST_F(DBEditKxInteractionTest, ATabCharacterTheBoxDropsBeeps) {
         Next->SetTabOrder(1);
         Stroke(VK_TAB);
         EXPECT_EQ(GetFocus(), Next->Handle());
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        Table->Cancel();
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a line feed is no key's character (Enter gives a return), so one that came typed, as a
+// program typing a text sends it, could only be dropped, and every box dropped it without a word:
+// "763<LF>2" typed showed and stored 7632, in a memo and the rich-text box too. It is dropped with
+// a beep.
+TEST_F(DBEditKxInteractionTest, ALineFeedTheBoxDropsBeeps) {
+    const struct {
+        const char* Box;
+        std::function<TWinControl*()> Make;
+        const char16_t* Field;
+        const char16_t* Shown;
+    } Cases[] = {
+        {"edit box", [this] { return static_cast<TWinControl*>(PutBox(10, u"Amount")); }, u"Amount", u"7632"},
+        {"number box", [this] { return Put<TDBNumberEditKx>(u"Amount"); }, u"Amount", u"7\u00A0632"},
+        {"combo box", [this] { return Put<TDBComboBoxKx>(u"Name"); }, u"Name", u"7632"},
+        {"memo", [this] { return Put<TDBMemoKx>(u"Note"); }, u"Note", u"7632"},
+        {"rich-text box", [this] { return Put<TDBRichEditKx>(u"Amount"); }, u"Amount", u"7632"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Box);
+        TWinControl* Box = C.Make();
+        Focus(Box);
+        static_cast<TCustomEdit*>(Box)->SelectAll();
+        Stroke(VK_DELETE);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(u"763\n2");
+        EXPECT_EQ(Utf16ToUtf8(static_cast<TCustomEdit*>(Box)->Text()), Utf16ToUtf8(C.Shown));
         EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
         Table->Cancel();
         Box->Free();

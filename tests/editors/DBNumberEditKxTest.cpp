@@ -729,8 +729,11 @@ namespace {
 TMemTableKx* MakeExactNumbersTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {
-        {u"Single", fdtSingleKx}, {u"Largeint", fdtLargeintKx}, {u"Bcd", fdtBCDKx}, {u"FMTBcd", fdtFMTBcdKx}};
+    const std::pair<const char16_t*, TNumericDataFieldTypesKx> Numbers[] = {{u"Single", fdtSingleKx},
+                                                                            {u"Largeint", fdtLargeintKx},
+                                                                            {u"Bcd", fdtBCDKx},
+                                                                            {u"FMTBcd", fdtFMTBcdKx},
+                                                                            {u"Currency", fdtCurrencyKx}};
     for (const auto& [Name, Type] : Numbers) {
         auto* Field = Struct->CreateField<TMTNumericDataFieldKx>();
         Field->SetFieldName(Name);
@@ -780,13 +783,18 @@ protected:
 
 // Regression: the box stepped its double and the field stored its own rounding of the sum: a Single
 // holding 16777216 stepped up showed 16777217 and stored 16777216, with no word. A step adds in the
-// field's own arithmetic; a sum the field cannot hold beeps and changes nothing.
+// field's own arithmetic; a sum the field cannot hold beeps and changes nothing. Above 37 places the
+// box rounds nothing, and a currency field's step handed it the double sum: 1,2345 stepped up showed
+// 2,2344999999999997, which the field refused, the box still showing it; a currency field adds its
+// four places as whole numbers, whatever the box's places.
 TEST_F(DBNumberEditKxExactTest, AStepAddsInTheFieldsArithmeticOrBeeps) {
     const struct {
         const char16_t* Field;
         const char16_t* Held;
         Word Key;
         const char16_t* Stored; // empty: refused with a beep, the field as held
+        unsigned Places = 4;
+        double Increment = 1;
     } Cases[] = {
         {u"Single", u"16777216", VK_UP, u""},
         {u"Single", u"16777215", VK_UP, u"16777216"},
@@ -795,11 +803,17 @@ TEST_F(DBNumberEditKxExactTest, AStepAddsInTheFieldsArithmeticOrBeeps) {
         {u"Bcd", u"900000000000000,1234", VK_UP, u"900000000000001,1234"},
         {u"Bcd", u"922337203685477,5807", VK_DOWN, u"922337203685476,5807"},
         {u"FMTBcd", u"1000000000000008,0001", VK_UP, u"1000000000000009,0001"},
+        {u"Currency", u"1,2345", VK_UP, u"2,2345", 38},
+        {u"Currency", u"0,1", VK_UP, u"0,3", 38, 0.2},
+        {u"Currency", u"-1,2345", VK_DOWN, u"-2,2345", 38},
+        {u"Currency", u"7,9914", VK_UP, u"8,9914", 38},
     };
     TDBEditKx* Other = PutBox(120);
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Held));
         TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        Box->SetDecimalPlaces(C.Places);
+        Box->SetIncrement(C.Increment);
         const String Before = Numbers->FieldByName(C.Field)->AsString();
         Focus(Box);
         const int Beeps = HeadlessBackend().BeepCount();
@@ -905,6 +919,83 @@ TEST_F(DBNumberEditKxExactTest, ALoneSignIsRefusedAndTheFieldKeepsItsValue) {
         EXPECT_EQ(Utf16ToUtf8(Numbers->FieldByName(C.Field)->AsString()), Utf16ToUtf8(Before));
         EXPECT_EQ(Utf16ToUtf8(StringReplace(Box->EditText(), u" ", u"", TReplaceFlags{TReplaceFlag::rfReplaceAll})),
                   Utf16ToUtf8(Before));
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a single's value showed while edited with its double's digits where those came to
+// fifteen, digits the single never had: 832,3347 showed as 832,334716796875, and stepped, undone
+// or left the box kept showing them. The box shows the single's own digits.
+TEST_F(DBNumberEditKxExactTest, ASingleShowsItsOwnDigitsWhileEdited) {
+    for (const char16_t* Held : {u"832,3347", u"4625,3623", u"-28271,527", u"0,1"}) {
+        SCOPED_TRACE(Utf16ToUtf8(Held));
+        TDBNumberEditKx* Box = PutOn(u"Single", Held);
+        Focus(Box);
+        EXPECT_EQ(Utf16ToUtf8(StringReplace(Box->EditText(), u" ", u"", TReplaceFlags{TReplaceFlag::rfReplaceAll})),
+                  Utf16ToUtf8(Held));
+        Box->Free();
+    }
+}
+
+// Regression: a blank text pasted (an empty cell copied from a sheet) was refused with a beep,
+// though it means no value, as every other box takes it. It empties the box, and the field stores
+// Null.
+TEST_F(DBNumberEditKxExactTest, ABlankPasteEmptiesTheBoxAndItsField) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Held;
+        const char16_t* Pasted;
+    } Cases[] = {
+        {u"Single", u"1,5", u" "},
+        {u"Largeint", u"9007199254740993", u"\t\u00A0"},
+        {u"FMTBcd", u"12345678901234567890,1234", u"\r\n"},
+        {u"Currency", u"1,2345", u" "},
+    };
+    TDBEditKx* Other = PutBox(120);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Field));
+        TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Paste(Box, C.Pasted);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), "");
+        Focus(Other);
+        Numbers->CheckBrowseMode();
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+        EXPECT_TRUE(Numbers->FieldByName(C.Field)->IsNull());
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the keys refused a decimal separator typed first, as "," alone read as no number:
+// ",5" typed beeped at the "," and stored 5. A number begun with its separator reads as 0 while it
+// is typed, as one begun with a sign does: ",5" stores 0,5. Left alone, the separator gives no
+// number and is refused as a lone sign is.
+TEST_F(DBNumberEditKxExactTest, ANumberTypedFromItsDecimalSeparatorIsTaken) {
+    const struct {
+        const char16_t* Field;
+        const char16_t* Typed;
+        const char16_t* Stored; // nullptr: refused with a beep, the field keeping 7
+    } Cases[] = {
+        {u"Single", u",5", u"0,5"},     {u"Currency", u"-,25", u"-0,25"}, {u"FMTBcd", u".75", u"0,75"},
+        {u"Bcd", u"+,1234", u"0,1234"}, {u"Single", u",", nullptr},       {u"FMTBcd", u"-.", nullptr},
+    };
+    TDBEditKx* Other = PutBox(120);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Typed));
+        TDBNumberEditKx* Box = PutOn(C.Field, u"7");
+        Focus(Box);
+        Box->SelectAll();
+        Stroke(VK_DELETE);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Type(C.Typed);
+        Focus(Other);
+        Numbers->CheckBrowseMode();
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + (C.Stored != nullptr ? 0 : 1));
+        EXPECT_EQ(Utf16ToUtf8(Numbers->FieldByName(C.Field)->AsString()),
+                  Utf16ToUtf8(C.Stored != nullptr ? C.Stored : u"7"));
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());

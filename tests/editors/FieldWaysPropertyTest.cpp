@@ -4,10 +4,11 @@
 // back by a drop-down form, worked out in the calculator, picked in the date picker, stepped by a key
 // or the wheel, ticked, or its own text edited again and left; then posted, cancelled or undone.
 // The oracle is written apart from the controls: the field stores the value given, or the way told
-// the user (a beep or an error box) and the field holds what it held or what the control then shows.
-// A value dropped without a word fails as one changed: a row that stored nothing and told nothing
-// fails. A number means the decimal its text writes; a date what the platform's parser reads.
-// KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw more random number texts.
+// the user (a beep or an error box) and the field holds what it held or what the control then shows;
+// but a value the field holds as given may not be refused. A value dropped without a word fails as
+// one changed: a row that stored nothing and told nothing fails. A number means the decimal its text
+// writes; a date what the platform's parser reads. A number box steps from the value held and from
+// amounts. KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw more random number texts and amounts.
 #include "EditorsTestSupport.h"
 
 #include "editors/CalculatorKx.h"
@@ -36,6 +37,7 @@
 #include "tests/support/FieldWaysOracle.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -72,9 +74,9 @@ const char* WayName(TWayIn Way) {
     case TWayIn::DatePicker:
         return "picked in the date picker";
     case TWayIn::Stepped:
-        return "stepped up";
+        return "stepped up from";
     case TWayIn::Wheel:
-        return "wheeled up";
+        return "wheeled up from";
     case TWayIn::Ticked:
         return "ticked";
     case TWayIn::EditedAgain:
@@ -177,12 +179,25 @@ protected:
         return Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind != TValueKind::Date;
     }
 
-    void OpenControl(TWinControl* Control, const TFieldKind& Kind) {
+    // The places a number text is typed with: the digits after its decimal separator.
+    static unsigned TypedPlaces(const String& Text) {
+        const size_t Point = Text.find_first_of(u",.");
+        unsigned Places = 0;
+        for (size_t I = Point == String::npos ? Text.size() : Point + 1; I < Text.size(); ++I) {
+            if (Text[I] == u'e' || Text[I] == u'E') {
+                break;
+            }
+            Places += Text[I] >= u'0' && Text[I] <= u'9' ? 1 : 0;
+        }
+        return Places;
+    }
+
+    // Places: the number box's decimal places.
+    void OpenControl(TWinControl* Control, const TFieldKind& Kind, unsigned Places) {
         Control->SetParent(Form);
         Control->SetBounds(10, 10, 260, 60);
-        // The number box rounds to its places by design: here it has room for every digit.
         if (auto* Number = dynamic_cast<TCustomDBNumberEditKx*>(Control)) {
-            Number->SetDecimalPlaces(38);
+            Number->SetDecimalPlaces(Places);
         }
         if (auto* Date = dynamic_cast<TCustomDBDateTimeEditKx*>(Control)) {
             const TField* F = Data->FieldByName(Kind.Name);
@@ -202,11 +217,19 @@ protected:
     String Enter(TWinControl* Control, const TFieldKind& Kind, TWayIn Way, const String& Text) {
         auto* Box = dynamic_cast<TCustomEdit*>(Control);
         switch (Way) {
-        case TWayIn::Typed:
+        case TWayIn::Typed: {
             Box->SelectAll();
             Stroke(VK_DELETE);
             Type(Text);
-            return Text;
+            // A return typed is the Enter key's character: a box of one line takes it as that key,
+            // not as a character of the text.
+            if ((Box->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) != 0) {
+                return Text;
+            }
+            String Given = Text;
+            Given.erase(std::remove(Given.begin(), Given.end(), u'\r'), Given.end());
+            return Given;
+        }
         case TWayIn::Pasted:
             if (auto* Image = dynamic_cast<TCustomDBImageKx*>(Control)) {
                 TOwnedPtr<TBitmap> Bitmap(New<TBitmap>());
@@ -258,25 +281,32 @@ protected:
             return FormatDateTime(Text.size() > 10 ? u"dd.mm.yyyy hh:nn:ss" : u"dd.mm.yyyy", Picked);
         }
         case TWayIn::Stepped:
+        case TWayIn::Wheel: {
+            // A number steps by 1 in its field's own arithmetic, whatever the box shows; a date's
+            // step is what the box shows.
+            const String Stepped =
+                Kind.Kind == TValueKind::Number ? SteppedNumberText(*Data->FieldByName(Kind.Name)) : String();
             Box->SetSelStart(0);
             Box->SetSelLength(0);
-            Stroke(VK_UP);
-            return Box->Text(); // the step's value is what the box shows
-        case TWayIn::Wheel:
-            Box->SetSelStart(0);
-            Box->SetSelLength(0);
-            Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
-            return Box->Text();
+            if (Way == TWayIn::Stepped) {
+                Stroke(VK_UP);
+            } else {
+                Box->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(120) << 16, 0);
+            }
+            return Kind.Kind == TValueKind::Number ? Stepped : Box->Text();
+        }
         case TWayIn::Ticked: {
+            // The value the tick means, whether or not the field takes it.
             auto* Check = static_cast<TCustomDBCheckBoxKx*>(Control);
             if (!Text.empty()) {
                 Check->SetValueChecked(Text);
             }
+            const bool Checks = Check->State() != cbChecked;
             Stroke(VK_SPACE);
             if (Check->State() == cbGrayed) {
                 return String();
             }
-            const String Value = Check->State() == cbChecked ? Check->ValueChecked() : Check->ValueUnchecked();
+            const String Value = Checks ? Check->ValueChecked() : Check->ValueUnchecked();
             return Value.substr(0, Value.find(u';'));
         }
         case TWayIn::EditedAgain: {
@@ -289,8 +319,23 @@ protected:
             return String();
         }
         }
-        (void)Kind;
         return Text;
+    }
+
+    // The number box has no text for an infinity or NaN: it refuses one by design.
+    static bool NumberBoxLacksText(const TClassRef& Class, const String& Given) {
+        const std::optional<TDecimal> Number = NumberOf(Given);
+        return Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Number &&
+               (Number->Digits == "INF" || Number->Digits == "NAN");
+    }
+
+    // A number typed with a key the box refuses by design is no single entry.
+    static bool KeysRefuse(const TClassRef& Class, const TField& Field, TWayIn Way, const String& Given) {
+        if (Way != TWayIn::Typed || KindOf(&Field) != TValueKind::Number) {
+            return false;
+        }
+        const bool NumberBox = Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass());
+        return !std::all_of(Given.begin(), Given.end(), [&](Char C) { return NumberKeyTakes(Field, NumberBox, C); });
     }
 
     static bool PictureHolds(TField& Field) {
@@ -302,6 +347,9 @@ protected:
     std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish) {
         ResetFieldClasses(*Data, Kinds);
         TField* Field = Data->FieldByName(Kind.Name);
+        if ((Way == TWayIn::Stepped || Way == TWayIn::Wheel) && !Text.empty()) {
+            SetStart(*Data, *Field, Text);
+        }
         const String Held = Snapshot(*Field, Kind.Kind);
         TDBEditKx* Other = PutBox(120);
         TWinControl* Control = NewControl(Class);
@@ -311,7 +359,9 @@ protected:
             Other->Free();
         };
         try {
-            OpenControl(Control, Kind);
+            // The number box rounds to its places by design: here it has room for every digit. Keys
+            // leave a double 17 digits, places first: a typed text gets its own places.
+            OpenControl(Control, Kind, Way == TWayIn::Typed ? TypedPlaces(Text) : 38);
         } catch (...) {
             FreeControls();
             throw;
@@ -359,6 +409,7 @@ protected:
         // An edit that changes nothing, and a tick left grey, give nothing new.
         Outcome.EditedAgain = Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty());
         Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || KeysRefuse(Class, *Field, Way, Given);
         Outcome.Held = Held;
         Outcome.Given = Given;
         Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
@@ -464,6 +515,12 @@ protected:
             Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
             Ways.emplace_back(TWayIn::Stepped, String());
             Ways.emplace_back(TWayIn::Wheel, String());
+        }
+        // A number is stepped from amounts it holds too.
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Finish != TFinish::Cancel) {
+            for (const String& Start : StepStarts(*Data->FieldByName(Kind.Name), State)) {
+                Ways.emplace_back(TWayIn::Stepped, Start);
+            }
         }
         if (Finish != TFinish::Undo) {
             Ways.emplace_back(TWayIn::EditedAgain, String());

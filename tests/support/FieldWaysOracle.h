@@ -2,8 +2,10 @@
 // apart from the product: what a field holds exactly, and whether it holds what a text given means;
 // and their table of every field class, with the values it holds before each row.
 // A number means the decimal its text writes (or the shared reference reading's, for the currency
-// strings and groupings it drops); a date what the platform's parser reads, as a date field keeps
-// the day and a time field the time of day; any other text itself.
+// strings and groupings it drops), an infinity or NaN by its name; a date what the platform's parser
+// reads, as a date field keeps the day and a time field the time of day; any other text itself.
+// Whether a field can hold a number, a text or a Boolean as given is decided here too, from the
+// field's class and size, so that a way refusing such a value fails.
 #pragma once
 
 #include "gridbase/LibManagerKx.h"
@@ -17,7 +19,11 @@
 #include "platform/rtl/Unicode.h"
 #include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +51,8 @@ inline TValueKind KindOf(const TField* Field) {
     return dynamic_cast<const TBlobField*>(Field) != nullptr ? TValueKind::Picture : TValueKind::Text;
 }
 
-// A decimal (-1)^Negative x Digits x 10^Exponent, Digits without leading or trailing zeros.
+// A decimal (-1)^Negative x Digits x 10^Exponent, Digits without leading or trailing zeros; an
+// infinity or NaN has the Digits "INF" or "NAN" (a NaN no sign), so that NaN equals NaN.
 struct TDecimal {
     bool Negative = false;
     std::string Digits;
@@ -120,20 +127,36 @@ inline std::optional<TDecimal> DecimalOf(const String& Text) {
     return D;
 }
 
-// The reference reading of a number text (currency strings, blanks and groupings it drops) where
-// the plain decimal above reads none. The kind that limits no digits but a double's is not needed:
-// a text of more digits is plain.
+// A column of the reference reading that limits no digits: any number a text writes is one it holds,
+// so that its meaning is the text's whatever field it is given to.
+inline const TNumberColumn& UnlimitedColumn() {
+    static const TNumberColumn Column{0, u"Unlimited", ftFMTBcd, TNumberKindKx::Float, 1 << 24, 1 << 23};
+    return Column;
+}
+
+inline TDecimal DecimalOfMeaning(const TNumberMeaning& Meaning) {
+    if (Meaning.What == TNumberMeaning::TWhat::Named) {
+        return TDecimal{Meaning.Digits == "INF" && Meaning.Negative, Meaning.Digits, 0};
+    }
+    return TDecimal{!Meaning.Digits.empty() && Meaning.Negative, Meaning.Digits, static_cast<long>(Meaning.Exponent)};
+}
+
+// The reference reading of a number text (currency strings, blanks and groupings it drops, an
+// infinity or NaN by name) where the plain decimal above reads none.
 inline std::optional<TDecimal> NumberOf(const String& Text) {
     if (std::optional<TDecimal> Plain = DecimalOf(Text)) {
         return Plain;
     }
-    const TNumberMeaning Meaning =
-        ReferenceMeaning(Text, TNumberKindKx::Float, FormatSettings(), ReferenceAltSeparator());
-    if (Meaning.What != TNumberMeaning::TWhat::Number) {
-        return std::nullopt;
+    const TNumberMeaning Meaning = ReferenceMeaning(Text, UnlimitedColumn(), FormatSettings(), ReferenceAltSeparator());
+    if (Meaning.What == TNumberMeaning::TWhat::Number) {
+        return DecimalOfMeaning(Meaning);
     }
-    return DecimalOf(Utf8ToUtf16((Meaning.Negative ? "-" : "") + (Meaning.Digits.empty() ? "0" : Meaning.Digits) + "e" +
-                                 std::to_string(Meaning.Exponent)));
+    const TNumberMeaning Named =
+        ReferenceMeaning(Text, TNumberKindKx::Float, FormatSettings(), ReferenceAltSeparator());
+    if (Named.What == TNumberMeaning::TWhat::Named) {
+        return DecimalOfMeaning(Named);
+    }
+    return std::nullopt;
 }
 
 inline bool IsBlankNumber(const String& Text) {
@@ -154,7 +177,14 @@ inline std::optional<TDecimal> StoredDecimal(const TField& Field) {
     if (dynamic_cast<const TFMTBCDField*>(&Field) != nullptr) {
         return DecimalOf(BcdToStr(VarToBcd(Field.Value())));
     }
-    return DecimalOf(FloatToExactStr(Field.AsFloat(), dynamic_cast<const TSingleField*>(&Field) != nullptr, S));
+    const double Value = Field.AsFloat();
+    if (std::isnan(Value)) {
+        return TDecimal{false, "NAN", 0};
+    }
+    if (std::isinf(Value)) {
+        return TDecimal{Value < 0, "INF", 0};
+    }
+    return DecimalOf(FloatToExactStr(Value, dynamic_cast<const TSingleField*>(&Field) != nullptr, S));
 }
 
 // A date or time to the millisecond, as the field keeps it: a date field its day, a time field its
@@ -205,6 +235,258 @@ inline bool Holds(const TField& Field, TValueKind Kind, const String& Text) {
     }
 }
 
+// ---- whether a field can hold a number, a text or a Boolean as given (a date is not judged here)
+
+// Whether Windows-1251, the 8-bit code page, has the character: ASCII, the Cyrillic alphabet and the
+// signs of its upper half as the code page's table lists them.
+inline bool CodePageHas(Char C) {
+    if (C < 0x80 || (C >= 0x0410 && C <= 0x044F)) {
+        return true;
+    }
+    static constexpr Char UpperHalf[] = {
+        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+        0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x2122, 0x0459,
+        0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+        0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491,
+        0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+    return std::find(std::begin(UpperHalf), std::end(UpperHalf), C) != std::end(UpperHalf);
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in hexadecimal digits.
+inline bool IsGuidText(const String& Text) {
+    const String Form = u"{00000000-0000-0000-0000-000000000000}";
+    if (Text.size() != Form.size()) {
+        return false;
+    }
+    for (size_t I = 0; I < Form.size(); ++I) {
+        const Char C = Text[I];
+        const bool Hex = (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
+        if (Form[I] == u'0' ? !Hex : C != Form[I]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A string field keeps Size units of the text, a memo any number; an 8-bit one (string, fixed char,
+// GUID, memo, formatted memo, CLOB) only characters of the code page; a GUID field GUID texts alone.
+inline bool TextHoldsAsGiven(const TField& Field, const String& Text) {
+    const TFieldType Type = Field.DataType();
+    if (Type == ftGuid) {
+        return IsGuidText(Text);
+    }
+    const bool EightBit =
+        Type == ftString || Type == ftFixedChar || Type == ftMemo || Type == ftFmtMemo || Type == ftOraClob;
+    if (EightBit && !std::all_of(Text.begin(), Text.end(), CodePageHas)) {
+        return false;
+    }
+    return dynamic_cast<const TBlobField*>(&Field) != nullptr || static_cast<int>(Text.size()) <= Field.Size();
+}
+
+// A Boolean field shows its true and false texts: those are the texts it holds as given.
+inline bool BooleanHoldsAsGiven(const TBooleanField& Field, const String& Text) {
+    const String& Values = Field.DisplayValues();
+    const size_t Semicolon = Values.find(u';');
+    const String True = Values.empty() ? String(u"True") : Values.substr(0, Semicolon);
+    const String False = Values.empty()              ? String(u"False")
+                         : Semicolon == String::npos ? String()
+                                                     : Values.substr(Semicolon + 1);
+    return Text == True || Text == False;
+}
+
+// The reference reading's column for a number field: a whole number's (64 bits, narrowed below),
+// a BCD field's precision and scale as Currency, an FMTBcd field's, a currency, single or double.
+inline TNumberColumn ColumnOfField(const TField& Field) {
+    if (const auto* Bcd = dynamic_cast<const TBCDField*>(&Field)) {
+        return {0, u"BCD", ftBCD, TNumberKindKx::Currency, Bcd->Precision(), Field.Size()};
+    }
+    if (const auto* FmtBcd = dynamic_cast<const TFMTBCDField*>(&Field)) {
+        return {0, u"FMTBcd", ftFMTBcd, TNumberKindKx::Float, FmtBcd->Precision(), Field.Size()};
+    }
+    if (dynamic_cast<const TIntegerField*>(&Field) != nullptr) {
+        return {0, u"Whole", ftLargeint, TNumberKindKx::Largeint, 0, 0};
+    }
+    if (dynamic_cast<const TCurrencyField*>(&Field) != nullptr) {
+        return {0, u"Currency", ftCurrency, TNumberKindKx::Currency, 0, 0};
+    }
+    if (dynamic_cast<const TSingleField*>(&Field) != nullptr) {
+        return {0, u"Single", ftSingle, TNumberKindKx::Single, 0, 0};
+    }
+    return {0, u"Float", ftFloat, TNumberKindKx::Float, 0, 0};
+}
+
+// Digits x 10^Exponent (a whole number of no more than 30 digits) as a 128-bit integer.
+inline std::optional<__int128> WholeOf(const TNumberMeaning& Meaning, long long Shift = 0) {
+    const long long Exponent = Meaning.Exponent + Shift;
+    if (Exponent < 0 || static_cast<long long>(Meaning.Digits.size()) + Exponent > 30) {
+        return std::nullopt;
+    }
+    __int128 Value = 0;
+    for (const char C : Meaning.Digits) {
+        Value = Value * 10 + (C - '0');
+    }
+    for (long long I = 0; I < Exponent; ++I) {
+        Value *= 10;
+    }
+    return Meaning.Negative ? -Value : Value;
+}
+
+// The range of a whole-number field's type.
+inline std::pair<__int128, __int128> WholeRange(TFieldType Type) {
+    switch (Type) {
+    case ftSmallint:
+        return {-32768, 32767};
+    case ftWord:
+        return {0, 65535};
+    case ftShortint:
+        return {-128, 127};
+    case ftByte:
+        return {0, 255};
+    case ftLongWord:
+        return {0, 4294967295LL};
+    case ftLargeint:
+        return {std::numeric_limits<Int64>::min(), std::numeric_limits<Int64>::max()};
+    default:
+        return {std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max()};
+    }
+}
+
+// What the reference reading holds for the field's column, within the field's own range: a whole
+// number's type, a BCD number's Currency (int64 x 10^4).
+inline bool NumberHoldsAsGiven(const TField& Field, const String& Text) {
+    const TNumberMeaning Meaning =
+        ReferenceMeaning(Text, ColumnOfField(Field), FormatSettings(), ReferenceAltSeparator());
+    switch (Meaning.What) {
+    case TNumberMeaning::TWhat::Blank:
+        return !Field.Required();
+    case TNumberMeaning::TWhat::Named:
+        return true;
+    case TNumberMeaning::TWhat::Refused:
+        return false;
+    case TNumberMeaning::TWhat::Number:
+        break;
+    }
+    if (dynamic_cast<const TIntegerField*>(&Field) != nullptr) {
+        const std::optional<__int128> Value = WholeOf(Meaning);
+        const auto [Least, Most] = WholeRange(Field.DataType());
+        return Value && *Value >= Least && *Value <= Most;
+    }
+    if (dynamic_cast<const TBCDField*>(&Field) != nullptr) {
+        const std::optional<__int128> Scaled = WholeOf(Meaning, 4);
+        return Scaled && *Scaled >= std::numeric_limits<Int64>::min() && *Scaled <= std::numeric_limits<Int64>::max();
+    }
+    return true;
+}
+
+// Whether Field can hold what Text means as given: a number of its kind and range, a text of its
+// size and code page, one of a Boolean's two texts; a blank when it is not required. No date is
+// judged here: false.
+inline bool HoldsAsGiven(const TField& Field, TValueKind Kind, const String& Text) {
+    if (Kind == TValueKind::Date || Kind == TValueKind::Picture) {
+        return false;
+    }
+    if (Text.empty()) {
+        return !Field.Required();
+    }
+    switch (Kind) {
+    case TValueKind::Number:
+        return NumberHoldsAsGiven(Field, Text);
+    case TValueKind::Text:
+        return TextHoldsAsGiven(Field, Text);
+    case TValueKind::Boolean:
+        return BooleanHoldsAsGiven(static_cast<const TBooleanField&>(Field), Text);
+    default:
+        return false;
+    }
+}
+
+// Whether the keys of a box over the number Field take the typed character C by design, so that a
+// text typed of such characters is one entry: digits and signs; but for a whole number the locale's
+// decimal separator and the exponent letters (the platform field's valid characters). The number
+// box takes a typeset minus as its own, either separator but for a whole number, and no exponent,
+// since its text reads as a number after every key ("1e" does not). Any other key is refused on
+// its own, with a beep.
+inline bool NumberKeyTakes(const TField& Field, bool NumberBox, Char C) {
+    if ((C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || (NumberBox && C == u'\u2212')) {
+        return true;
+    }
+    if (dynamic_cast<const TIntegerField*>(&Field) != nullptr) {
+        return false;
+    }
+    if (NumberBox) {
+        return C == u',' || C == u'.' || C == FormatSettings().DecimalSeparator;
+    }
+    return C == u'e' || C == u'E' || C == FormatSettings().DecimalSeparator;
+}
+
+// What a step of 1 from the number Field holds gives in the field's own arithmetic, as a text of its
+// digits: a whole number's in 64 bits, a BCD or currency field's four places as whole numbers
+// (int64 x 10^4), an FMTBcd field's in decimal, a single's in single precision, a double's in double.
+// Empty where that sum is none (past 64 bits, a step lost in the float's precision).
+inline String SteppedNumberText(const TField& F) {
+    const TFormatSettings& S = FormatSettings();
+    if (dynamic_cast<const TIntegerField*>(&F) != nullptr) {
+        const Int64 V = F.AsLargeInt();
+        return V == std::numeric_limits<Int64>::max() ? String() : IntToStr(V + 1);
+    }
+    if (dynamic_cast<const TBCDField*>(&F) != nullptr || dynamic_cast<const TCurrencyField*>(&F) != nullptr) {
+        const Int64 Scaled = F.AsCurrency().Scaled;
+        return Scaled > std::numeric_limits<Int64>::max() - 10000
+                   ? String()
+                   : BcdToStr(CurrToBcd(Currency::FromScaled(Scaled + 10000)));
+    }
+    if (dynamic_cast<const TFMTBCDField*>(&F) != nullptr) {
+        return BcdToStr(BcdAdd(VarToBcd(F.Value()), IntegerToBcd(1)));
+    }
+    if (dynamic_cast<const TSingleField*>(&F) != nullptr) {
+        const float From = static_cast<float>(F.AsFloat());
+        const float To = From + 1.0f;
+        return To == From || !std::isfinite(To) ? String() : FloatToExactStr(To, true, S);
+    }
+    const double From = F.AsFloat();
+    const double To = From + 1.0;
+    return To == From || !std::isfinite(To) ? String() : FloatToExactStr(To, false, S);
+}
+
+// An amount as money is kept, drawn from State: no to nine whole digits, as many small amounts as
+// large, and four places; now and then negative.
+inline String RandomAmountText(std::uint64_t& State) {
+    State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+    const std::uint64_t Draw = State >> 11;
+    const String Places = IntToStr(static_cast<Int64>(10000 + Draw % 10000)).substr(1);
+    Int64 Bound = 1;
+    for (std::uint64_t Digits = Draw / 10000 % 10; Digits > 0; --Digits) {
+        Bound *= 10;
+    }
+    const Int64 Whole = static_cast<Int64>(Draw / 100000 % static_cast<std::uint64_t>(Bound));
+    return (Draw / 100000 % 5 == 0 ? u"-" : u"") + IntToStr(Whole) + FormatSettings().DecimalSeparator + Places;
+}
+
+// The values a number field is stepped from besides the one it holds: 1,2345, whose double sum with
+// 1 is no four-place number, and an amount drawn from State, a whole number's its whole part (as its
+// own conversion reads it); those the field holds as given.
+inline std::vector<String> StepStarts(const TField& Field, std::uint64_t& State) {
+    const String Amount = RandomAmountText(State);
+    const Char Point = FormatSettings().DecimalSeparator;
+    const std::vector<String> Candidates = dynamic_cast<const TIntegerField*>(&Field) != nullptr
+                                               ? std::vector<String>{Amount.substr(0, Amount.find(Point))}
+                                               : std::vector<String>{u"1" + String(1, Point) + u"2345", Amount};
+    std::vector<String> Starts;
+    for (const String& Start : Candidates) {
+        if (HoldsAsGiven(Field, TValueKind::Number, Start)) {
+            Starts.push_back(Start);
+        }
+    }
+    return Starts;
+}
+
+// Puts the record's Field at Start, a number it holds as given, before a step from it.
+inline void SetStart(TDataSet& Data, TField& Field, const String& Start) {
+    Data.Edit();
+    Field.SetAsString(Start);
+    Data.Post();
+}
+
 // What the field holds, exactly, to tell a change.
 inline String Snapshot(const TField& Field, TValueKind Kind) {
     if (Field.IsNull()) {
@@ -212,7 +494,11 @@ inline String Snapshot(const TField& Field, TValueKind Kind) {
     }
     if (Kind == TValueKind::Number) {
         const std::optional<TDecimal> D = StoredDecimal(Field);
-        return D ? Utf8ToUtf16((D->Negative ? "-" : "") + D->Digits + "e" + std::to_string(D->Exponent)) : u"?";
+        if (!D) {
+            return u"?";
+        }
+        const bool Named = D->Digits == "INF" || D->Digits == "NAN";
+        return Utf8ToUtf16((D->Negative ? "-" : "") + D->Digits + (Named ? "" : "e" + std::to_string(D->Exponent)));
     }
     if (Kind == TValueKind::Date) {
         return FloatToExactStr(Field.AsDateTime(), false, FormatSettings());
@@ -349,6 +635,7 @@ struct TWayOutcome {
     bool Offered = true;      // false: the control offers no such way, so nothing may change
     bool EditedAgain = false; // the control's own text edited back to itself: nothing new is given
     bool Told = false;        // a beep or an error box
+    bool MayRefuse = false;   // refused by design: no text for the value, or a key typed its keys refuse
     String Held;              // the field's Snapshot before the row
     String Given;
     bool GivenStored = false;
@@ -357,7 +644,9 @@ struct TWayOutcome {
 };
 
 // Empty when the row holds: the field stores the value given, or the user was told and the field
-// holds what it held or what the control showed; a cancel changes nothing. Else what went wrong.
+// holds what it held or what the control showed; a cancel changes nothing. A posted row that told
+// the user and stored another value than one the field holds as given refused it, and fails. Else
+// what went wrong.
 inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOutcome& Row) {
     const String Now = Snapshot(Field, Kind);
     const bool Unchanged = Now == Row.Held;
@@ -365,6 +654,10 @@ inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOu
     const std::string Stored = Utf16ToUtf8(Now) + " (held " + Utf16ToUtf8(Row.Held) + ", shown \"" +
                                Utf16ToUtf8(Row.Shown) + "\", given \"" + Utf16ToUtf8(Row.Given) + "\")";
     using TFinish = TWayOutcome::TFinish;
+    if (Row.Finish == TFinish::Post && Row.Offered && !Row.EditedAgain && !Row.MayRefuse && Row.Told &&
+        !Row.GivenStored && !Row.Given.empty() && HoldsAsGiven(Field, Kind, Row.Given)) {
+        return "refused a value the field holds, stored " + Stored;
+    }
     if (Row.Finish == TFinish::Cancel || !Row.Offered) {
         return Unchanged ? std::string() : "changed with nothing given, or cancelled, yet stored " + Stored;
     }
