@@ -637,14 +637,9 @@ void TCustomDBNumberEditKx::WMPaste(TMessage&) {
         // A text that is no number of the field's kind is refused: reading a number out of it
         // ("12abc", "1.234.5", "1\n234") would change what the user gave without a word.
         const TNumberReadingKx Reading = ReadBoxNumberText(Clipboard()->AsText(), LibraryAltDecimalSeparator());
-        if (!Reading.Read()) {
+        // A blank text is no number either: a stray empty cell pasted over a value must not clear it.
+        if (!Reading.Read() || Reading.Text.empty()) {
             MessageBeep(0);
-            return;
-        }
-        // A blank text gives no value: the box is emptied, as deleting its text empties it.
-        if (Reading.Text.empty()) {
-            DataLink()->Edit();
-            ApplyVariantValue(Null());
             return;
         }
         // A number past the box's places or limits would be stored rounded or held in them.

@@ -938,10 +938,9 @@ TEST_F(DBNumberEditKxExactTest, ASingleShowsItsOwnDigitsWhileEdited) {
     }
 }
 
-// Regression: a blank text pasted (an empty cell copied from a sheet) was refused with a beep,
-// though it means no value, as every other box takes it. It empties the box, and the field stores
-// Null.
-TEST_F(DBNumberEditKxExactTest, ABlankPasteEmptiesTheBoxAndItsField) {
+// A blank text pasted (an empty cell copied from a sheet) is no number: the box beeps and keeps
+// the number it shows, and the field keeps its value, rather than clear it without a question.
+TEST_F(DBNumberEditKxExactTest, ABlankPasteIsRefusedAndTheFieldKeepsItsValue) {
     const struct {
         const char16_t* Field;
         const char16_t* Held;
@@ -957,13 +956,14 @@ TEST_F(DBNumberEditKxExactTest, ABlankPasteEmptiesTheBoxAndItsField) {
         SCOPED_TRACE(Utf16ToUtf8(C.Field));
         TDBNumberEditKx* Box = PutOn(C.Field, C.Held);
         Focus(Box);
+        const String Shown = Box->EditText();
         const int Beeps = HeadlessBackend().BeepCount();
         Paste(Box, C.Pasted);
-        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), "");
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(Utf16ToUtf8(Box->EditText()), Utf16ToUtf8(Shown));
         Focus(Other);
         Numbers->CheckBrowseMode();
-        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
-        EXPECT_TRUE(Numbers->FieldByName(C.Field)->IsNull());
+        EXPECT_EQ(Utf16ToUtf8(Numbers->FieldByName(C.Field)->AsString()), Utf16ToUtf8(C.Held));
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());

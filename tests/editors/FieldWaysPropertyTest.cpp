@@ -329,6 +329,12 @@ protected:
                (Number->Digits == "INF" || Number->Digits == "NAN");
     }
 
+    // The number box takes no blank text pasted: it keeps the number it holds rather than clear it.
+    static bool NumberBoxRefusesBlank(const TClassRef& Class, TWayIn Way, const String& Given) {
+        return Way == TWayIn::Pasted && Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) &&
+               Given.find_first_not_of(u" \t\r\n\u00A0\u202F\u2009\u2007\u3000") == String::npos;
+    }
+
     // A number typed with a key the box refuses by design is no single entry.
     static bool KeysRefuse(const TClassRef& Class, const TField& Field, TWayIn Way, const String& Given) {
         if (Way != TWayIn::Typed || KindOf(&Field) != TValueKind::Number) {
@@ -409,7 +415,8 @@ protected:
         // An edit that changes nothing, and a tick left grey, give nothing new.
         Outcome.EditedAgain = Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty());
         Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
-        Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || KeysRefuse(Class, *Field, Way, Given);
+        Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || NumberBoxRefusesBlank(Class, Way, Given) ||
+                            KeysRefuse(Class, *Field, Way, Given);
         Outcome.Held = Held;
         Outcome.Given = Given;
         Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
