@@ -261,6 +261,7 @@ constexpr TAllowedWrite Allowed[] = {
     {"editors/FieldTextKx.cpp", "Field->SetAsString(", "the routine itself"},
     {"editors/FieldTextKx.cpp", "Field->SetText(", "the routine itself"},
     {"editors/FieldTextKx.cpp", "Field->SetValue(", "the routine itself"},
+    {"editors/FieldTextKx.cpp", "Field->SetAsDateTime(", "the routine itself"},
     {"editors/DBImageKx.cpp", "Field()->SetAsBytes(Stream->Bytes())", "a picture's bytes into its blob"},
     {"editors/DBRichEditKx.cpp", "F->SetAsString(RtfText())", "the rich text's own markup into its blob"},
     {"axisgrid/AxisGridRoutinesKx.cpp", "Blob->LoadFromStream(Stream)", "a picture's bytes into its blob"},
