@@ -271,6 +271,8 @@ constexpr TAllowedWrite Allowed[] = {
      "an import asks about every value it cannot store as given, then stores what the user agreed to"},
     {"gridservices/DBGridKxImport.cpp", "Field->SetText(TextToStore(FLastString, Accepts, FAccepted))",
      "an import asks about every value it cannot store as given, then stores what the user agreed to"},
+    {"gridservices/DBGridKxImport.cpp", "Field.SetAsDateTime(Reading.Moment)",
+     "an import asks about every value it cannot store as given, then stores what the user agreed to"},
     {"app/IdentifierRules.cpp", "Id->SetAsInteger(Free)", "the editor's renumbering: a free identifier"},
     {"app/IdentifierRules.cpp", "Id->SetValue(Id->OldValue())", "the editor puts back the identifier it had"},
     {"app/IdentifierRules.cpp", "Sender->SetAsString(Text)",
