@@ -4,6 +4,7 @@
 #include "editors/DBEditKxInternal.h"
 #include "editors/EditButtonsBoxKx.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/MomentTextKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/LibManagerKx.h"
@@ -28,6 +29,25 @@ namespace {
 
 bool IsNullish(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
+}
+
+// The value of the unmasked box's free text, read as a field reads a date or time given it (the
+// digits after the seconds a decimal fraction): Null for a blank text. A moment no field keeps (a
+// year past 9999, a fraction finer than a millisecond) beeps; a text that is none raises the
+// platform's conversion error.
+Variant FreeTextValue(const String& Text) {
+    const TMomentReadingKx Reading = ReadMomentText(Text, FormatSettings());
+    if (Reading.Blank) {
+        return Null();
+    }
+    if (Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        StrToDateTime(Text);
+    }
+    if (!Reading.Read()) {
+        MessageBeep(0);
+        Abort();
+    }
+    return VarFromDateTime(Reading.Moment);
 }
 
 } // namespace
@@ -186,7 +206,11 @@ void TCustomDBDateTimeEditKx::ApplyVariantValue(const Variant& Value) {
         SetTextInternally(String());
         return;
     }
-    const TDateTime Stamp = VarToDateTime(Value);
+    // A date or time text is read as a field reads it, the digits after the seconds a fraction of a
+    // second; any other value as the platform converts it.
+    const TMomentReadingKx Reading =
+        VarIsStr(Value) ? ReadMomentText(Value.AsString(), FormatSettings()) : TMomentReadingKx{};
+    const TDateTime Stamp = VarIsStr(Value) && Reading.Read() && !Reading.Blank ? Reading.Moment : VarToDateTime(Value);
     FValue = VarFromDateTime(Stamp);
     SetTextInternally(FormatValue(Stamp));
 }
@@ -198,8 +222,7 @@ void TCustomDBDateTimeEditKx::PutEditText(const String& Text) {
             throw Exception(u"Invalid datetime: \"" + Text + u"\"");
         }
     } else {
-        // An empty text is no value; the platform's parser would refuse it.
-        NewValue = Trim(Text).empty() ? Null() : VarFromDateTime(StrToDateTime(Text));
+        NewValue = FreeTextValue(Text);
     }
     FValue = NewValue;
     SetTextInternally(Text);
@@ -220,8 +243,8 @@ void TCustomDBDateTimeEditKx::ParseTextBack() {
             FValue = TextToValue(EditText(), NewValue, false) ? NewValue : Null();
             return;
         }
-        TDateTime Stamp = 0;
-        FValue = TryStrToDateTime(EditText(), Stamp) ? VarFromDateTime(Stamp) : Null();
+        const TMomentReadingKx Reading = ReadMomentText(EditText(), FormatSettings());
+        FValue = Reading.Read() && !Reading.Blank ? VarFromDateTime(Reading.Moment) : Null();
     } catch (const EConvertError&) {
         FValue = Null();
     }
@@ -234,7 +257,8 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     FEditValidating = true;
     TScopeExit Done([this] { FEditValidating = false; });
     TCustomDBEditKx::ValidateEdit();
-    if (!IsMasked()) {
+    // A value given whole is no text to complete.
+    if (!IsMasked() || FWritingValue) {
         return;
     }
     Variant NewValue = FValue;
@@ -259,6 +283,12 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     SetTextInternally(Completed);
 }
 
+void TCustomDBDateTimeEditKx::WriteValue(const Variant& Value) {
+    FWritingValue = true;
+    TScopeExit Done([this] { FWritingValue = false; });
+    TCustomDBEditKx::WriteValue(Value);
+}
+
 void TCustomDBDateTimeEditKx::PushValueToLink() {
     Variant Stored;
     if (DataIndependent()) {
@@ -266,10 +296,12 @@ void TCustomDBDateTimeEditKx::PushValueToLink() {
     } else if (TField* F = Field()) {
         Stored = F->Value();
     }
-    if (IsMasked()) {
+    if (FWritingValue) {
+        Stored = FValue;
+    } else if (IsMasked()) {
         ComposeDateTimeValue(DateTimeToElements(FValue), FDateTimeMaskPos, Stored, true);
     } else {
-        Stored = Trim(EditText()).empty() ? Null() : VarFromDateTime(StrToDateTime(EditText()));
+        Stored = FreeTextValue(EditText());
     }
     DataLink()->SetValue(Stored);
 }
@@ -510,6 +542,16 @@ bool TCustomDBDateTimeEditKx::DoMouseWheelUp(TShiftState Shift, const TPoint& Mo
 void TCustomDBDateTimeEditKx::WMPaste(TMessage& Message) {
     TClipboard* Board = Clipboard();
     const bool HasText = Board->HasFormat(CF_TEXT) || Board->HasFormat(CF_OEMTEXT) || Board->HasFormat(CF_UNICODETEXT);
+    // A moment the mask has no place for (a year of five digits, a fraction of a second) would be
+    // cut into another one: refused whole.
+    if (HasText && IsMasked()) {
+        const TMomentReadingKx Reading = ReadMomentText(Board->AsText(), FormatSettings());
+        const bool Fraction = Reading.Read() && !Reading.Blank && DateTimeToTimeStamp(Reading.Moment).Time % 1000 != 0;
+        if (Fraction || Reading.Refusal == TMomentRefusalKx::Range || Reading.Refusal == TMomentRefusalKx::Fraction) {
+            MessageBeep(0);
+            return;
+        }
+    }
     if (HandleAllocated() && SelStart() == 0 && SelLength() == 1 && HasText) {
         SelectAll();
     }

@@ -3,16 +3,17 @@
 //
 // The value is Null or a date-time, shown through a mask built from the edit format of the kind
 // (date, time, date-time by the locale's date order, or a custom format; DateTimeEditFormatKx).
-// Writing to the field replaces only the parts the format shows, so a date-only box keeps the
-// field's time of day. Typing leaves the value Null while the text is no complete date-time;
-// leaving the box completes a half-typed date from today. Up, Down, the wheel and up-down buttons
+// What is typed replaces only the parts the format shows, so a date-only box keeps the field's time
+// of day; a value given from code or a drop-down is written whole. Typing leaves the value Null while the text is no
+// complete date-time; leaving the box completes a half-typed date from today. Up, Down, the wheel and up-down buttons
 // step the element under the caret; a typed date or time separator jumps to the next element of
 // the box's own format, so a date typed whole with its separators over a shown one is stored as
 // typed: a separator ends the element its digits were typed into from its start (no old digit
 // stays behind them) and the next element is typed whole. The main button drops down the
 // manager's PopupDateTimePickerClass, driven only through IPopupDateTimePickerKx; the focus stays
 // in the box, which forwards its key-down and character messages to the pop-up while it is shown.
-// An empty custom format leaves the box unmasked: free text read by the platform's date parser.
+// An empty custom format leaves the box unmasked: free text read as a field reads a date or time
+// given it (ReadMomentText).
 #pragma once
 
 #include "editors/DBEditKx.h"
@@ -72,6 +73,9 @@ protected:
     void ApplyVariantValue(const Variant& Value) override;
     void PutEditText(const String& Text) override;
     bool ShowsGivenText(const String&) const override { return true; }
+    bool ShowsGivenValue(const Variant&) const override { return true; }
+    // A value given from code or a drop-down is written whole, not only the parts the format shows.
+    void WriteValue(const Variant& Value) override;
     bool ShowsFieldWhole() const override { return true; }
     void PushValueToLink() override;
     void FilterMRUItem(const String& Item, bool& Accept) override;
@@ -122,6 +126,7 @@ private:
     bool FCalendarVisible = false;
     TWinControl* FDropDownCalendar = nullptr; // owned by the box as a component
     bool FEditValidating = false;
+    bool FWritingValue = false; // a value given whole is being written
     bool FInternalTextSetting = false;
     Char FClosingChar = 0; // Enter or Esc closed the calendar by its key-down; its character follows
     // Where the latest typed digit left the caret (-1 when the latest key was no digit typed), the

@@ -8,6 +8,7 @@
 #include "editors/EditImageKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "editors/FieldTextKx.h"
+#include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "editors/PasteTextKx.h"
 #include "gridbase/CustomListboxKx.h"
@@ -25,6 +26,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
@@ -283,7 +285,7 @@ void TCustomDBEditKx::SetText(const String& Value) {
         DataSource()->DataSet()->Edit();
     }
     PutEditText(Value);
-    CheckShowsGivenText(Value);
+    CheckShowsGiven(ShowsGivenText(Value));
     if (FDataPosting) {
         return;
     }
@@ -304,9 +306,7 @@ void TCustomDBEditKx::WriteValue(const Variant& Value) {
         DataSource()->DataSet()->Edit();
     }
     ApplyVariantValue(Value);
-    if (VarIsStr(Value)) {
-        CheckShowsGivenText(VarToStrSafe(Value));
-    }
+    CheckShowsGiven(VarIsStr(Value) ? ShowsGivenText(VarToStrSafe(Value)) : ShowsGivenValue(Value));
     if (FDataPosting) {
         return;
     }
@@ -340,15 +340,24 @@ bool TCustomDBEditKx::ShowsFieldWhole() const {
     return Value.find_last_not_of(u' ') == String::npos || Value.find_last_not_of(u' ') < EditText().size();
 }
 
-// A text given the box that it would not show as given is refused, as typing it is, and the box
-// shows the field again.
-void TCustomDBEditKx::CheckShowsGivenText(const String& Given) {
-    if (DataIndependent() || ShowsGivenText(Given)) {
+// A text or value given the box that it would not show as given is refused, as typing it is, and
+// the box shows the field again.
+void TCustomDBEditKx::CheckShowsGiven(bool Shows) {
+    if (DataIndependent() || Shows) {
         return;
     }
     FDataLink->Reset();
     MessageBeep(0);
     Abort();
+}
+
+bool TCustomDBEditKx::ShowsGivenValue(const Variant& Given) const {
+    if (VarType(Given) != varDate && !VarIsSQLTimeStamp(Given) && !VarIsSQLTimeStampOffset(Given)) {
+        return true;
+    }
+    // The box shows, and writes, the value's text.
+    const TMomentReadingKx Shown = ReadMomentText(VarToStrSafe(Given), FormatSettings());
+    return Shown.Read() && !Shown.Blank && Shown.Moment == VarToDateTime(Given);
 }
 
 void TCustomDBEditKx::PushValueToLink() {

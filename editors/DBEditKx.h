@@ -241,6 +241,11 @@ protected:
     // Whether the box shows a text given it from code or a dialog as given (a mask drops what has
     // no place in it); a box that reads the text as a value says yes.
     virtual bool ShowsGivenText(const String& Given) const;
+    // Whether the box's text of a value given it from code or a drop-down gives the value back: a
+    // date or time shown and written as its text must read back as the same moment (no millisecond
+    // the text omits, no negative time shown as a positive one); a box that keeps the value itself
+    // says yes.
+    virtual bool ShowsGivenValue(const Variant& Given) const;
     // Whether the masked box has a place for every character of its field's value.
     virtual bool ShowsFieldWhole() const;
     virtual void PushValueToLink();
@@ -337,7 +342,7 @@ private:
     void ActiveChange(TObject* Sender);
     // Bound boxes need a data source with a dataset to write; refuses before anything changes.
     void CheckCanWrite() const;
-    void CheckShowsGivenText(const String& Given);
+    void CheckShowsGiven(bool Shows);
     bool ClosedDropDownNoticeWaiting(TObject* Button) const;
     void OpenDropDownFormEvent(TWinControl* EditControl, TEditButtonKx* Button, TCustomForm*& DropDownForm,
                                TDynVarsKx* DynParams);

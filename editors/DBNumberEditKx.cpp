@@ -590,11 +590,13 @@ void TCustomDBNumberEditKx::IncrementValue(bool IsIncrease) {
         return;
     }
     // An empty box steps to +Increment whichever way it is stepped. A field adds in its own kind: a
-    // sum it cannot hold (a single's 16777216 + 1) is refused rather than shown and stored as another.
+    // sum it cannot hold (a single's 16777216 + 1, half a day in a date field) is refused rather than
+    // shown and stored as another.
     const Variant Start = VarIsNull(FValue) ? BoxValue(Variant(0)) : FValue;
     const long double Step = VarIsNull(FValue) || IsIncrease ? FIncrement : -FIncrement;
     Variant Next = Variant(static_cast<double>(static_cast<long double>(Start.AsDouble()) + Step));
-    if (const TField* F = Field(); F != nullptr && !StepFieldNumberKx(*F, Start, Step, Next)) {
+    if (const TField* F = Field();
+        F != nullptr && (!StepFieldNumberKx(*F, Start, Step, Next) || !FieldHoldsValueKx(F, NumberForField(F, Next)))) {
         MessageBeep(0);
         return;
     }

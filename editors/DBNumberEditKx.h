@@ -69,6 +69,8 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     TAlignment FieldAlignment() const override;
     Variant TextAsVariant() const override { return FValue; }
+    // The box keeps a value given it as its own, not as its text.
+    bool ShowsGivenValue(const Variant&) const override { return true; }
     bool AcceptsChar(Char Key) const override;
     void LoadFieldValue() override;
     void PutEditText(const String& Text) override;

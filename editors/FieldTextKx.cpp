@@ -4,16 +4,17 @@
 #include "editors/DBCtrlsKx.h"
 #include "editors/DBEditKxInternal.h"
 #include "editors/FieldDataLinkKx.h"
+#include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
-#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/WinApi.h"
@@ -45,6 +46,9 @@ struct TFieldWriteKx {
     // For a number on a number field, the reading's text that is written: the number checked.
     bool ByNumberText = false;
     String NumberText;
+    // For a text on a date or time field, the moment read that is written: the moment checked.
+    bool ByMoment = false;
+    TDateTime Moment = 0;
 };
 
 TFieldWriteKx Verdict(TFieldTakesKx Takes) {
@@ -89,20 +93,16 @@ bool BooleanReads(const TBooleanField* Field, const String& Text) {
     return false;
 }
 
-bool DateTimeReads(const TField* Field, const String& Text) {
-    TDateTime Unused = 0;
-    switch (Field->DataType()) {
-    case ftDate:
-        return TryStrToDate(Text, Unused);
-    case ftTime:
-        return TryStrToTime(Text, Unused);
-    default:
-        return TryStrToDateTime(Text, Unused);
+// A blank text clears the field; one that names no moment goes to the field, whose own error says so.
+TFieldWriteKx MomentVerdict(const TField* Field, const String& Text) {
+    const TMomentReadingKx Reading = ReadFieldMomentText(*Field, Text, FormatSettings());
+    if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        return Verdict(Reading.Blank ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
     }
-}
-
-bool IsBlank(const String& Text) {
-    return Text.find_first_not_of(u" \t\r\n") == String::npos;
+    TFieldWriteKx Result = Verdict(Reading.Read());
+    Result.ByMoment = Reading.Read();
+    Result.Moment = Reading.Moment;
+    return Result;
 }
 
 // A text for Field. ThroughOnSetText: the text goes to the field's OnSetText when it has one, which
@@ -120,9 +120,8 @@ TFieldWriteKx TextVerdict(const TField* Field, const String& Text, bool ThroughO
     if (const auto* Boolean = dynamic_cast<const TBooleanField*>(Field)) {
         return Verdict(Text.empty() || BooleanReads(Boolean, Text) ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
     }
-    if (dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
-        dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr) {
-        return Verdict(IsBlank(Text) || DateTimeReads(Field, Text) ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
+    if (IsMomentFieldKx(Field)) {
+        return MomentVerdict(Field, Text);
     }
     if (dynamic_cast<const TBinaryField*>(Field) != nullptr) {
         // Bytes of the 8-bit code page; a fixed block keeps its size.
@@ -171,8 +170,22 @@ String ExactNumberText(const TField* Field, const Variant& Value) {
     return FloatToExactFixedStr(Number, Single, 0, FormatSettings());
 }
 
-bool WithinCalendar(const Variant& Value) {
-    return DaysWithinCalendar(Value.AsDouble());
+// A value for a date or time field: a number is a count of days, judged by its exact digits as a
+// typed one is; a time stamp is the moment it names, its zone a part only an offset field keeps.
+TFieldWriteKx MomentValueVerdict(const TField* Field, const Variant& Value) {
+    if (IsNumberValue(Value)) {
+        return Verdict(ReadBoxNumberText(*Field, ExactNumberText(Field, Value)).Read());
+    }
+    if (VarIsSQLTimeStampOffset(Value) && Field->DataType() != ftTimeStampOffset) {
+        const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
+        if (Stamp.TimeZoneHour != 0 || Stamp.TimeZoneMinute != 0) {
+            return Verdict(TFieldTakesKx::Changes);
+        }
+    }
+    if (VarIsSQLTimeStamp(Value) || VarIsSQLTimeStampOffset(Value)) {
+        return Verdict(MomentRefusalKx(*Field, VarToDateTime(Value)) == TNumberRefusalKx::None);
+    }
+    return Verdict(TFieldTakesKx::Stores);
 }
 
 // A value for Field that is neither Null nor Empty.
@@ -199,9 +212,8 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
         return IsNumberValue(Value) ? Verdict(std::fabs(Value.AsDouble()) == 0 || std::fabs(Value.AsDouble()) == 1)
                                     : Verdict(TFieldTakesKx::Refuses);
     }
-    if (dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
-        dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr) {
-        return IsNumberValue(Value) ? Verdict(WithinCalendar(Value)) : Verdict(TFieldTakesKx::Stores);
+    if (IsMomentFieldKx(Field)) {
+        return MomentValueVerdict(Field, Value);
     }
     if (VarIsArray(Value) && Field->DataType() == ftBytes && Field->Size() > 0) {
         return Verdict(VarArrayToBytes(Value).size() <= static_cast<size_t>(Field->Size()));
@@ -282,6 +294,10 @@ void WriteFieldTextKx(TField* Field, const String& Text) {
         Field->SetAsString(Text);
         return;
     }
+    if (Write.ByMoment) {
+        Field->SetAsDateTime(Write.Moment);
+        return;
+    }
     Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
 }
 
@@ -294,6 +310,10 @@ void WriteFieldValueKx(TField* Field, const Variant& Value) {
     // A named number (an infinity, NaN) has no digits for the field's text conversion.
     if (Write.ByNumberText && Write.NumberText.find_first_of(u"0123456789") != String::npos) {
         Field->SetAsString(Write.NumberText);
+        return;
+    }
+    if (Write.ByMoment) {
+        Field->SetAsDateTime(Write.Moment);
         return;
     }
     Field->SetValue(Value);

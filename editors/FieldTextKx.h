@@ -2,9 +2,10 @@
 // which every such value reaches a field (WriteFieldTextKx, WriteFieldValueKx): the boxes, the
 // grids' cells, their dialogs and drop-downs, the grid services. A value the field would cut or
 // change (a character its code page lacks, a text past its size, a fraction in a whole-number
-// field, digits its double or its decimals cannot keep, a date past the calendar) is refused with a
-// beep and a silent abort before anything is written, so the record is as it was. A value the
-// field cannot read at all goes to the field, whose own error says so.
+// field, digits its double or its decimals cannot keep, a date past the calendar, a time on a date
+// field, a fraction of a second finer than a millisecond) is refused with a beep and a silent abort
+// before anything is written, so the record is as it was. A value the field cannot read at all goes
+// to the field, whose own error says so.
 #pragma once
 
 #include "platform/rtl/Types.h"
@@ -33,9 +34,10 @@ bool FieldTakesCharKx(const TField* Field, Char Key);
 // Whether Field stores Value exactly: it reads back as the same value, shown the same. A number is
 // judged by its exact decimal text (the shortest that reads back as a double, every digit of an
 // integer, a currency or a BCD number) through the one reading of number texts; a text on a
-// non-text field by that field's own conversion; a date or time by the calendar's range (a date
-// field keeps the day and a time field the time of a date-time, as their boxes show them). Null,
-// Empty and a null Field hold.
+// non-text field by that field's own conversion, a date or time text by the one reading of moments
+// (MomentTextKx); a date or time field takes only a moment it keeps whole (a count of days, a time
+// stamp): no time on a date field, no day but its own on a time field, no time stamp's moment
+// between two milliseconds. Null, Empty and a null Field hold.
 bool FieldHoldsValueKx(const TField* Field, const Variant& Value);
 // The check of WriteFieldTextKx and WriteFieldValueKx alone: a text or value Field would cut or
 // change beeps and aborts silently; for a choice of several fields, check them all before writing.
@@ -43,10 +45,12 @@ void CheckFieldStoresTextKx(const TField* Field, const String& Text);
 void CheckFieldStoresValueKx(const TField* Field, const Variant& Value);
 // The one routine through which a text a user gave reaches Field (typed, pasted, chosen from a
 // list, handed back by a dialog or drop-down): checked as above, then written through the field's
-// text conversion (its OnSetText included); a number as the reading gives it.
+// text conversion (its OnSetText included); a number as the reading gives it, a date or time as the
+// moment it read.
 void WriteFieldTextKx(TField* Field, const String& Text);
 // The same for a value (a drop-down's or calculator's result, a tick, a step, a key): checked, then
-// written; a number is written as its exact decimal text, so the field stores the number checked.
+// written; a number is written as its exact decimal text, so the field stores the number checked,
+// and a text for a date or time field as the moment read.
 void WriteFieldValueKx(TField* Field, const Variant& Value);
 // A value for several fields at once (a multi-field key): one field takes Value itself, several an
 // array's elements in order, and a value that is no array (Null) goes to each. Every field is

@@ -1,12 +1,12 @@
 // NumberTextKx.cpp: see the header.
 #include "editors/NumberTextKx.h"
 
+#include "editors/MomentTextKx.h"
 #include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
@@ -231,31 +231,6 @@ TNumberRefusalKx DecimalRefusal(const TSignificand& Number, long long Scale, lon
     return IntegerDigits > IntegerRoom ? TNumberRefusalKx::Range : TNumberRefusalKx::None;
 }
 
-// Why a date, time or time-stamp field cannot hold Days: past the calendar, or a part of it the
-// field drops (a date's time, a time's day) or rounds (a time stamp's milliseconds).
-TNumberRefusalKx DateTimeRefusal(const TField& Field, double Days) {
-    if (!DaysWithinCalendar(Days)) {
-        return TNumberRefusalKx::Range;
-    }
-    switch (Field.DataType()) {
-    case ftDate:
-        return Days == std::trunc(Days) ? TNumberRefusalKx::None : TNumberRefusalKx::Fraction;
-    case ftTime:
-        return Days >= 0 && Days < 1 ? TNumberRefusalKx::None : TNumberRefusalKx::Range;
-    case ftTimeStamp:
-    case ftTimeStampOffset:
-        return SQLTimeStampToDateTime(DateTimeToSQLTimeStamp(Days)) == Days ? TNumberRefusalKx::None
-                                                                            : TNumberRefusalKx::Inexact;
-    default:
-        return TNumberRefusalKx::None;
-    }
-}
-
-bool IsDateTimeField(const TField& Field) {
-    return dynamic_cast<const TDateTimeField*>(&Field) != nullptr ||
-           dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr;
-}
-
 } // namespace
 
 bool DaysWithinCalendar(double Days) {
@@ -461,7 +436,7 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
     // others keep their numbers as they are. An infinity or NaN, which a float field shows and
     // exports, is its own value; no other field has one.
     const bool Named = std::none_of(Reading.Text.begin(), Reading.Text.end(), IsDigit);
-    const bool DateTime = IsDateTimeField(Field);
+    const bool DateTime = IsMomentFieldKx(&Field);
     if (Named) {
         return dynamic_cast<const TFloatField*>(&Field) != nullptr ? Reading : Refuse(TNumberRefusalKx::Range);
     }
@@ -472,7 +447,7 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
     if (DateTime) {
         double Days = 0;
         TryStrToFloat(Reading.Text, Days, Settings);
-        return Refuse(DateTimeRefusal(Field, Days));
+        return Refuse(MomentRefusalKx(Field, Days));
     }
     const auto* Bcd = dynamic_cast<const TBCDField*>(&Field);
     const auto* FmtBcd = dynamic_cast<const TFMTBCDField*>(&Field);

@@ -7,6 +7,7 @@
 #include "dbgrid/DBGridKxParts.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "editors/FieldTextKx.h"
+#include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
@@ -108,6 +109,25 @@ template <class B, class R> void RunThenRestore(B&& Body, R&& Restore) {
         throw;
     }
     Restore();
+}
+
+// A date or time text for a date or time field, read as the fields read one (the digits after the
+// seconds a fraction of a second): its moment is written. One the field cannot hold whole raises an
+// error naming the text and the field, so that the question comes; false for a blank text, one
+// that names no moment (the field's own conversion clears or names it) and any other field.
+bool StoreMomentText(TField& Field, const String& Text) {
+    if (!IsMomentFieldKx(&Field)) {
+        return false;
+    }
+    const TMomentReadingKx Reading = ReadFieldMomentText(Field, Text, FormatSettings());
+    if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        return false;
+    }
+    if (!Reading.Read()) {
+        DatabaseErrorFmt(dbconsts::SInvalidDateTimeValue, {Text, Field.DisplayName()});
+    }
+    Field.SetAsDateTime(Reading.Moment);
+    return true;
 }
 
 } // namespace
@@ -711,6 +731,9 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
         }
         if (FieldAs<TNumericField>(Field) != nullptr) {
             Field->SetText(NumberTextToStore(FLastString, *Field));
+            return;
+        }
+        if (!Field->OnSetText && StoreMomentText(*Field, FLastString)) {
             return;
         }
         const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };

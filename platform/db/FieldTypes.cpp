@@ -1045,6 +1045,10 @@ void TSQLTimeStampField::SetAsVariant(const Variant& Value) {
         Clear();
         return;
     }
+    if (VarIsStr(Value)) {
+        SetAsString(Value.AsString());
+        return;
+    }
     SetData(VarAsType(Value, ValueVarType()));
 }
 
@@ -1068,7 +1072,14 @@ void TSQLTimeStampField::SetAsString(const String& Value) {
         Clear();
         return;
     }
-    SetAsVariant(Variant(Value));
+    // A text that names no moment is refused naming the text and the field, as a number field does.
+    TSQLTimeStampOffset Zoned;
+    TSQLTimeStamp Plain;
+    const bool Offset = ValueVarType() == VarSQLTimeStampOffset();
+    if (Offset ? !TryStrToSQLTimeStampOffset(Value, Zoned) : !TryStrToSQLTimeStamp(Value, Plain)) {
+        DatabaseErrorFmt(dbconsts::SInvalidDateTimeValue, {Value, DisplayName()});
+    }
+    SetAsVariant(Offset ? VarSQLTimeStampOffsetCreate(Zoned) : VarSQLTimeStampCreate(Plain));
 }
 
 void TSQLTimeStampField::GetTextValue(String& Text, bool DisplayText) const {

@@ -2,13 +2,15 @@
 // All calendar work goes through TTimeStamp so that the negative-date convention (whole part
 // negative, time counted forward) is handled in one place: DateTimeToTimeStamp and its inverse.
 // The scanners take the platform's liberal reading: blanks are allowed around every number and
-// separator, and a number is at most four digits long.
+// separator. A number is every digit in a row, so a year of five digits is refused as such, never
+// split into a year and an hour.
 #include "platform/rtl/DateUtils.h"
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -342,8 +344,8 @@ class TDateTimeScanner {
 public:
     TDateTimeScanner(const String& Text, const TFormatSettings& Settings) : FText(Text), FSettings(Settings) {}
 
-    bool ScanDate(TDateTime& Value);
-    bool ScanTime(TDateTime& Value);
+    bool ScanDate(TDateTimeTextParts& Parts);
+    bool ScanTime(TDateTimeTextParts& Parts);
     bool AtEnd() {
         ScanBlanks();
         return FPos >= FText.size();
@@ -365,13 +367,14 @@ private:
     size_t FPos = 0;
 };
 
+// Every digit in a row is one number: one of more digits than a part has ("10000" for a year) is
+// that number, never a part and the start of the next. Past 999999999 the value stays there.
 bool TDateTimeScanner::ScanNumber(int& Number, int& Length) {
     ScanBlanks();
     size_t I = FPos;
     int N = 0;
-    // Stops once the value has four significant digits, as the platform's scanner does.
-    while (I < FText.size() && FText[I] >= u'0' && FText[I] <= u'9' && N < 1000) {
-        N = N * 10 + (FText[I] - u'0');
+    while (I < FText.size() && FText[I] >= u'0' && FText[I] <= u'9') {
+        N = N < 100000000 ? N * 10 + (FText[I] - u'0') : 999999999;
         ++I;
     }
     if (I == FPos) {
@@ -421,7 +424,13 @@ int CurrentYear() {
     return Year;
 }
 
-bool TDateTimeScanner::ScanDate(TDateTime& Value) {
+// A month and a day of it; the year may lie past the calendar, and counts its leap days as one in it.
+bool IsDayOfMonth(int Year, int Month, int Day) {
+    const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+    return Month >= 1 && Month <= 12 && Day >= 1 && Day <= MonthDays[Leap ? 1 : 0][Month - 1];
+}
+
+bool TDateTimeScanner::ScanDate(TDateTimeTextParts& Parts) {
     int N1 = 0, N2 = 0, N3 = 0, L1 = 0, L2 = 0, L3 = 0;
     if (!(ScanNumber(N1, L1) && ScanChar(FSettings.DateSeparator) && ScanNumber(N2, L2))) {
         return false;
@@ -432,37 +441,45 @@ bool TDateTimeScanner::ScanDate(TDateTime& Value) {
         Y = CurrentYear();
         M = Order == TDateOrder::DMY ? N2 : N1;
         D = Order == TDateOrder::DMY ? N1 : N2;
-        return TryEncodeDate(static_cast<Word>(Y), static_cast<Word>(M), static_cast<Word>(D), Value);
-    }
-    if (!ScanNumber(N3, L3)) {
-        return false;
-    }
-    int YearLength = L3;
-    switch (Order) {
-    case TDateOrder::MDY:
-        Y = N3, M = N1, D = N2;
-        break;
-    case TDateOrder::DMY:
-        Y = N3, M = N2, D = N1;
-        break;
-    case TDateOrder::YMD:
-        Y = N1, M = N2, D = N3, YearLength = L1;
-        break;
-    }
-    if (Y <= 99 && YearLength <= 2) {
-        const int Window = FSettings.TwoDigitYearCenturyWindow;
-        const int CenturyBase = CurrentYear() - Window;
-        Y += CenturyBase / 100 * 100;
-        if (Window > 0 && Y < CenturyBase) {
-            Y += 100;
+    } else {
+        if (!ScanNumber(N3, L3)) {
+            return false;
+        }
+        int YearLength = L3;
+        switch (Order) {
+        case TDateOrder::MDY:
+            Y = N3, M = N1, D = N2;
+            break;
+        case TDateOrder::DMY:
+            Y = N3, M = N2, D = N1;
+            break;
+        case TDateOrder::YMD:
+            Y = N1, M = N2, D = N3, YearLength = L1;
+            break;
+        }
+        if (Y <= 99 && YearLength <= 2) {
+            const int Window = FSettings.TwoDigitYearCenturyWindow;
+            const int CenturyBase = CurrentYear() - Window;
+            Y += CenturyBase / 100 * 100;
+            if (Window > 0 && Y < CenturyBase) {
+                Y += 100;
+            }
         }
     }
-    return TryEncodeDate(static_cast<Word>(Y), static_cast<Word>(M), static_cast<Word>(D), Value);
+    if (!IsDayOfMonth(Y, M, D)) {
+        return false;
+    }
+    Parts.HasDate = true;
+    Parts.Year = Y;
+    Parts.Month = M;
+    Parts.Day = D;
+    return true;
 }
 
-bool TDateTimeScanner::ScanTime(TDateTime& Value) {
+bool TDateTimeScanner::ScanTime(TDateTimeTextParts& Parts) {
     int BaseHour = AmPmBaseHour();
-    int Hour = 0, Min = 0, Sec = 0, MSec = 0, Length = 0;
+    int Hour = 0, Min = 0, Sec = 0, Fraction = 0, Length = 0;
+    String FractionDigits;
     if (!ScanNumber(Hour, Length)) {
         return false;
     }
@@ -474,8 +491,11 @@ bool TDateTimeScanner::ScanTime(TDateTime& Value) {
             if (!ScanNumber(Sec, Length)) {
                 return false;
             }
-            if (ScanChar(FSettings.DecimalSeparator) && !ScanNumber(MSec, Length)) {
-                return false;
+            if (ScanChar(FSettings.DecimalSeparator)) {
+                if (!ScanNumber(Fraction, Length)) {
+                    return false;
+                }
+                FractionDigits = FText.substr(FPos - static_cast<size_t>(Length), static_cast<size_t>(Length));
             }
         }
     }
@@ -488,8 +508,67 @@ bool TDateTimeScanner::ScanTime(TDateTime& Value) {
         }
         Hour = Hour % 12 + BaseHour;
     }
-    return TryEncodeTime(static_cast<Word>(Hour), static_cast<Word>(Min), static_cast<Word>(Sec),
-                         static_cast<Word>(MSec), Value);
+    if (Hour >= HoursPerDay || Min >= MinsPerHour || Sec >= SecsPerMin) {
+        return false;
+    }
+    Parts.HasTime = true;
+    Parts.Hour = Hour;
+    Parts.Minute = Min;
+    Parts.Second = Sec;
+    Parts.SecondDigits = FractionDigits;
+    return true;
+}
+
+enum class TScanFor { Date, Time, DateTime };
+
+// A date, a time, or (DateTime) a date, a date and a time, or a time alone; nothing after them.
+bool ScanText(const String& Text, TScanFor What, TDateTimeTextParts& Parts, const TFormatSettings& Settings) {
+    Parts = TDateTimeTextParts();
+    TDateTimeScanner Scanner(Text, Settings);
+    if (What == TScanFor::Time) {
+        return Scanner.ScanTime(Parts) && Scanner.AtEnd();
+    }
+    if (!Scanner.ScanDate(Parts)) {
+        return What == TScanFor::DateTime && ScanText(Text, TScanFor::Time, Parts, Settings);
+    }
+    if (Scanner.AtEnd()) {
+        return true;
+    }
+    return What == TScanFor::DateTime && Scanner.ScanTime(Parts) && Scanner.AtEnd();
+}
+
+// The platform's reading of the parts: a year of the calendar, the digits after the seconds a count
+// of milliseconds.
+bool EncodeScanned(const TDateTimeTextParts& Parts, TDateTime& Value) {
+    TDateTime DatePart = 0;
+    TDateTime TimePart = 0;
+    if (Parts.HasDate && (Parts.Year < 1 || Parts.Year > 9999 ||
+                          !TryEncodeDate(static_cast<Word>(Parts.Year), static_cast<Word>(Parts.Month),
+                                         static_cast<Word>(Parts.Day), DatePart))) {
+        return false;
+    }
+    if (Parts.HasTime) {
+        int MSec = 0;
+        for (const Char C : Parts.SecondDigits) {
+            MSec = MSec < MSecsPerSec ? MSec * 10 + (C - u'0') : MSecsPerSec;
+        }
+        if (!TryEncodeTime(static_cast<Word>(Parts.Hour), static_cast<Word>(Parts.Minute),
+                           static_cast<Word>(Parts.Second), static_cast<Word>(std::min(MSec, MSecsPerSec)), TimePart)) {
+            return false;
+        }
+    }
+    Value = CombineDateTime(DatePart, TimePart);
+    return true;
+}
+
+bool TryScan(const String& Text, TScanFor What, TDateTime& Value, const TFormatSettings& Settings) {
+    TDateTimeTextParts Parts;
+    TDateTime Result = 0;
+    if (!ScanText(Text, What, Parts, Settings) || !EncodeScanned(Parts, Result)) {
+        return false;
+    }
+    Value = Result;
+    return true;
 }
 
 String QuotedError(const String& Text, const char16_t* What) {
@@ -731,13 +810,7 @@ bool TryStrToDate(const String& Text, TDateTime& Value) {
 }
 
 bool TryStrToDate(const String& Text, TDateTime& Value, const TFormatSettings& Settings) {
-    TDateTimeScanner Scanner(Text, Settings);
-    TDateTime Result = 0;
-    if (!Scanner.ScanDate(Result) || !Scanner.AtEnd()) {
-        return false;
-    }
-    Value = Result;
-    return true;
+    return TryScan(Text, TScanFor::Date, Value, Settings);
 }
 
 TDateTime StrToDate(const String& Text) {
@@ -757,13 +830,7 @@ bool TryStrToTime(const String& Text, TDateTime& Value) {
 }
 
 bool TryStrToTime(const String& Text, TDateTime& Value, const TFormatSettings& Settings) {
-    TDateTimeScanner Scanner(Text, Settings);
-    TDateTime Result = 0;
-    if (!Scanner.ScanTime(Result) || !Scanner.AtEnd()) {
-        return false;
-    }
-    Value = Result;
-    return true;
+    return TryScan(Text, TScanFor::Time, Value, Settings);
 }
 
 TDateTime StrToTime(const String& Text) {
@@ -783,21 +850,11 @@ bool TryStrToDateTime(const String& Text, TDateTime& Value) {
 }
 
 bool TryStrToDateTime(const String& Text, TDateTime& Value, const TFormatSettings& Settings) {
-    TDateTimeScanner Scanner(Text, Settings);
-    TDateTime DatePart = 0;
-    if (!Scanner.ScanDate(DatePart)) {
-        return TryStrToTime(Text, Value, Settings);
-    }
-    if (Scanner.AtEnd()) {
-        Value = DatePart;
-        return true;
-    }
-    TDateTime TimePart = 0;
-    if (!Scanner.ScanTime(TimePart) || !Scanner.AtEnd()) {
-        return false;
-    }
-    Value = CombineDateTime(DatePart, TimePart);
-    return true;
+    return TryScan(Text, TScanFor::DateTime, Value, Settings);
+}
+
+bool TryStrToDateTimeParts(const String& Text, TDateTimeTextParts& Parts, const TFormatSettings& Settings) {
+    return ScanText(Text, TScanFor::DateTime, Parts, Settings);
 }
 
 TDateTime StrToDateTime(const String& Text) {

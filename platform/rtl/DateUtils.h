@@ -82,7 +82,9 @@ String TimeToStr(TDateTime Value, const TFormatSettings& Settings);
 
 // Texts are read in the order of the short date format, with DateSeparator between the numbers
 // and TimeSeparator in times; a missing year is the current one, and a two-digit year falls in the
-// century window. StrToDateTime also takes a time alone.
+// century window. StrToDateTime also takes a time alone. The digits after the seconds and the
+// decimal separator count milliseconds ("9,5" is 9 s 5 ms). A number is read whole: one past what
+// its part holds (a year of five digits) fails the reading.
 TDateTime StrToDate(const String& Text);
 TDateTime StrToDate(const String& Text, const TFormatSettings& Settings);
 bool TryStrToDate(const String& Text, TDateTime& Value);
@@ -95,5 +97,24 @@ TDateTime StrToDateTime(const String& Text);
 TDateTime StrToDateTime(const String& Text, const TFormatSettings& Settings);
 bool TryStrToDateTime(const String& Text, TDateTime& Value);
 bool TryStrToDateTime(const String& Text, TDateTime& Value, const TFormatSettings& Settings);
+
+// What a date-time text names, read as TryStrToDateTime reads it (a date, a date and a time, or a
+// time alone) but before its parts are taken for a date-time: the year may lie outside 1-9999, and
+// the digits after the seconds are handed over as they stand, for a caller that reads them as a
+// decimal fraction of a second (the platform's reading counts them as milliseconds). A number is
+// read whole, so a year of five digits is that year; the month and day are a real day of it, the
+// hour, minute and second those of a clock (an AM or PM marker applied).
+struct TDateTimeTextParts {
+    bool HasDate = false;
+    bool HasTime = false;
+    int Year = 0; // a missing year is the current one, a two-digit one falls in the century window
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    String SecondDigits; // after the seconds and the decimal separator
+};
+bool TryStrToDateTimeParts(const String& Text, TDateTimeTextParts& Parts, const TFormatSettings& Settings);
 
 } // namespace kx

@@ -67,9 +67,12 @@ struct TCellBar {
 const char16_t* const CellTextTexts[] = {u"abc", u"abcdefg", u"a\u4E2Db", u"\u00E9t\u00E9"};
 const char16_t* const CellNumberTexts[] = {u"1,5",     u"0,30000000000000004", u"16777217",
                                            u"0,12345", u"1000000000000008",    u"9007199254740993"};
-const char16_t* const CellDateTexts[] = {u"15.03.2024", u"29.02.2023", u"31.04.2024"};
-const char16_t* const CellTimeTexts[] = {u"08:30:15", u"30:45:30"};
-const char16_t* const CellDateTimeTexts[] = {u"15.03.2024 08:30:15", u"29.02.2023 10:00:00"};
+// Moments as the boxes' walk gives them: a year of five digits, a time on a date field, a date on a
+// time field, fractions of a second (",5" is half of one) to a millisecond and finer; date-time
+// texts are the oracle's DateTimeWalkTexts.
+const char16_t* const CellDateTexts[] = {u"15.03.2024", u"29.02.2023", u"31.04.2024", u"01.01.10000",
+                                         u"01.02.2023 12:00"};
+const char16_t* const CellTimeTexts[] = {u"08:30:15", u"30:45:30", u"12:00:00,5", u"12:00:00,0005", u"01.02.2023"};
 const char16_t* const CellBooleanTexts[] = {u"True", u"abc"};
 
 class FieldWaysCellsPropertyTest : public ::testing::Test {
@@ -350,7 +353,7 @@ protected:
             if (dynamic_cast<const TDateField*>(F) != nullptr) {
                 return {std::begin(CellDateTexts), std::end(CellDateTexts)};
             }
-            return {std::begin(CellDateTimeTexts), std::end(CellDateTimeTexts)};
+            return {std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts)};
         default:
             return {std::begin(CellTextTexts), std::end(CellTextTexts)};
         }

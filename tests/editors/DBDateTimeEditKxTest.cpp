@@ -14,6 +14,7 @@
 #include "platform/ui/WinApi.h"
 
 #include <optional>
+#include <string>
 
 namespace kx::test {
 namespace {
@@ -593,6 +594,145 @@ TEST_F(DBDateTimeEditKxTest, AnUnmaskedCustomBoxReadsFreeTextThroughThePlatformP
     EXPECT_EQ(VarToDateTime(Box->Value()), At(2024, 4, 9, 8, 5)) << "a refused text changes nothing";
     Box->SetText(String());
     EXPECT_TRUE(VarIsNull(StoredStamp()));
+}
+
+// A table of one row with a date field Day, a time field Clock and a date-time field Stamp.
+TMemTableKx* MakeMomentsTable() {
+    TMemTableKx* Table = New<TMemTableKx>(nullptr);
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    const std::pair<const char16_t*, TDateTimeDataFieldTypesKx> Fields[] = {
+        {u"Day", fdtDateKx}, {u"Clock", fdtTimeKx}, {u"Stamp", fdtDateTimeKx}};
+    for (const auto& [Name, Type] : Fields) {
+        auto* Field = Struct->CreateField<TMTDateTimeDataFieldKx>();
+        Field->SetFieldName(Name);
+        Field->SetDateTimeDataType(Type);
+    }
+    Table->Open();
+    Table->Append();
+    Table->Post();
+    return Table;
+}
+
+// Regression: the box wrote a date-time its field keeps only part of, and the field kept that part:
+// the unmasked box read "12:00:00,5" as 5 ms and over a date field stored 30.12.1899, over a time
+// field "01.02.2023" stored 00:00:00, and the date-time box on a date field left showing
+// 31.12.9999 23:59:59 while the field held 31.12.9999. The box reads its free text as a field reads
+// a moment (",5" half a second), and what its field cannot hold whole beeps on leaving, the field
+// keeping its value.
+TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
+    const struct {
+        const char16_t* Field;
+        std::optional<TDateTimeKindKx> Kind; // none: the edit format emptied
+        const char16_t* Typed;               // over the whole text; empty: Up on the seconds
+        const char16_t* Stored;              // nullptr: refused with a beep
+    } Cases[] = {
+        {u"Day", std::nullopt, u"12:00:00,5", nullptr},
+        {u"Day", std::nullopt, u"01.02.2023 00:00", u"01.02.2023 00:00:00.000"},
+        {u"Clock", std::nullopt, u"01.02.2023", nullptr},
+        {u"Clock", std::nullopt, u"08:15:30,25", u"30.12.1899 08:15:30.250"},
+        {u"Stamp", std::nullopt, u"01.02.2023 12:00:00,5", u"01.02.2023 12:00:00.500"},
+        {u"Stamp", std::nullopt, u"01.02.2023 12:00:00,05", u"01.02.2023 12:00:00.050"},
+        {u"Stamp", std::nullopt, u"01.01.10000", nullptr},
+        {u"Stamp", std::nullopt, u"01.02.2023 12:00:00,0001", nullptr},
+        {u"Day", dtkDateTimeKx, u"31.12.9999 23:59:59", nullptr},
+        {u"Day", dtkDateTimeKx, u"", nullptr},
+        {u"Day", dtkDateTimeKx, u"01.02.2023 00:00:00", u"01.02.2023 00:00:00.000"},
+        {u"Day", dtkTimeKx, u"08:00:00", nullptr},
+        {u"Clock", dtkDateTimeKx, u"01.02.2023 08:00:00", nullptr},
+    };
+    TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
+    TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
+    MomentSource->SetDataSet(Moments.get());
+    const auto Held = [&](const TField* Field) {
+        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" \"" + C.Typed + u"\"" + (C.Kind ? u"" : u" unmasked")));
+        TField* Field = Moments->FieldByName(C.Field);
+        Moments->Edit();
+        Field->SetAsDateTime(String(C.Field) == u"Clock" ? At(1899, 12, 30, 13, 45, 30) : At(9999, 12, 31));
+        Moments->Post();
+        const String Before = Held(Field);
+        TTestDateBox* Box = PutDateBox(C.Kind.value_or(dtkDateKx));
+        if (!C.Kind) {
+            Box->SetEditFormat(String());
+        }
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(C.Field);
+        Focus(Box);
+        if (String(C.Typed).empty()) {
+            Select(Box, static_cast<int>(Box->EditText().size()) - 1, 0);
+            Stroke(VK_UP);
+        } else {
+            Box->SelectAll();
+            Type(C.Typed);
+        }
+        const int Beeps = HeadlessBackend().BeepCount();
+        try {
+            Leave();
+            if (Moments->State() != dsBrowse) {
+                Moments->Post();
+            }
+        } catch (const EAbort&) {
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, C.Stored == nullptr);
+        Moments->Cancel();
+        EXPECT_EQ(Utf16ToUtf8(Held(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: a date or time value handed back by a drop-down reached the field through what the
+// box shows: the date box wrote only the parts its format shows, so 45000,5 on a date field stored
+// 45000 and on a date-time field the date box's day kept the field's time; the plain box wrote its
+// text, which drops a millisecond and shows -0,25 as 06:00. The date box writes a value whole; a
+// box that would show another moment than the value given refuses it with a beep.
+TEST_F(DBDateTimeEditKxTest, AValueHandedBackIsStoredWholeOrRefused) {
+    const double Milli = 1.0 / MSecsPerDay;
+    const struct {
+        bool DateBox; // else the plain edit box
+        const char16_t* Field;
+        double Given;
+        const char16_t* Stored; // nullptr: refused with a beep
+    } Cases[] = {
+        {true, u"Stamp", 45000.5 + 123 * Milli, u"15.03.2023 12:00:00.123"},
+        {true, u"Day", 45000.5, nullptr},
+        {true, u"Day", 45001, u"16.03.2023 00:00:00.000"},
+        {true, u"Clock", 45000.25, nullptr},
+        {true, u"Clock", 0.25, u"30.12.1899 06:00:00.000"},
+        {false, u"Stamp", 45000.5 + 123 * Milli, nullptr},
+        {false, u"Stamp", -0.25, nullptr},
+        {false, u"Stamp", 45000.5, u"15.03.2023 12:00:00.000"},
+    };
+    TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
+    TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
+    MomentSource->SetDataSet(Moments.get());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.DateBox ? u"date box " : u"edit box ") + C.Field) + " " +
+                     std::to_string(C.Given));
+        TField* Field = Moments->FieldByName(C.Field);
+        Moments->Edit();
+        Field->SetAsDateTime(String(C.Field) == u"Clock" ? At(1899, 12, 30, 13, 45, 30) : At(2024, 3, 15, 13, 45, 30));
+        Moments->Post();
+        const String Before = FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
+        TCustomDBEditKx* Box =
+            C.DateBox ? static_cast<TCustomDBEditKx*>(PutDateBox(String(C.Field) == u"Clock" ? dtkTimeKx : dtkDateKx))
+                      : PutBox(40);
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(C.Field);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] { Box->SetVarValue(VarFromDateTime(C.Given)); });
+        Leave();
+        Moments->CheckBrowseMode();
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Stored != nullptr ? "(nothing raised)" : "Operation aborted");
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, C.Stored != nullptr ? 0 : 1);
+        EXPECT_EQ(Utf16ToUtf8(FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime())),
+                  Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(DBDateTimeEditKxTest, LeftAndRightLeaveASelectedElementAtItsEnds) {

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace kx::test {
 namespace {
@@ -486,6 +487,65 @@ TEST_F(DBNumberEditKxTest, ACalculatorResultTheFieldWouldChangeIsRefused) {
     }
     NumberSource->Free();
     Numbers->Free();
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the box bound to a date or time field handed the field a count of days it keeps only
+// part of, and the field kept that part: on a date field holding 45000 the calculator's 45000,5+0
+// showed 45000,5 and stored 45000, 1/3 stored 0 (30.12.1899), Up by 0,5 showed 45000,5 and stored
+// 45000; on a time field the calculator's 45000,5 stored 12:00:00. A count the field cannot hold
+// whole beeps at once and the box keeps its value; one it holds is stored.
+TEST_F(DBNumberEditKxTest, ACountOfDaysItsDateOrTimeFieldCannotHoldWholeBeeps) {
+    const struct {
+        TDateTimeDataFieldTypesKx Type;
+        const char16_t* Keys; // typed into the cleared calculator; empty: Up by Increment
+        double Increment;
+        double Stored; // NAN: refused, the field keeps what it held
+    } Cases[] = {
+        {fdtDateKx, u"45000,5+0", 0, NAN}, {fdtDateKx, u"1/3", 0, NAN},        {fdtDateKx, u"", 0.5, NAN},
+        {fdtDateKx, u"45001", 0, 45001},   {fdtDateKx, u"", 1, 45001},         {fdtTimeKx, u"45000,5", 0, NAN},
+        {fdtTimeKx, u"0-0,25", 0, NAN},    {fdtTimeKx, u"0,25", 0, 0.25},      {fdtTimeKx, u"", 1, NAN},
+        {fdtDateTimeKx, u"1/4", 0, 0.25},  {fdtDateTimeKx, u"", 0.5, 45000.5},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Keys)) + " by " + std::to_string(C.Increment) + " on type " +
+                     std::to_string(static_cast<int>(C.Type)));
+        TOwnedPtr<TMemTableKx> Moments(New<TMemTableKx>(nullptr));
+        auto* Def = Moments->MemTableData()->DataStruct()->CreateField<TMTDateTimeDataFieldKx>();
+        Def->SetFieldName(u"Moment");
+        Def->SetDateTimeDataType(C.Type);
+        Moments->Open();
+        Moments->Append();
+        const double Held = C.Type == fdtTimeKx ? 0.75 : 45000;
+        Moments->FieldByName(u"Moment")->SetAsFloat(Held);
+        Moments->Post();
+        TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
+        MomentSource->SetDataSet(Moments.get());
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDecimalPlaces(20);
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(u"Moment");
+        TDBNumberEditKx* Other = PutNumber(70);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (String(C.Keys).empty()) {
+            Box->SetIncrement(C.Increment);
+            Stroke(VK_UP);
+        } else {
+            Box->DropDown();
+            Type(String(u"C") + C.Keys);
+            for (int Enter = 0; Enter < 2 && Box->CalculatorVisible(); ++Enter) {
+                Stroke(VK_RETURN);
+            }
+        }
+        const bool Refused = std::isnan(C.Stored);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        Focus(Other);
+        Moments->CheckBrowseMode();
+        EXPECT_EQ(Moments->FieldByName(u"Moment")->AsFloat(), Refused ? Held : C.Stored);
+        Box->Free();
+        Other->Free();
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Clipboard.h"
@@ -407,6 +408,135 @@ TEST_F(FieldTextKxTest, AByteFieldStoresBytesAsGivenOrBeeps) {
         EXPECT_EQ(Field->AsBytes(), BytesOf(C.Held ? C.Given : "old"sv));
     }
     Blocks->Free();
+}
+
+// The moment a date or time field holds, to the millisecond; "Null" for none.
+String MomentOf(const TField* Field) {
+    return Field->IsNull() ? String(u"Null") : FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
+}
+
+// The field of the registry table for Type, holding a moment of its kind.
+TField* HeldMomentField(TMemTableKx* Registry, TFieldType Type) {
+    TField* Field = Registry->FieldByName(u"F" + IntToStr(static_cast<int>(Type)));
+    Field->SetAsDateTime(Type == ftDate   ? EncodeDate(2024, 3, 15)
+                         : Type == ftTime ? EncodeTime(13, 45, 30, 0)
+                                          : EncodeDateTime(2024, 3, 15, 13, 45, 30, 0));
+    return Field;
+}
+
+struct TMomentCase {
+    TFieldType Type;
+    Variant Given;
+    const char16_t* Stored;          // the moment held after the write; nullptr: refused with a beep
+    const char16_t* Error = nullptr; // the field's own refusal instead, naming the text
+};
+
+// Writes C.Given to its field of Registry (a text by both routines, a value by the value one) and
+// checks what the field holds and what the user was told.
+void ExpectMomentWrite(TMemTableKx* Registry, const TMomentCase& C) {
+    const bool Text = VarIsStr(C.Given);
+    for (const bool ByText : Text ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+        SCOPED_TRACE(ByText ? "WriteFieldTextKx" : "WriteFieldValueKx");
+        Registry->Edit();
+        TField* Field = HeldMomentField(Registry, C.Type);
+        const String Before = MomentOf(Field);
+        const int Beeps = HeadlessBackend().BeepCount();
+        const String Raised = MessageOf([&] {
+            if (ByText) {
+                WriteFieldTextKx(Field, C.Given.AsString());
+            } else {
+                WriteFieldValueKx(Field, C.Given);
+            }
+        });
+        const bool Beeped = C.Stored == nullptr && C.Error == nullptr;
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Beeped ? 1 : 0);
+        EXPECT_EQ(Utf16ToUtf8(Raised), C.Error != nullptr ? Utf16ToUtf8(C.Error)
+                                       : Beeped           ? "Operation aborted"
+                                                          : "(nothing raised)");
+        EXPECT_EQ(Utf16ToUtf8(MomentOf(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        EXPECT_EQ(FieldHoldsValueKx(Field, C.Given), C.Stored != nullptr);
+        Registry->Cancel();
+    }
+}
+
+// Regression: the routine asked of a date or time text only whether the platform's reading read it,
+// and that reading took four digits of a year and the rest for an hour, and the digits after the
+// seconds for a count of milliseconds: "01.01.10000" on a date-time field stored 01.01.1000,
+// "31.12.99999" 31.12.9999 09:00, and "12:00:00,5" 12:00:00.005. The fields read the digits after
+// the seconds as a fraction of a second, and a year outside 1-9999, a fraction finer than a
+// millisecond or a part the field does not keep (a date field's time, a time field's date) is
+// refused with a beep, nothing written. A time stamp names the text and the field it cannot read.
+TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
+    const String StampField = u"F" + IntToStr(static_cast<int>(ftTimeStamp));
+    const String StampError = u"'abc' is not a valid date and time for field '" + StampField + u"'";
+    const TMomentCase Cases[] = {
+        {ftDateTime, Variant(String(u"01.01.10000")), nullptr},
+        {ftDateTime, Variant(String(u"31.12.99999")), nullptr},
+        {ftDateTime, Variant(String(u"1.1.10000")), nullptr},
+        {ftDateTime, Variant(String(u"01.01.0000")), nullptr},
+        {ftTimeStamp, Variant(String(u"01.01.10000")), nullptr},
+        {ftDate, Variant(String(u"01.01.10000")), nullptr},
+        {ftDateTime, Variant(String(u"31.12.9999 23:59:59,999")), u"31.12.9999 23:59:59.999"},
+        {ftDateTime, Variant(String(u"01.02.2023 12:00:00,5")), u"01.02.2023 12:00:00.500"},
+        {ftDateTime, Variant(String(u"01.02.2023 12:00:00,05")), u"01.02.2023 12:00:00.050"},
+        {ftDateTime, Variant(String(u"01.02.2023 12:00:00,50")), u"01.02.2023 12:00:00.500"},
+        {ftDateTime, Variant(String(u"01.02.2023 12:00:00,1234")), nullptr},
+        {ftDateTime, Variant(String(u"29.12.1899 06:00")), u"29.12.1899 06:00:00.000"},
+        {ftTime, Variant(String(u"12:00:00,5")), u"30.12.1899 12:00:00.500"},
+        {ftTime, Variant(String(u"01.02.2023")), nullptr},
+        {ftTime, Variant(String(u"01.02.2023 08:00")), nullptr},
+        {ftTimeStamp, Variant(String(u"01.02.2023 12:00:00,5")), u"01.02.2023 12:00:00.500"},
+        {ftTimeStamp, Variant(String(u"01.02.2023 12:00:00,1230")), u"01.02.2023 12:00:00.123"},
+        {ftTimeStamp, Variant(String(u"01.02.2023 12:00:00,0005")), nullptr},
+        {ftDate, Variant(String(u"01.02.2023 12:00")), nullptr},
+        {ftDate, Variant(String(u"01.02.2023 00:00:00")), u"01.02.2023 00:00:00.000"},
+        {ftDate, Variant(String(u"12:00")), nullptr, u"'12:00' is not a valid date"},
+        {ftDateTime, Variant(String(u"abc")), nullptr, u"'abc' is not a valid date and time"},
+        {ftTimeStamp, Variant(String(u"abc")), nullptr, StampError.c_str()},
+        {ftDateTime, Variant(String(u" ")), u"Null"},
+    };
+    TMemTableKx* Registry = MakeRegistryTable();
+    for (const TMomentCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Registry->FieldByName(u"F" + IntToStr(static_cast<int>(C.Type)))->ClassName() +
+                                 u" \"" + C.Given.AsString() + u"\""));
+        ExpectMomentWrite(Registry, C);
+    }
+    Registry->Free();
+}
+
+// Regression: a value for a date or time field was asked only whether it lay in the calendar, and
+// the field kept what it keeps of it: a date field the day of 45000,5, a time field the time of
+// 45000,5 and 0,25 of -0,25, a time stamp the millisecond nearest a value between two. A moment is
+// taken only when the field holds it whole; a time stamp's moment is judged as the value's own.
+TEST_F(FieldTextKxTest, ADateOrTimeValueIsStoredWholeOrRefused) {
+    const double HalfMillisecond = 0.5 / MSecsPerDay;
+    TSQLTimeStampOffset Zoned = DateTimeToSQLTimeStampOffset(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0));
+    Zoned.TimeZoneHour = 3;
+    const TMomentCase Cases[] = {
+        {ftDate, Variant(45000.5), nullptr},
+        {ftDate, Variant(1.0 / 3.0), nullptr},
+        {ftDate, VarFromDateTime(45000.25), nullptr},
+        {ftDate, VarSQLTimeStampCreate(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0)), nullptr},
+        {ftDate, Variant(45000.0), u"15.03.2023 00:00:00.000"},
+        {ftDate, Variant(45000), u"15.03.2023 00:00:00.000"},
+        {ftDate, VarSQLTimeStampCreate(EncodeDate(2023, 2, 1)), u"01.02.2023 00:00:00.000"},
+        {ftTime, Variant(45000.5), nullptr},
+        {ftTime, Variant(-0.25), nullptr},
+        {ftTime, Variant(1.0), nullptr},
+        {ftTime, Variant(0.25), u"30.12.1899 06:00:00.000"},
+        {ftDateTime, Variant(45000.5), u"15.03.2023 12:00:00.000"},
+        {ftDateTime, Variant(1e7), nullptr},
+        {ftTimeStamp, Variant(45000.5 + HalfMillisecond), nullptr},
+        {ftTimeStamp, Variant(45000.5), u"15.03.2023 12:00:00.000"},
+        {ftTimeStamp, VarSQLTimeStampOffsetCreate(Zoned), nullptr},
+    };
+    TMemTableKx* Registry = MakeRegistryTable();
+    for (const TMomentCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Registry->FieldByName(u"F" + IntToStr(static_cast<int>(C.Type)))->ClassName() + u" " +
+                                 VarToStrSafe(C.Given)));
+        ExpectMomentWrite(Registry, C);
+    }
+    Registry->Free();
 }
 
 // Regression: the platform's own data-aware edit, memo and check box wrote with the field's

@@ -7,8 +7,12 @@
 // the user (a beep or an error box) and the field holds what it held or what the control then shows;
 // but a value the field holds as given may not be refused. A value dropped without a word fails as
 // one changed: a row that stored nothing and told nothing fails. A number means the decimal its text
-// writes; a date what the platform's parser reads. A number box steps from the value held and from
-// amounts. KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw more random number texts and amounts.
+// writes; a date or time the moment its text names, read by the oracle's own reading (",5" after the
+// seconds is half of one), or the count of days a value handed over is. Date, time and time-stamp
+// fields are also given values: the number box's calculator and steps, the date picker, a value
+// handed back; a moment the field holds whole that a control shows as given and refuses fails too. A
+// number box steps from the value held and from amounts. KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw
+// more random number texts, amounts and moments.
 #include "EditorsTestSupport.h"
 
 #include "editors/CalculatorKx.h"
@@ -95,9 +99,16 @@ const char16_t* const StringTexts[] = {u"abc", u"abcdefg", u"a\u4E2Db", u"\u00E9
 const char16_t* const NumberTexts[] = {
     u"1,5",     u"0,30000000000000004", u"16777217",         u"1e39", u"123456789012,3456",
     u"0,12345", u"1000000000000008",    u"9007199254740993", u"-7"};
-const char16_t* const DateTexts[] = {u"15.03.2024", u"29.02.2023", u"01.01.0001", u"31.04.2024"};
-const char16_t* const TimeTexts[] = {u"08:30:15", u"30:45:30", u"12:75:00"};
-const char16_t* const DateTimeTexts[] = {u"15.03.2024 08:30:15", u"29.02.2023 10:00:00"};
+// Moments some fields hold and others cannot: a day past the month, a year of five digits, a time
+// on a date field, a date on a time field, fractions of a second (",5" is half of one) to a
+// millisecond and finer; date-time texts are the oracle's DateTimeWalkTexts.
+const char16_t* const DateTexts[] = {u"15.03.2024", u"29.02.2023",  u"01.01.0001",
+                                     u"31.04.2024", u"01.01.10000", u"01.02.2023 12:00"};
+const char16_t* const TimeTexts[] = {u"08:30:15",   u"30:45:30",      u"12:75:00",
+                                     u"12:00:00,5", u"12:00:00,0005", u"01.02.2023"};
+// Counts of days a date or time field is given as a value: a day, a time of day, both, a negative
+// time, one past the calendar, a half millisecond past a moment.
+const double MomentValues[] = {45000, 0.25, 45000.5, -0.25, 1e7, 45000.5 + 0.5 / 86400000};
 const char16_t* const BooleanTexts[] = {u"True", u"False", u"abc"};
 // The calculator's keys: a fraction in a whole number, a rounding, a single's lost unit, a third.
 const char16_t* const CalculatorKeys[] = {u"5/2", u"7/2", u"1/3", u"16777217", u"12"};
@@ -115,6 +126,12 @@ std::vector<std::uint64_t> PropertySeeds() {
         Seeds.push_back(From + static_cast<std::uint64_t>(I));
     }
     return Seeds;
+}
+
+// Whether a date text's year has more than four digits.
+bool YearOfMoreDigits(const String& Text) {
+    const String Date = Text.substr(0, Text.find(u' '));
+    return std::count(Date.begin(), Date.end(), u'.') == 2 && Date.size() - Date.rfind(u'.') - 1 > 4;
 }
 
 class FieldWaysPropertyTest : public EditorsFixture {
@@ -163,8 +180,8 @@ protected:
     }
 
     // Rows the table leaves out: the rich-text box on a memo keeps rich text, which this oracle does
-    // not read; the number box on fields of no number; the date box on fields of no date; pictures
-    // for the image box alone, which takes nothing else.
+    // not read; the number box on fields of no number and no date (it counts days); the date box on
+    // fields of no date; pictures for the image box alone, which takes nothing else.
     static bool LeftOut(const TClassRef& Class, const TFieldKind& Kind) {
         const bool Image = Class.InheritsFrom(TCustomDBImageKx::StaticClass());
         if (Image || Kind.Kind == TValueKind::Picture) {
@@ -174,7 +191,7 @@ protected:
             return Kind.Type == ftMemo || Kind.Type == ftWideMemo || Kind.Type == ftFmtMemo || Kind.Type == ftOraClob;
         }
         if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass())) {
-            return Kind.Kind != TValueKind::Number;
+            return Kind.Kind != TValueKind::Number && Kind.Kind != TValueKind::Date;
         }
         return Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind != TValueKind::Date;
     }
@@ -198,6 +215,10 @@ protected:
         Control->SetBounds(10, 10, 260, 60);
         if (auto* Number = dynamic_cast<TCustomDBNumberEditKx*>(Control)) {
             Number->SetDecimalPlaces(Places);
+            // Half a day: a step a date or time field cannot take whole.
+            if (Kind.Kind == TValueKind::Date) {
+                Number->SetIncrement(0.5);
+            }
         }
         if (auto* Date = dynamic_cast<TCustomDBDateTimeEditKx*>(Control)) {
             const TField* F = Data->FieldByName(Kind.Name);
@@ -253,12 +274,14 @@ protected:
             return Text;
         }
         case TWayIn::HandedBack:
-            // As a drop-down form or the text dialog hands its text back; a refusal aborts.
+            // As a drop-down form or the text dialog hands its text back, or a date or time its
+            // value (Text is its count of days); a refusal aborts.
             try {
-                static_cast<TCustomDBEditKx*>(Box)->SetVarValue(Variant(Text));
+                static_cast<TCustomDBEditKx*>(Box)->SetVarValue(
+                    Kind.Kind == TValueKind::Date ? VarFromDateTime(StrToFloat(Text)) : Variant(Text));
             } catch (const EAbort&) {
             }
-            return Text;
+            return Kind.Kind == TValueKind::Date ? DaysGiven(Text) : Text;
         case TWayIn::Calculator: {
             auto* Number = static_cast<TCustomDBNumberEditKx*>(Box);
             Number->DropDown();
@@ -266,7 +289,8 @@ protected:
             Stroke(VK_RETURN); // works it out
             const Variant Result = static_cast<IPopupCalculatorKx*>(Number->CalculatorControl())->GetValue();
             Stroke(VK_RETURN); // hands it back
-            return FloatToExactStr(Result.AsDouble(), false, FormatSettings());
+            const String Worked = FloatToExactStr(Result.AsDouble(), false, FormatSettings());
+            return Kind.Kind == TValueKind::Date ? DaysGiven(Worked) : Worked;
         }
         case TWayIn::DatePicker: {
             auto* Date = static_cast<TCustomDBDateTimeEditKx*>(Box);
@@ -395,6 +419,14 @@ protected:
         if (auto* Box = dynamic_cast<TCustomEdit*>(Control)) {
             ShownLeft = Box->Text();
         }
+        // The number box gives and shows a date or time field its count of days.
+        if (Kind.Kind == TValueKind::Date && dynamic_cast<TCustomDBNumberEditKx*>(Control) != nullptr) {
+            for (String* Text : {&Given, &Shown, &ShownLeft}) {
+                if (!Text->empty() && (*Text)[0] != u'=') {
+                    *Text = DaysGiven(*Text);
+                }
+            }
+        }
         if (Finish == TFinish::Cancel) {
             Data->Cancel();
         } else if (Data->State() != dsBrowse) {
@@ -415,17 +447,34 @@ protected:
         // An edit that changes nothing, and a tick left grey, give nothing new.
         Outcome.EditedAgain = Way == TWayIn::EditedAgain || (Way == TWayIn::Ticked && Given.empty());
         Outcome.Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+        // A date box reads a year below 100 into its century window by design, and refuses it.
         Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || NumberBoxRefusesBlank(Class, Way, Given) ||
-                            KeysRefuse(Class, *Field, Way, Given);
+                            KeysRefuse(Class, *Field, Way, Given) ||
+                            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && NamesYearBelow100(Given));
         Outcome.Held = Held;
         Outcome.Given = Given;
         Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
         Outcome.Shown = Shown;
-        Outcome.ShownLeft = Finish == TFinish::Undo ? ShownLeft : Shown;
+        // A date box completes the blank places of a date on leaving (never a typed one): what it
+        // then shows counts as shown.
+        Outcome.ShownLeft = Finish == TFinish::Undo || Kind.Kind == TValueKind::Date ? ShownLeft : Shown;
         return WayVerdict(*Field, Kind.Kind, Outcome);
     }
 
-    std::vector<String> TextsFor(const TFieldKind& Kind, std::uint64_t& State) const {
+    // The counts of days of MomentValues as texts.
+    static std::vector<String> MomentValueTexts() {
+        std::vector<String> Texts;
+        for (const double Days : MomentValues) {
+            Texts.push_back(FloatToExactStr(Days, false, FormatSettings()));
+        }
+        return Texts;
+    }
+
+    std::vector<String> TextsFor(const TClassRef& Class, const TFieldKind& Kind, std::uint64_t& State) const {
+        // The number box counts a date or time field's days.
+        if (Kind.Kind == TValueKind::Date && Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass())) {
+            return MomentValueTexts();
+        }
         std::vector<String> Texts;
         switch (Kind.Kind) {
         case TValueKind::Text:
@@ -445,7 +494,7 @@ protected:
             } else if (dynamic_cast<const TDateField*>(F) != nullptr) {
                 Texts.assign(std::begin(DateTexts), std::end(DateTexts));
             } else {
-                Texts.assign(std::begin(DateTimeTexts), std::end(DateTimeTexts));
+                Texts.assign(std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts));
             }
             break;
         }
@@ -493,8 +542,13 @@ protected:
             (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number) ||
             (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind == TValueKind::Date);
         const size_t Count = Finish == TFinish::Cancel ? 1 : OwnKind ? std::numeric_limits<size_t>::max() : 2;
-        for (const String& Text : Drawn(TextsFor(Kind, State), Count, State)) {
-            Ways.emplace_back(TWayIn::Typed, Text);
+        for (const String& Text : Drawn(TextsFor(Class, Kind, State), Count, State)) {
+            // Typed into the date box, a year's fifth digit runs on into the hour, as a date typed
+            // without a blank runs on into its time: the box's design, which it shows. Pasted, such
+            // a year is refused.
+            if (!Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) || !YearOfMoreDigits(Text)) {
+                Ways.emplace_back(TWayIn::Typed, Text);
+            }
             Ways.emplace_back(TWayIn::Pasted, Text);
             if (Class.InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
                 Ways.emplace_back(TWayIn::ChosenFromList, Text);
@@ -503,6 +557,13 @@ protected:
             if (Kind.Kind == TValueKind::Text && Class.InheritsFrom(TCustomDBEditKx::StaticClass()) &&
                 !Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) &&
                 !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
+                Ways.emplace_back(TWayIn::HandedBack, Text);
+            }
+        }
+        // A date or time value handed back by a drop-down form.
+        if (Kind.Kind == TValueKind::Date && Class.InheritsFrom(TCustomDBEditKx::StaticClass()) &&
+            Finish != TFinish::Undo) {
+            for (const String& Text : Drawn(MomentValueTexts(), Finish == TFinish::Cancel ? 1 : 2, State)) {
                 Ways.emplace_back(TWayIn::HandedBack, Text);
             }
         }
@@ -524,7 +585,8 @@ protected:
             Ways.emplace_back(TWayIn::Wheel, String());
         }
         // A number is stepped from amounts it holds too.
-        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Finish != TFinish::Cancel) {
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number &&
+            Finish != TFinish::Cancel) {
             for (const String& Start : StepStarts(*Data->FieldByName(Kind.Name), State)) {
                 Ways.emplace_back(TWayIn::Stepped, Start);
             }
@@ -554,6 +616,9 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
     const TFormatSettingsScope Scope(Settings);
     for (const std::uint64_t Seed : PropertySeeds()) {
         std::uint64_t State = Seed;
+        // Dates and times draw from a state of their own: the number texts a seed draws stay the same
+        // whatever moments are given.
+        std::uint64_t MomentState = Seed ^ 0x9E3779B97F4A7C15ULL;
         std::vector<std::string> Wrong;
         for (const TClassRef* Class : Classes) {
             for (const TFieldKind& Kind : Kinds) {
@@ -561,7 +626,8 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
                     continue;
                 }
                 for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
-                    for (const auto& [Way, Text] : Ways(*Class, Kind, Finish, State)) {
+                    for (const auto& [Way, Text] :
+                         Ways(*Class, Kind, Finish, Kind.Kind == TValueKind::Date ? MomentState : State)) {
                         std::string Fault;
                         try {
                             Fault = Row(*Class, Kind, Way, Text, Finish);

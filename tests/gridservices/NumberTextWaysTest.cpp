@@ -11,6 +11,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
+#include "tests/gridservices/GridTextWaysTestSupport.h"
 #include "tests/support/NumberTextCases.h"
 
 #include <algorithm>
@@ -20,10 +21,10 @@
 namespace kx::test {
 namespace {
 
-class NumberTextWaysTest : public GridServicesFixture {
+class NumberTextWaysTest : public GridTextWaysFixture {
 protected:
     void SetUp() override {
-        GridServicesFixture::SetUp();
+        GridTextWaysFixture::SetUp();
         Numbers = MakeNumberKindsTable();
         NumberSource = New<TDataSource>(nullptr);
         NumberSource->SetDataSet(Numbers);
@@ -38,94 +39,26 @@ protected:
         NumberGrid->SetDataSourceProp(nullptr);
         NumberSource->Free();
         Numbers->Free();
-        GridServicesFixture::TearDown();
+        GridTextWaysFixture::TearDown();
     }
 
-    // A cell of tab-separated text: quoted, so that line breaks and TABs stay in it.
-    static String QuotedCell(const String& Text) {
-        String Cell = u"\"";
-        for (const Char C : Text) {
-            Cell += C == u'"' ? String(u"\"\"") : String(1, C);
-        }
-        return Cell + u"\"";
-    }
-
-    // Runs Import on the kind's cell of the one record, every question answered Yes (the cell
-    // keeps its value); true when a question came.
-    bool Through(int Column, const std::function<void()>& Import) {
-        Numbers->First();
-        NumberGrid->SetSelectedIndex(Column);
-        AnswerBoxes({'Y', 'Y'});
-        Import();
-        EXPECT_EQ(Numbers->RecordCount(), 1) << "one cell, one record";
-        return !BoxTexts.empty();
-    }
     bool Through(TNumberKindKx Kind, const std::function<void()>& Import) {
-        return Through(static_cast<int>(Kind), Import);
+        return GridTextWaysFixture::Through(NumberGrid, Numbers, static_cast<int>(Kind), Import);
     }
 
     std::vector<TNumberWay> Ways() {
         const auto Own = [](const TFormatSettings& S) { return S.DecimalSeparator; };
         // A cell reads "," or "." as its decimal separator.
         const auto Other = [](const TFormatSettings& S) { return S.DecimalSeparator == u'.' ? u',' : u'.'; };
-        const auto Import = [this](const TClassRef& Class, const TBytes& Bytes) {
-            TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(Bytes));
-            ImportGridFromStream(Class, NumberGrid, *Stream, false);
-        };
-        return {
-            {"text import", Own,
-             [this, Import](const String& Text, const TNumberColumn& Column) {
-                 const std::string Utf8Text = "\xEF\xBB\xBF" + Utf8(QuotedCell(Text));
-                 return Through(Column.Index,
-                                [&] { Import(TDBGridKxImportAsText::StaticClass(), AnsiBytes(Utf8Text)); });
-             }},
-            {"Unicode text import", Own,
-             [this, Import](const String& Text, const TNumberColumn& Column) {
-                 return Through(Column.Index, [&] {
-                     Import(TDBGridKxImportAsUnicodeText::StaticClass(), Utf16Bytes(QuotedCell(Text)));
-                 });
-             }},
-            {"grid paste", Own,
-             [this](const String& Text, const TNumberColumn& Column) {
-                 Clipboard()->SetAsText(QuotedCell(Text));
-                 return Through(Column.Index, [&] { PasteClipboardToGrid(NumberGrid, false); });
-             }},
-            {"interchange block", Own,
-             [this, Import](const String& Text, const TNumberColumn& Column) {
-                 // The head for one column, the text value, the end.
-                 TOwnedPtr<TBytesStream> Block(New<TBytesStream>(TBytes{}));
-                 const Byte Head[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0};
-                 Block->WriteBuffer(Head, sizeof(Head));
-                 WriteKXDBIFText(*Block, TKXDBIFValueTag::kvtWideString, Text);
-                 const Byte End = 0;
-                 Block->WriteBuffer(&End, 1);
-                 return Through(Column.Index, [&] { Import(TDBGridKxImportAsKXDBIF::StaticClass(), Block->Bytes()); });
-             }},
-            {"data grid cell typed", Other,
-             [this](const String& Text, const TNumberColumn& Column) {
-                 // A digit starts the edit; the text then stands as it does when typing ends, past
-                 // the keys' own filter, and is posted.
-                 Numbers->First();
-                 NumberGrid->SetSelectedIndex(Column.Index);
-                 NumberGrid->SetFocus();
-                 NumberGrid->ShowCellEditor();
-                 Application()->ProcessMessages();
-                 TInplaceEdit* E = NumberGrid->InplaceEditor();
-                 E->SelectAll();
-                 HeadlessBackend().TypeText(u"0");
-                 Application()->ProcessMessages();
-                 const int Beeps = HeadlessBackend().BeepCount();
-                 E->SetText(Text);
-                 try {
-                     Numbers->Post();
-                 } catch (const EAbort&) {
-                     EXPECT_TRUE(E->Visible()) << "the cell was left";
-                     Numbers->Cancel();
-                 }
-                 NumberGrid->HideCellEditor();
-                 return HeadlessBackend().BeepCount() != Beeps;
-             }},
-        };
+        std::vector<TNumberWay> Ways;
+        for (const TGridTextWay& Way : GridTextWays(NumberGrid, Numbers)) {
+            const bool Cell = std::string(Way.Name) == "data grid cell typed";
+            Ways.push_back({Way.Name, Cell ? std::function<Char(const TFormatSettings&)>(Other) : Own,
+                            [Give = Way.Give](const String& Text, const TNumberColumn& Column) {
+                                return Give(Text, Column.Index);
+                            }});
+        }
+        return Ways;
     }
 
     TMemTableKx* Numbers = nullptr;

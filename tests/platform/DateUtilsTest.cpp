@@ -389,6 +389,76 @@ TEST_F(DateScanTest, RussianSettingsReadDayMonthYearWithDots) {
     EXPECT_DOUBLE_EQ(StrToDateTime(DateTimeToStr(Stamp)), Stamp);
 }
 
+// Regression: the scanner took four digits of a number and read the rest as the next one, so
+// "01.01.10000" read as 01.01.1000 and an hour 0, and "31.12.99999" as 31.12.9999 09:00. A number is
+// every digit in a row; one past what its part holds fails the reading, whichever part it is.
+TEST_F(DateScanTest, ANumberOfMoreDigitsThanItsPartHoldsFailsTheReading) {
+    TFormatSettingsScope Pin(TFormatSettings::Russian());
+    const char16_t* Refused[] = {u"01.01.10000",        u"31.12.99999",      u"1.1.10000",
+                                 u"01.01.10000 12:00",  u"01.01.2024 10000", u"12:00:00,10000",
+                                 u"01.01.123456789012", u"12:00:00,1234",    u"01.01.0000"};
+    for (const char16_t* Text : Refused) {
+        SCOPED_TRACE(DateU8(Text));
+        TDateTime Value = 42;
+        EXPECT_FALSE(TryStrToDateTime(Text, Value));
+        EXPECT_FALSE(TryStrToDate(Text, Value));
+        EXPECT_FALSE(TryStrToTime(Text, Value));
+        EXPECT_EQ(Value, 42);
+    }
+    // Leading zeros are no digits of the value: these read as they always did.
+    const ScanCase Read[] = {
+        {u"01.01.02024", EncodeDate(2024, 1, 1)},
+        {u"31.12.9999 23:59:59,999", EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)},
+        {u"01.01.0001", EncodeDate(1, 1, 1)},
+        {u"14:07:09,0005", EncodeTime(14, 7, 9, 5)},
+    };
+    for (const ScanCase& Case : Read) {
+        SCOPED_TRACE(DateU8(Case.Text));
+        TDateTime Value = 42;
+        EXPECT_TRUE(TryStrToDateTime(Case.Text, Value));
+        EXPECT_DOUBLE_EQ(Value, Case.Expected);
+    }
+}
+
+// The parts of a text before they are taken for a date-time: a year past the calendar and every
+// digit after the seconds, for a reading of its own; what no reading takes (no real day, no clock
+// time, characters after the text) reads no parts.
+TEST_F(DateScanTest, ThePartsOfATextKeepItsYearAndTheDigitsAfterTheSeconds) {
+    const TFormatSettings Russian = TFormatSettings::Russian();
+    const struct {
+        const char16_t* Text;
+        bool HasDate, HasTime;
+        int Year, Month, Day, Hour, Minute, Second;
+        const char16_t* Digits;
+    } Cases[] = {
+        {u"01.01.10000", true, false, 10000, 1, 1, 0, 0, 0, u""},
+        {u"29.02.12000", true, false, 12000, 2, 29, 0, 0, 0, u""},
+        {u"01.02.2023 12:00:00,5", true, true, 2023, 2, 1, 12, 0, 0, u"5"},
+        {u"12:00:00,050000", false, true, 0, 0, 0, 12, 0, 0, u"050000"},
+        {u" 1.2.24  8:05 ", true, true, 2024, 2, 1, 8, 5, 0, u""},
+        {u"01.01.0000", true, false, 0, 1, 1, 0, 0, 0, u""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(DateU8(C.Text));
+        TDateTimeTextParts Parts;
+        ASSERT_TRUE(TryStrToDateTimeParts(C.Text, Parts, Russian));
+        EXPECT_EQ(Parts.HasDate, C.HasDate);
+        EXPECT_EQ(Parts.HasTime, C.HasTime);
+        EXPECT_EQ(Parts.Year, C.Year);
+        EXPECT_EQ(Parts.Month, C.Month);
+        EXPECT_EQ(Parts.Day, C.Day);
+        EXPECT_EQ(Parts.Hour, C.Hour);
+        EXPECT_EQ(Parts.Minute, C.Minute);
+        EXPECT_EQ(Parts.Second, C.Second);
+        EXPECT_EQ(DateU8(Parts.SecondDigits), DateU8(C.Digits));
+    }
+    for (const char16_t* Text : {u"29.02.2023", u"31.04.2024", u"24:00", u"12:60", u"01.02.2023 x", u"12:00:00,"}) {
+        SCOPED_TRACE(DateU8(Text));
+        TDateTimeTextParts Parts;
+        EXPECT_FALSE(TryStrToDateTimeParts(Text, Parts, Russian));
+    }
+}
+
 TEST_F(DateScanTest, YearFirstShortFormatReadsYearMonthDay) {
     TFormatSettings Iso = TFormatSettings::Invariant();
     Iso.ShortDateFormat = u"yyyy-mm-dd";

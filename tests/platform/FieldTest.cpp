@@ -4,7 +4,9 @@
 
 #include "ArrayDataSet.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,10 @@ protected:
         Table->FieldDefs().Add(u"Code", ftString, 4);
         Table->FieldDefs().Add(u"Day", ftDate);
         Table->FieldDefs().Add(u"Money", ftCurrency);
+        Table->FieldDefs().Add(u"Stamp", ftTimeStamp);
         Table->AddRow({Variant(5), Variant(short(3)), Variant(true), Variant(1.5), Variant(AnsiString("AB")),
-                       VarFromDateTime(45000), Variant(2.5)});
+                       VarFromDateTime(45000), Variant(2.5),
+                       VarSQLTimeStampCreate(EncodeDateTime(2024, 3, 15, 8, 30, 0, 0))});
         Table->Open();
         static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMinValue(1);
         static_cast<TIntegerField*>(Table->FieldByName(u"Count"))->SetMaxValue(1000);
@@ -81,6 +85,14 @@ TEST_F(FieldTest, BadValuesAreRefusedAndTheRecordIsUnchanged) {
         {"currency text", u"Money", [](TField& F) { F.SetAsString(u"1E20"); }, MoneyRangeMessage(u"1E20")},
         {"currency variant", u"Money", [](TField& F) { F.SetAsVariant(Variant(1E20)); }, MoneyRangeMessage(u"1E20")},
         {"currency infinity", u"Money", [](TField& F) { F.SetAsFloat(HUGE_VAL); }, MoneyRangeMessage(u"INF")},
+        // A time stamp named neither the text nor the field: "Could not convert variant of type
+        // (UnicodeString) into type (SQLTimeStampVariantType)".
+        {"time stamp text", u"Stamp", [](TField& F) { F.SetAsString(u"x1"); },
+         u"'x1' is not a valid date and time for field 'Stamp'"},
+        {"time stamp text variant", u"Stamp", [](TField& F) { F.SetAsVariant(Variant(String(u"x1"))); },
+         u"'x1' is not a valid date and time for field 'Stamp'"},
+        {"time stamp text of no day", u"Stamp", [](TField& F) { F.SetText(u"31.04.2024"); },
+         u"'31.04.2024' is not a valid date and time for field 'Stamp'"},
     };
     for (const RefusalCase& Case : Cases) {
         SCOPED_TRACE(Case.What);

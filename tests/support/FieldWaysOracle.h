@@ -2,10 +2,12 @@
 // apart from the product: what a field holds exactly, and whether it holds what a text given means;
 // and their table of every field class, with the values it holds before each row.
 // A number means the decimal its text writes (or the shared reference reading's, for the currency
-// strings and groupings it drops), an infinity or NaN by its name; a date what the platform's parser
-// reads, as a date field keeps the day and a time field the time of day; any other text itself.
-// Whether a field can hold a number, a text or a Boolean as given is decided here too, from the
-// field's class and size, so that a way refusing such a value fails.
+// strings and groupings it drops), an infinity or NaN by its name; a date or time the moment its
+// text names, read here by a small reading of the locale's day-month-year texts of its own (a decimal
+// fraction of a second, years 1-9999), or a count of days given as a value, written "=" and its
+// number; any other text itself. Whether a field can hold a number, a text, a Boolean or a moment as
+// given is decided here too, from the field's class and size, so that a way refusing such a value
+// fails.
 #pragma once
 
 #include "gridbase/LibManagerKx.h"
@@ -15,6 +17,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/support/NumberTextCases.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -187,27 +191,277 @@ inline std::optional<TDecimal> StoredDecimal(const TField& Field) {
     return DecimalOf(FloatToExactStr(Value, dynamic_cast<const TSingleField*>(&Field) != nullptr, S));
 }
 
-// A date or time to the millisecond, as the field keeps it: a date field its day, a time field its
-// time of day.
-inline std::optional<long long> StoredStamp(const TField& Field, double Value) {
-    if (dynamic_cast<const TDateField*>(&Field) != nullptr) {
-        if (Value != std::trunc(Value)) {
-            return std::nullopt;
-        }
-    }
-    if (dynamic_cast<const TTimeField*>(&Field) != nullptr && (Value < 0 || Value >= 1)) {
-        return std::nullopt;
-    }
-    return std::llround(Value * MSecsPerDay);
+// ---- moments: read apart from the product's reading
+
+// The texts both walks give a date-time or time-stamp field: moments it holds, a day past the month,
+// years of five digits, fractions of a second (",5" is half of one) to a millisecond and finer.
+inline constexpr const char16_t* DateTimeWalkTexts[] = {u"15.03.2024 08:30:15",
+                                                        u"29.02.2023 10:00:00",
+                                                        u"01.01.10000",
+                                                        u"31.12.99999",
+                                                        u"01.02.2023 12:00:00,5",
+                                                        u"01.02.2023 12:00:00,05",
+                                                        u"01.02.2023 12:00:00,123",
+                                                        u"01.02.2023 12:00:00,1234"};
+
+// A moment to the millisecond: a day counted from 30.12.1899 and the milliseconds into it (counted
+// forward also before that day).
+struct TMomentRef {
+    long long Day = 0;
+    long long Ms = 0;
+    bool HasDate = false;
+    bool operator==(const TMomentRef& Other) const { return Day == Other.Day && Ms == Other.Ms; }
+};
+
+constexpr long long MsPerDayRef = 86400000;
+
+// The days from 30.12.1899 to a day of the proleptic Gregorian calendar.
+inline long long DayNumberRef(long long Year, long long Month, long long Day) {
+    const auto FromCivil = [](long long Y, long long M, long long D) {
+        Y -= M <= 2 ? 1 : 0;
+        const long long Era = (Y >= 0 ? Y : Y - 399) / 400;
+        const long long YearOfEra = Y - Era * 400;
+        const long long DayOfYear = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+        return Era * 146097 + YearOfEra * 365 + YearOfEra / 4 - YearOfEra / 100 + DayOfYear;
+    };
+    return FromCivil(Year, Month, Day) - FromCivil(1899, 12, 30);
 }
 
-inline std::optional<long long> DateOf(const TField& Field, const String& Text) {
-    TDateTime Value = 0;
-    if (!TryStrToDateTime(Text, Value)) {
+// Blanks, then the digits of Text from At on as a number; false for none or more than Max.
+inline bool NumberRef(const String& Text, size_t& At, size_t Max, long long& Value, size_t& Count) {
+    while (At < Text.size() && Text[At] == u' ') {
+        ++At;
+    }
+    Value = 0;
+    Count = 0;
+    while (At < Text.size() && Text[At] >= u'0' && Text[At] <= u'9') {
+        Value = Count < 18 ? Value * 10 + (Text[At] - u'0') : Value;
+        ++At;
+        ++Count;
+    }
+    return Count > 0 && Count <= Max;
+}
+
+// Blanks, then C.
+inline bool CharRef(const String& Text, size_t& At, Char C) {
+    while (At < Text.size() && Text[At] == u' ') {
+        ++At;
+    }
+    if (At < Text.size() && Text[At] == C) {
+        ++At;
+        return true;
+    }
+    return false;
+}
+
+// The moment a text names in the locale of the walks: a day "d.m.yyyy" (a year of four digits), a
+// time "h[:n[:s[,fraction]]]", or the day and the time; blanks around every number, as a masked
+// box shows a part half filled. Nothing for any other text, a day past the calendar or the month,
+// or a fraction finer than a millisecond.
+inline std::optional<TMomentRef> MomentOfText(const String& Text) {
+    const TFormatSettings& S = FormatSettings();
+    TMomentRef Moment;
+    size_t At = 0;
+    long long Day = 0, Month = 0, Year = 0;
+    size_t Count = 0;
+    const auto AtEnd = [&] {
+        while (At < Text.size() && Text[At] == u' ') {
+            ++At;
+        }
+        return At == Text.size();
+    };
+    if (NumberRef(Text, At, 2, Day, Count) && CharRef(Text, At, S.DateSeparator)) {
+        if (!NumberRef(Text, At, 2, Month, Count) || !CharRef(Text, At, S.DateSeparator) ||
+            !NumberRef(Text, At, 4, Year, Count) || Count != 4) {
+            return std::nullopt;
+        }
+        static constexpr int MonthDaysRef[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+        if (Year < 1 || Month < 1 || Month > 12 || Day < 1 ||
+            Day > MonthDaysRef[Month - 1] + (Month == 2 && Leap ? 1 : 0)) {
+            return std::nullopt;
+        }
+        Moment.HasDate = true;
+        Moment.Day = DayNumberRef(Year, Month, Day);
+        if (AtEnd()) {
+            return Moment;
+        }
+    } else {
+        At = 0;
+    }
+    long long H = 0, M = 0, Sec = 0, Fraction = 0;
+    if (!NumberRef(Text, At, 2, H, Count)) {
         return std::nullopt;
     }
-    // A time field given a time alone keeps it as the time of day.
-    return StoredStamp(Field, Value);
+    if (CharRef(Text, At, S.TimeSeparator)) {
+        if (!NumberRef(Text, At, 2, M, Count)) {
+            return std::nullopt;
+        }
+        if (CharRef(Text, At, S.TimeSeparator)) {
+            if (!NumberRef(Text, At, 2, Sec, Count)) {
+                return std::nullopt;
+            }
+            if (CharRef(Text, At, S.DecimalSeparator)) {
+                // A decimal fraction: trailing zeros add nothing, a fourth place is finer than a
+                // millisecond.
+                if (!NumberRef(Text, At, 40, Fraction, Count)) {
+                    return std::nullopt;
+                }
+                String Digits = Text.substr(At - Count, Count);
+                Digits.erase(Digits.find_last_not_of(u'0') + 1);
+                if (Digits.size() > 3) {
+                    return std::nullopt;
+                }
+                Digits.resize(3, u'0');
+                Fraction = (Digits[0] - u'0') * 100 + (Digits[1] - u'0') * 10 + (Digits[2] - u'0');
+            }
+        }
+    }
+    if (!AtEnd() || H > 23 || M > 59 || Sec > 59) {
+        return std::nullopt;
+    }
+    Moment.Ms = ((H * 60 + M) * 60 + Sec) * 1000 + Fraction;
+    return Moment;
+}
+
+// The date-time double of a moment: the day, and the time of day after it (before it, within it).
+inline double DaysOfMoment(const TMomentRef& Moment) {
+    const double Time = static_cast<double>(Moment.Ms) / static_cast<double>(MsPerDayRef);
+    return Moment.Day < 0 ? static_cast<double>(Moment.Day) - Time : static_cast<double>(Moment.Day) + Time;
+}
+
+// The moment a count of days is, when it is one to the millisecond.
+inline std::optional<TMomentRef> MomentOfDays(double Days) {
+    if (!(Days >= -693593.0 && Days < 2958466.0)) {
+        return std::nullopt;
+    }
+    TMomentRef Moment;
+    Moment.HasDate = true;
+    Moment.Day = static_cast<long long>(std::trunc(Days));
+    Moment.Ms = std::llround(std::fabs(Days - std::trunc(Days)) * MsPerDayRef);
+    if (Moment.Ms >= MsPerDayRef || DaysOfMoment(Moment) != Days) {
+        return std::nullopt;
+    }
+    return Moment;
+}
+
+// A count of days a number text writes: the double of its decimal.
+inline std::optional<double> DaysOfNumberText(const String& Text) {
+    const std::optional<TDecimal> D = DecimalOf(Text);
+    if (!D) {
+        return std::nullopt;
+    }
+    const std::string Decimal =
+        (D->Negative ? "-" : "") + (D->Digits.empty() ? "0" : D->Digits) + "e" + std::to_string(D->Exponent);
+    return std::strtod(Decimal.c_str(), nullptr);
+}
+
+// What a date or time field is given: a moment text, or a count of days a value is, written "="
+// and its number (a value handed over, a number box's days).
+struct TGivenMoment {
+    std::optional<TMomentRef> Moment; // a moment text's, or the moment a count of days is
+    double Days = 0;                  // the double the field is to hold
+    bool Read = false;
+};
+
+inline String DaysGiven(const String& Number) {
+    return u"=" + Number;
+}
+
+inline TGivenMoment GivenMoment(const String& Text) {
+    TGivenMoment Given;
+    if (!Text.empty() && Text[0] == u'=') {
+        if (const std::optional<double> Days = DaysOfNumberText(Text.substr(1))) {
+            Given.Read = true;
+            Given.Days = *Days;
+            Given.Moment = MomentOfDays(*Days);
+        }
+    } else if ((Given.Moment = MomentOfText(Text))) {
+        Given.Read = true;
+        Given.Days = DaysOfMoment(*Given.Moment);
+    }
+    return Given;
+}
+
+// The time stamp of a moment as its parts, year to millisecond, in one number to compare.
+inline long long StampOfMoment(const TMomentRef& Moment) {
+    // The civil day of a day count, counted in eras of 400 years from 01.03.0000.
+    const long long Z = Moment.Day + DayNumberRef(1899, 12, 30) - DayNumberRef(0, 3, 1);
+    const long long Era = (Z >= 0 ? Z : Z - 146096) / 146097;
+    const long long DayOfEra = Z - Era * 146097;
+    const long long YearOfEra = (DayOfEra - DayOfEra / 1460 + DayOfEra / 36524 - DayOfEra / 146096) / 365;
+    const long long DayOfYear = DayOfEra - (365 * YearOfEra + YearOfEra / 4 - YearOfEra / 100);
+    const long long MonthIndex = (5 * DayOfYear + 2) / 153;
+    const long long D = DayOfYear - (153 * MonthIndex + 2) / 5 + 1;
+    const long long M = MonthIndex < 10 ? MonthIndex + 3 : MonthIndex - 9;
+    const long long Y = YearOfEra + Era * 400 + (M <= 2 ? 1 : 0);
+    return ((Y * 100 + M) * 100 + D) * MsPerDayRef + Moment.Ms;
+}
+
+inline long long StampOfField(const TField& Field) {
+    const TSQLTimeStamp S = VarToSQLTimeStamp(Field.Value());
+    return ((static_cast<long long>(S.Year) * 100 + S.Month) * 100 + S.Day) * MsPerDayRef +
+           ((S.Hour * 60LL + S.Minute) * 60 + S.Second) * 1000 + S.Fractions;
+}
+
+// Whether Field can hold the moment given whole: a date field a day (a moment text naming a date),
+// a time field a time of day 30.12.1899, a time stamp a moment to the millisecond, a date-time
+// field any count of days in the calendar.
+inline bool CanHoldMoment(const TField& Field, const TGivenMoment& Given) {
+    if (!Given.Read || !(Given.Days >= -693593.0 && Given.Days < 2958466.0)) {
+        return false;
+    }
+    if (dynamic_cast<const TDateField*>(&Field) != nullptr) {
+        return Given.Days == std::trunc(Given.Days) && (!Given.Moment || Given.Moment->HasDate);
+    }
+    if (dynamic_cast<const TTimeField*>(&Field) != nullptr) {
+        return Given.Days >= 0 && Given.Days < 1;
+    }
+    if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
+        return Given.Moment.has_value();
+    }
+    return true;
+}
+
+// Whether Field holds the moment given, exactly.
+inline bool HoldsMoment(const TField& Field, const String& Text) {
+    const TGivenMoment Given = GivenMoment(Text);
+    if (!CanHoldMoment(Field, Given)) {
+        return false;
+    }
+    if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
+        return StampOfField(Field) == StampOfMoment(*Given.Moment);
+    }
+    return Field.AsDateTime() == Given.Days;
+}
+
+// Whether a shown text that names no fraction of a second (a field's text drops its milliseconds)
+// names Field's moment to the second.
+inline bool ShowsHeldMoment(const TField& Field, const String& Shown) {
+    const std::optional<TMomentRef> Moment = MomentOfText(Shown);
+    if (!Moment || Moment->Ms % 1000 != 0 || Field.IsNull()) {
+        return false;
+    }
+    if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
+        return StampOfField(Field) / 1000 == StampOfMoment(*Moment) / 1000;
+    }
+    const double Held = Field.AsDateTime();
+    const double Day = std::trunc(Held);
+    const long long Ms = std::llround(std::fabs(Held - Day) * MsPerDayRef);
+    return static_cast<long long>(Day) == Moment->Day && Ms / 1000 == Moment->Ms / 1000;
+}
+
+// Whether a moment text names a year below 100, which a date box reads into its century window.
+inline bool NamesYearBelow100(const String& Text) {
+    const std::optional<TMomentRef> Moment = MomentOfText(Text);
+    return Moment && Moment->HasDate && StampOfMoment(*Moment) / MsPerDayRef / 10000 < 100;
+}
+
+// Whether two texts name one moment (or count of days).
+inline bool SameMoment(const String& A, const String& B) {
+    const TGivenMoment First = GivenMoment(A);
+    const TGivenMoment Second = GivenMoment(B);
+    return First.Read && Second.Read && First.Days == Second.Days;
 }
 
 // Whether Field holds what Text means for it.
@@ -226,10 +480,8 @@ inline bool Holds(const TField& Field, TValueKind Kind, const String& Text) {
         const std::optional<TDecimal> Given = NumberOf(Text);
         return Given && StoredDecimal(Field) == Given;
     }
-    case TValueKind::Date: {
-        const std::optional<long long> Given = DateOf(Field, Text);
-        return Given && std::llround(Field.AsDateTime() * MSecsPerDay) == *Given;
-    }
+    case TValueKind::Date:
+        return HoldsMoment(Field, Text);
     default:
         return Field.AsString() == Text;
     }
@@ -635,8 +887,10 @@ struct TWayOutcome {
     bool Offered = true;      // false: the control offers no such way, so nothing may change
     bool EditedAgain = false; // the control's own text edited back to itself: nothing new is given
     bool Told = false;        // a beep or an error box
-    bool MayRefuse = false;   // refused by design: no text for the value, or a key typed its keys refuse
-    String Held;              // the field's Snapshot before the row
+    // Refused by design: no text for the value, a key typed its keys refuse, or a value the control
+    // reads as another (a date box reads a year below 100 into its century window).
+    bool MayRefuse = false;
+    String Held; // the field's Snapshot before the row
     String Given;
     bool GivenStored = false;
     String Shown;
@@ -650,7 +904,9 @@ struct TWayOutcome {
 inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOutcome& Row) {
     const String Now = Snapshot(Field, Kind);
     const bool Unchanged = Now == Row.Held;
-    const bool HoldsShown = Holds(Field, Kind, Row.Shown) || Holds(Field, Kind, Row.ShownLeft);
+    const bool HoldsShown =
+        Holds(Field, Kind, Row.Shown) || Holds(Field, Kind, Row.ShownLeft) ||
+        (Kind == TValueKind::Date && (ShowsHeldMoment(Field, Row.Shown) || ShowsHeldMoment(Field, Row.ShownLeft)));
     const std::string Stored = Utf16ToUtf8(Now) + " (held " + Utf16ToUtf8(Row.Held) + ", shown \"" +
                                Utf16ToUtf8(Row.Shown) + "\", given \"" + Utf16ToUtf8(Row.Given) + "\")";
     using TFinish = TWayOutcome::TFinish;
@@ -666,6 +922,12 @@ inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOu
     }
     if (Row.Finish == TFinish::Post && Row.GivenStored) {
         return std::string();
+    }
+    // A moment the field holds whole, taken and shown by the control as given, is stored.
+    if (Kind == TValueKind::Date && Row.Finish == TFinish::Post && Unchanged && !Row.MayRefuse &&
+        CanHoldMoment(Field, GivenMoment(Row.Given)) &&
+        (SameMoment(Row.Given, Row.Shown) || SameMoment(Row.Given, Row.ShownLeft))) {
+        return "refused a moment the field holds: " + Stored;
     }
     if ((Row.Finish == TFinish::Undo || Row.Told) && (Unchanged || HoldsShown)) {
         return std::string();

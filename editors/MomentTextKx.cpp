@@ -1,0 +1,84 @@
+// MomentTextKx.cpp: see the header.
+#include "editors/MomentTextKx.h"
+
+#include "platform/db/FieldTypes.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SqlTimeStamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kx {
+
+bool IsMomentFieldKx(const TField* Field) {
+    return dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
+           dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr;
+}
+
+TNumberRefusalKx MomentRefusalKx(const TField& Field, double Days) {
+    if (!DaysWithinCalendar(Days)) {
+        return TNumberRefusalKx::Range;
+    }
+    switch (Field.DataType()) {
+    case ftDate:
+        return Days == std::trunc(Days) ? TNumberRefusalKx::None : TNumberRefusalKx::Fraction;
+    case ftTime:
+        return Days >= 0 && Days < 1 ? TNumberRefusalKx::None : TNumberRefusalKx::Range;
+    case ftTimeStamp:
+    case ftTimeStampOffset:
+        return SQLTimeStampToDateTime(DateTimeToSQLTimeStamp(Days)) == Days ? TNumberRefusalKx::None
+                                                                            : TNumberRefusalKx::Inexact;
+    default:
+        return TNumberRefusalKx::None;
+    }
+}
+
+TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Settings) {
+    TMomentReadingKx Reading;
+    if (Text.find_first_not_of(u" \t\r\n") == String::npos) {
+        Reading.Blank = true;
+        return Reading;
+    }
+    TDateTimeTextParts Parts;
+    if (!TryStrToDateTimeParts(Text, Parts, Settings)) {
+        Reading.Refusal = TMomentRefusalKx::NoMoment;
+        return Reading;
+    }
+    if (Parts.HasDate && (Parts.Year < 1 || Parts.Year > 9999)) {
+        Reading.Refusal = TMomentRefusalKx::Range;
+        return Reading;
+    }
+    // A decimal fraction of a second: its trailing zeros change nothing, a fourth place is finer
+    // than the millisecond a moment is kept to.
+    String Digits = Parts.SecondDigits;
+    Digits.erase(std::min(Digits.find_last_not_of(u'0') + 1, Digits.size()));
+    if (Digits.size() > 3) {
+        Reading.Refusal = TMomentRefusalKx::Fraction;
+        return Reading;
+    }
+    Digits.resize(3, u'0');
+    const Word MSec = static_cast<Word>((Digits[0] - u'0') * 100 + (Digits[1] - u'0') * 10 + (Digits[2] - u'0'));
+    const Word Hour = static_cast<Word>(Parts.Hour);
+    const Word Minute = static_cast<Word>(Parts.Minute);
+    const Word Second = static_cast<Word>(Parts.Second);
+    Reading.DateNamed = Parts.HasDate;
+    Reading.Moment = Parts.HasDate ? EncodeDateTime(static_cast<Word>(Parts.Year), static_cast<Word>(Parts.Month),
+                                                    static_cast<Word>(Parts.Day), Hour, Minute, Second, MSec)
+                                   : EncodeTime(Hour, Minute, Second, MSec);
+    return Reading;
+}
+
+TMomentReadingKx ReadFieldMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
+    TMomentReadingKx Reading = ReadMomentText(Text, Settings);
+    if (!Reading.Read() || Reading.Blank) {
+        return Reading;
+    }
+    if (Field.DataType() == ftDate && !Reading.DateNamed) {
+        Reading.Refusal = TMomentRefusalKx::NoMoment;
+    } else if (MomentRefusalKx(Field, Reading.Moment) != TNumberRefusalKx::None) {
+        Reading.Refusal = TMomentRefusalKx::Part;
+    }
+    return Reading;
+}
+
+} // namespace kx
