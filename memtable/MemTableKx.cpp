@@ -162,6 +162,13 @@ void TCustomMemTableKx::WireRecordsView() {
     FRecordsView->SetMemTableData(FInternMemTableData);
 }
 
+void TCustomMemTableKx::BeforeDestruction() {
+    if (!ComponentState().Contains(csDestroying)) {
+        MemTableData()->CheckViewsSteady(u"The table", this);
+    }
+    TDataSet::BeforeDestruction();
+}
+
 void TCustomMemTableKx::Destroy() {
     if (Active()) {
         SetActive(false);
@@ -223,6 +230,7 @@ bool TCustomMemTableKx::CachedUpdates() const {
 void TCustomMemTableKx::SetCachedUpdates(bool Value) {
     TRecordsListKx* List = MemTableData()->RecordsList();
     if (!Value && List->CachedUpdates() && List->HasCachedChanges()) {
+        MemTableData()->CheckViewsSteady(u"The change log", this);
         if (Active()) {
             ApplyUpdates(-1);
         } else {
@@ -253,8 +261,10 @@ void TCustomMemTableKx::SetExternalMemData(TCustomMemTableKx* Value) {
     if (Value && FDataDriver) {
         throw Exception(SExternalWithDriver);
     }
+    // The table leaves one store and opens on the other.
     if (Active()) {
-        CheckViewSteady(u"The store");
+        MemTableData()->CheckViewsSteady(u"The store", this);
+        (Value ? Value->OwnMemTableData() : FInternMemTableData)->CheckViewsSteady(u"The store", this);
     }
     const bool WasActive = Active();
     if (!ComponentState().Contains(csLoading)) {
@@ -354,6 +364,15 @@ void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
 }
 
 // --- Opening and closing ---
+
+void TCustomMemTableKx::SetActive(bool Value) {
+    // Read from a stream or freed (refused before), the table is not opened or closed by a handler.
+    const bool Asked = !ComponentState().Contains(csReading) && !ComponentState().Contains(csDestroying);
+    if (Value != Active() && Asked) {
+        MemTableData()->CheckViewsSteady(u"Active", this);
+    }
+    TDataSet::SetActive(Value);
+}
 
 void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
     if (!InfoOnly) {

@@ -122,7 +122,13 @@ public:
     ~TCustomMemTableKx() override;
 
     void Create(TComponent* AOwner) override;
+    // Refused, as closing is, while a view over the table's store is being built.
+    void BeforeDestruction() override;
     void Destroy() override;
+
+    // Opening and closing are refused while a view over the table's store is being built: an open
+    // may reload the store (a driver) and sets its calculation, a close frees what a build fills.
+    void SetActive(bool Value) override;
 
     // --- Structure and store ---
     // The store the table shows: ExternalMemData's own store when set, else the table's own.
@@ -363,6 +369,7 @@ protected:
     void BeginRecordEdit() override;
     void BeginRecordInsert() override;
     void RefreshFromSource() override;
+    void CheckCanRefresh() const override;
     void InitNewRecordValues() override;
     bool GetCanModify() const override { return !FReadOnly; }
     // Hands the store's logged changes to the data driver (the answer is the count it applied), or
@@ -438,16 +445,18 @@ private:
         bool FClosed = false;
         int FUncaught = std::uncaught_exceptions();
     };
-    // Marks the view as being built for its span.
+    // Marks the view as being built for its span, in the table and in the store it stands on (which
+    // no change can replace or free while the mark stands).
     class TViewBuildGuard {
     public:
-        explicit TViewBuildGuard(TCustomMemTableKx& Table) : FTable(Table) { ++Table.FViewBuilding; }
-        ~TViewBuildGuard() { --FTable.FViewBuilding; }
+        explicit TViewBuildGuard(TCustomMemTableKx& Table);
+        ~TViewBuildGuard();
         TViewBuildGuard(const TViewBuildGuard&) = delete;
         TViewBuildGuard& operator=(const TViewBuildGuard&) = delete;
 
     private:
         TCustomMemTableKx& FTable;
+        TMemTableDataKx& FStore;
     };
     // Pairs an instant-read enter with its leave, also when the work in between fails.
     class TInstantReadGuard {

@@ -213,7 +213,8 @@ TUpdateStatus TCustomMemTableKx::UpdateStatus() const {
 
 int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
     CheckActive();
-    CheckViewSteady(u"The change log");
+    // Merged, the log frees the deleted records; the driver reads values back into the others.
+    MemTableData()->CheckViewsSteady(u"The change log", this);
     const int Result = ResolveChanges(MemTableData(), MaxErrors);
     SyncCursorToActiveRecord();
     Resync({});
@@ -221,7 +222,7 @@ int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
 }
 
 void TCustomMemTableKx::CancelUpdates() {
-    CheckViewSteady(u"The change log");
+    MemTableData()->CheckViewsSteady(u"The change log", this);
     FRecordsView->CancelUpdates();
     if (!Active()) {
         return;
@@ -234,7 +235,7 @@ void TCustomMemTableKx::EmptyTable() {
     if (!Active()) {
         return;
     }
-    CheckViewSteady(u"The records");
+    MemTableData()->CheckViewsSteady(u"The records", this);
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
     ClearStoreRecords();
@@ -242,8 +243,15 @@ void TCustomMemTableKx::EmptyTable() {
     Bracket.Close(true);
 }
 
-void TCustomMemTableKx::RefreshFromSource() {
+// A driver reloads the store; without one only this table's view is rebuilt.
+void TCustomMemTableKx::CheckCanRefresh() const {
+    if (FDataDriver) {
+        MemTableData()->CheckViewsSteady(u"The records", this);
+    }
     CheckViewSteady(u"The records");
+}
+
+void TCustomMemTableKx::RefreshFromSource() {
     if (FDataDriver) {
         DisableControls();
         try {

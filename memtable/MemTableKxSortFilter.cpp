@@ -230,7 +230,7 @@ void TCustomMemTableKx::SortByOrderText(const String& OrderByText) {
     if (!Active() || ViewCount() == 0) {
         return;
     }
-    CheckViewSteady(u"The records' order");
+    MemTableData()->CheckViewsSteady(u"The records' order", this);
     CheckBrowseMode();
     if (InstantReadMode()) {
         throw Exception(SSortInInstantRead);
@@ -514,9 +514,20 @@ void TCustomMemTableKx::ReleaseRefilterChange() {
     }
 }
 
+TCustomMemTableKx::TViewBuildGuard::TViewBuildGuard(TCustomMemTableKx& Table)
+    : FTable(Table), FStore(*Table.MemTableData()) {
+    ++Table.FViewBuilding;
+    FStore.BeginViewBuild();
+}
+
+TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
+    --FTable.FViewBuilding;
+    FStore.EndViewBuild();
+}
+
 void TCustomMemTableKx::CheckViewSteady(const String& What) const {
     if (FViewBuilding > 0) {
-        DatabaseError(What + u" cannot be changed while the view is being built.", this);
+        RefuseDuringViewBuild(What, this);
     }
 }
 

@@ -6,12 +6,12 @@
 #include "memtable/AggregatesKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
 #include "memtable/SortKeysKx.h"
 
 #include "gridbase/SlabPoolKx.h"
-#include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
@@ -1205,7 +1205,7 @@ void TRecordsViewKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListN
     // Refused before the record changes (or, for a deletion marked in the log, taken back by the list).
     if (FListWork > 0 && (Action == rlnRecAddingKx || Action == rlnRecChangingKx || Action == rlnRecDeletingKx ||
                           Action == rlnRecMarkedForDelKx)) {
-        DatabaseError(u"The records cannot be changed while the view is being built.", FDataSet);
+        RefuseDuringViewBuild(u"The records", FDataSet);
     }
     if (Action == rlnListChangedKx) {
         FStoreObject = nullptr;
