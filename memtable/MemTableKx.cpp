@@ -645,8 +645,16 @@ void TCustomMemTableKx::RefreshFromProvider() {
     RefilterView();
 }
 
+const TCustomMemTableKx* TCustomMemTableKx::StoreReader() const {
+    if (FDataDriver) {
+        return this;
+    }
+    return FExternalMemData && FExternalMemData->FDataDriver ? FExternalMemData : nullptr;
+}
+
 bool TCustomMemTableKx::DriverHasMoreRecords() const {
-    return FDataDriver && !FDataDriver->ProviderEOF();
+    const TCustomMemTableKx* Reader = StoreReader();
+    return Reader && !Reader->FDataDriver->ProviderEOF();
 }
 
 int TCustomMemTableKx::FetchDriverRecords(int Count) {
@@ -667,12 +675,18 @@ int TCustomMemTableKx::FetchDriverRecords(int Count) {
     return Result;
 }
 
+// The store asks its tables' views, and the store table's reads through its driver until its own
+// view shows a row more: a record it shows may be one this table's filter hides.
 void TCustomMemTableKx::FetchFromDriver(bool All) {
     if (!DriverHasMoreRecords()) {
         return;
     }
     TViewUpdateGuard Bracket(*this);
-    MemTableData()->FetchRecords(All ? -1 : 1);
+    const int Shown = ViewCount();
+    int Read = 0;
+    do {
+        Read = MemTableData()->FetchRecords(All ? -1 : 1);
+    } while (!All && Read > 0 && ViewCount() == Shown && DriverHasMoreRecords());
     Bracket.Close(false);
 }
 

@@ -536,8 +536,12 @@ private:
     // The records view's fetch callback: Count records through the driver (all for -1), then one at
     // a time until the view shows Count more rows; the number read.
     int FetchDriverRecords(int Count);
-    // Rows for a cursor move past the last one: all remaining, or one; the view resync is held.
+    // Rows for a cursor move past the last one: all remaining, or until this view shows one more
+    // row; the view resync is held. A table sharing a store reads it on through the store table.
     void FetchFromDriver(bool All);
+    // The table whose driver fills the store this table shows (this one, or the store table of a
+    // table sharing its store); nullptr when no driver does.
+    const TCustomMemTableKx* StoreReader() const;
     bool DriverHasMoreRecords() const;
     void OpenThroughDriver();
     void RefetchFromDriver();
