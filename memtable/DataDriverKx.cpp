@@ -212,7 +212,15 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
             SetProviderEOF(true);
             break;
         }
-        List->FetchRecord(Rec);
+        try {
+            List->FetchRecord(Rec);
+        } catch (...) {
+            // A listener refused it: taken back, the record is detached and the reader's to free.
+            if (!Rec->Attached()) {
+                Rec->Free();
+            }
+            throw;
+        }
         ++Result;
     }
     return Result;

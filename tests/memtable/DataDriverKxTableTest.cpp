@@ -880,6 +880,18 @@ TEST_F(DriverFedSearchTest, ATableSharingTheStoreReadsOnThroughTheStoreTablesDri
     }
 }
 
+// Fault: a record the driver read and a listener of the store refused was taken back by the records
+// list and then left to nobody: every refused read leaked its record (the sanitizer pass reports it).
+TEST_F(DriverFedSearchTest, ARecordReadThatAListenerRefusesIsFreed) {
+    auto* Listener = New<test::TArmedListenerKx>(nullptr);
+    Listener->SetDataObject(Table->MemTableData());
+    Listener->Armed = true;
+    EXPECT_EQ(MessageOf([&] { Table->Next(); }), u"listener refuses");
+    Listener->Armed = false;
+    EXPECT_EQ(Table->RecordCount(), 1);
+    Listener->Free();
+}
+
 TEST_F(DriverFedSearchTest, AStructureChangeReopensWithTheDriverAttachedAndTheRowsKept) {
     ASSERT_TRUE(Table->Locate(u"ID", Variant(3), {}));
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
