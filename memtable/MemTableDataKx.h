@@ -79,6 +79,11 @@ public:
     void EndViewBuild() { --FViewBuilds; }
     // Refuses the change What asked of Asker (the message names both) while a view is being built.
     void CheckViewsSteady(const String& What, const TComponent* Asker) const;
+    // A view goes through the records with its lists half made (its owner's filter or comparison
+    // runs): no record may join the store; BeginListWork and EndListWork pair up.
+    bool ListWorking() const { return FListWork > 0; }
+    void BeginListWork() { ++FListWork; }
+    void EndListWork() { --FListWork; }
     bool RestructMode() const { return FRestructMode; }
     bool StoreStructInStream() const { return FStoreStructInStream; }
     void SetStoreStructInStream(bool Value) { FStoreStructInStream = Value; }
@@ -141,6 +146,7 @@ private:
     TOwnedPtr<TRecordsListKx> FRecordsList;
     TMemoryRecordEventKx FOnFieldCalculation;
     int FViewBuilds = 0; // the builds of the views over the store under way, nested ones too
+    int FListWork = 0;   // the views' stretches of half-made lists under way
     bool FRestructMode = false;
     bool FStoreStructInStream = false;
     bool FStoreRecordsInStream = false;

@@ -10,6 +10,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
@@ -375,27 +376,28 @@ void TCustomMemTableKx::SetActive(bool Value) {
 }
 
 void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
-    if (!InfoOnly) {
-        if (FDataDriver) {
-            OpenThroughDriver();
-        } else if (MemTableData()->DataStruct()->Count() == 0) {
-            DatabaseError(SNoData, this);
-        }
-        CreateIndexesFromDefs();
-        FActive = true;
+    if (InfoOnly) {
+        TDataSet::OpenCursorData(true);
+        return;
     }
+    // A structure the driver builds reopens the tables sharing the store, before any view is built.
+    if (FDataDriver) {
+        OpenThroughDriver();
+    } else if (MemTableData()->DataStruct()->Count() == 0) {
+        DatabaseError(SNoData, this);
+    }
+    // The open builds the view: the store is read and the first rows filled until it returns.
+    const TViewBuildGuard Building(*this);
+    CreateIndexesFromDefs();
+    FActive = true;
     try {
-        TDataSet::OpenCursorData(InfoOnly);
+        TDataSet::OpenCursorData(false);
     } catch (...) {
-        if (!InfoOnly) {
-            FActive = false;
-        }
+        FActive = false;
         throw;
     }
-    if (!InfoOnly) {
-        RefilterView();
-        Resync({});
-    }
+    RebuildView();
+    Resync({});
 }
 
 void TCustomMemTableKx::OpenRecordStore() {
@@ -662,6 +664,10 @@ int TCustomMemTableKx::FetchDriverRecords(int Count) {
         return 0;
     }
     TMemTableDataKx* Store = MemTableData();
+    // Refused before the driver reads: the provider's row it read would be gone.
+    if (Store->ListWorking()) {
+        RefuseDuringViewBuild(u"The records", this);
+    }
     const int Wanted = ViewCount() + Count;
     int Result = FDataDriver->ReadData(Store, Count);
     // Records the filter hides do not count towards the rows asked for.

@@ -527,6 +527,8 @@ private:
     void AssignMasterKeyToNewRecord();
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
+    // RefilterView's work, for an open that builds the view itself.
+    void RebuildView();
     // Ends the build (Building) once the cursor stands on the first row, before the change is told.
     void ShowFirstRowAfterRefilter(std::optional<TViewBuildGuard>& Building);
     // Fills the window from the first row, or back from the last.

@@ -442,6 +442,10 @@ bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
 
 void TCustomMemTableKx::RefilterView() {
     CheckViewSteady(u"The filter");
+    RebuildView();
+}
+
+void TCustomMemTableKx::RebuildView() {
     // The rebuilt rows have no place for a pending row: a grid would read the new row where the old
     // view put it, past the end of a view that shrank. Posted first, or dropped when left empty.
     if (State() == dsEdit || State() == dsInsert) {
@@ -525,8 +529,10 @@ TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
     FStore.EndViewBuild();
 }
 
+// A rebuild reads on through the driver while the store is read in part, and a store whose records
+// another view is going through takes none: it is refused before anything changes.
 void TCustomMemTableKx::CheckViewSteady(const String& What) const {
-    if (FViewBuilding > 0) {
+    if (FViewBuilding > 0 || (MemTableData()->ListWorking() && DriverHasMoreRecords())) {
         RefuseDuringViewBuild(What, this);
     }
 }

@@ -913,6 +913,66 @@ TEST_F(FilterErrorTest, AStoreChangeThroughTheStoreTableWhileASharingViewIsBuilt
     Driver->Free();
 }
 
+// Fault: a handler of a sharing table's filter that made the store table read on through its driver
+// (a walk, or a filter change whose rebuild reads) while the sharing view went through the records:
+// the record read was refused by that view only after the driver had taken the provider's row, so
+// the row never reached the store, and the filter change stayed made though it raised. The reading
+// is refused before the driver reads, the filter change before it is made; every row comes later.
+TEST_F(FilterErrorTest, ReadingOnRefusedWhileASharingViewGoesThroughTheRecordsLosesNoRow) {
+    enum class TAsk { Last, Filtered };
+    struct TCase {
+        const char* What;
+        TAsk Ask;
+        const char16_t* Said;
+    };
+    const TCase Cases[] = {
+        {"a walk to the last row", TAsk::Last, u"P: The records cannot be changed while the view is being built."},
+        {"a filter switched on", TAsk::Filtered, u"P: Filtered cannot be changed while the view is being built."},
+    };
+    InitDataDriverKxUnit();
+    for (int I = 1; I <= 10; ++I) {
+        Add(u"r", I);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TDataDriverKx* Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Table);
+        TMemTableKx* Store = New<TMemTableKx>(nullptr);
+        Store->SetName(u"P");
+        Store->SetDataDriver(Driver);
+        Store->SetFilter(u"Num > 3");
+        Store->Open();
+        TMemTableKx* Sharing = MakeTable(u"S");
+        Sharing->SetExternalMemData(Store);
+        Sharing->Open();
+        ASSERT_LT(Store->RecordCount(), 10) << "read in part";
+        bool Armed = true;
+        Sharing->SetOnFilterRecord([&](TDataSet*, bool&) {
+            if (!std::exchange(Armed, false)) {
+                return;
+            }
+            if (Case.Ask == TAsk::Last) {
+                Store->Last();
+            } else {
+                Store->SetFiltered(true);
+            }
+        });
+        Shown_.clear();
+        Sharing->SetFiltered(true);
+        EXPECT_EQ(Shown_, (std::vector<String>{Case.Said}));
+        EXPECT_FALSE(Store->Filtered());
+        std::vector<int> Walked;
+        for (Store->First(); !Store->Eof() && Walked.size() <= 10; Store->Next()) {
+            Walked.push_back(Store->FieldByName(u"Num")->AsInteger());
+        }
+        EXPECT_EQ(Walked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(Sharing->RecordCount(), 10);
+        Sharing->Free();
+        Store->Free();
+        Driver->Free();
+    }
+}
+
 TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {
     Add(u"a", 1);
     Add(u"b", 2);
