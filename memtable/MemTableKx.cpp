@@ -354,6 +354,11 @@ void TCustomMemTableKx::AfterLoading() {
 
 void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
     if (AComponent == FExternalMemData) {
+        // The store goes with its table. Reopened on its own store without a structure, this table
+        // would raise out of the other table's destruction and leave it half freed: it stays closed.
+        if (FInternMemTableData->DataStruct()->Count() == 0) {
+            Close();
+        }
         SetExternalMemData(nullptr);
     }
     if (AComponent == FDataSetReader) {

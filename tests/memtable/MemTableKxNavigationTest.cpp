@@ -293,6 +293,41 @@ TEST_F(MemTableKxNavigationTest, TwoTablesSharingAStoreSeeEachOthersRecords) {
     EXPECT_EQ(Table->RecordCount(), 5);
 }
 
+// Fault: freeing the store table made a table sharing its store go back to its own store and reopen
+// there; without a structure of its own that open raised out of the store table's Free, which was
+// left half done (and ended the program where the free ran in a destructor). The sharing table now
+// stays closed then, and reopens on a store of its own that has fields.
+TEST_F(MemTableKxNavigationTest, FreeingTheStoreTableRaisesNothingAndTheSharingTableLetsItGo) {
+    struct TCase {
+        const char* What;
+        bool OwnFields;
+    };
+    const TCase Cases[] = {{"no structure of its own", false}, {"a structure of its own", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Store = MakeTable(u"Store");
+        AddInteger(Store, u"ID");
+        Store->Open();
+        Store->Append();
+        Store->FieldByName(u"ID")->SetAsInteger(1);
+        Store->Post();
+        TMemTableKx* Other = MakeTable(u"Other");
+        if (Case.OwnFields) {
+            AddInteger(Other, u"Own");
+        }
+        Other->SetExternalMemData(Store);
+        Other->Open();
+        EXPECT_EQ(MessageOf([&] { Store->Free(); }), u"(nothing raised)");
+        EXPECT_EQ(Other->ExternalMemData(), nullptr);
+        EXPECT_EQ(Other->Active(), Case.OwnFields);
+        if (Case.OwnFields) {
+            EXPECT_EQ(Other->RecordCount(), 0);
+            EXPECT_NE(Other->FindField(u"Own"), nullptr);
+        }
+        Other->Free();
+    }
+}
+
 // Exposes the buffer pool, which only the dataset base uses.
 class TPoolProbeTable : public TMemTableKx {
 public:
