@@ -458,16 +458,24 @@ private:
         TCustomMemTableKx& FTable;
         TMemTableDataKx& FStore;
     };
-    // Pairs an instant-read enter with its leave, also when the work in between fails.
+    // Pairs an instant-read enter (of a view row, or of a record outside the rows) with its leave,
+    // also when the work in between fails. A leave that fails (a handler in between left the mode
+    // itself) raises as any clean-up does (ScopeExit.h).
     class TInstantReadGuard {
     public:
         TInstantReadGuard(TCustomMemTableKx& Table, int RowNum) : FTable(Table) { Table.InstantReadEnter(RowNum); }
-        ~TInstantReadGuard() { FTable.InstantReadLeave(); }
+        TInstantReadGuard(TCustomMemTableKx& Table, TMemoryRecordKx* MemRec) : FTable(Table) {
+            Table.InstantReadEnter(MemRec, -1);
+        }
+        ~TInstantReadGuard() noexcept(false) {
+            RunCleanup(FUncaught, [this] { FTable.InstantReadLeave(); });
+        }
         TInstantReadGuard(const TInstantReadGuard&) = delete;
         TInstantReadGuard& operator=(const TInstantReadGuard&) = delete;
 
     private:
         TCustomMemTableKx& FTable;
+        int FUncaught = std::uncaught_exceptions();
     };
 
     friend class TMemTableFiltersKx;
@@ -527,6 +535,8 @@ private:
     void AssignMasterKeyToNewRecord();
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
+    // The field object's value on the record, read in instant-read mode and left whatever happens.
+    Variant FieldValueOf(TField* Field, TMemoryRecordKx* MemRec);
     // RefilterView's work, for an open that builds the view itself.
     void RebuildView();
     // Ends the build (Building) once the cursor stands on the first row, before the change is told.

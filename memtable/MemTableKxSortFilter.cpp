@@ -191,12 +191,8 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
         int Result = 0;
         if (Field && Field->FieldNo() < 1) {
             // A calculated or lookup field shows its value only through the field object.
-            InstantReadEnter(Rec1, -1);
-            const Variant A = Field->AsVariant();
-            InstantReadLeave();
-            InstantReadEnter(Rec2, -1);
-            const Variant B = Field->AsVariant();
-            InstantReadLeave();
+            const Variant A = FieldValueOf(Field, Rec1);
+            const Variant B = FieldValueOf(Field, Rec2);
             Result = CompareValuesForSort(A, B, Item->CaseIns && IsTextFieldType(Field->DataType()));
         } else {
             // Numbers and dates come out of a record without a heap block; only texts are copied.
@@ -215,6 +211,11 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
         }
     }
     return Rec1->Index() - Rec2->Index();
+}
+
+Variant TCustomMemTableKx::FieldValueOf(TField* Field, TMemoryRecordKx* MemRec) {
+    const TInstantReadGuard Reading(*this, MemRec);
+    return Field->AsVariant();
 }
 
 int TCustomMemTableKx::CompareTreeNodeRecords(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort) {

@@ -440,6 +440,27 @@ TEST(DataDriverKxSharedStoreTest, ATableSharingTheStoreAppliesItsCachedChangesTh
     }
 }
 
+// Fault: after applying a change the driver takes the provider back to the row it stood on, in a
+// clean-up that let nothing but a refusal pass; a failed assertion in the provider's scroll handler
+// there ended the program. It reaches the caller of the apply as any error does.
+TEST_F(DataDriverKxTableTest, AFailedAssertionWhileTheProviderGoesBackReachesTheCaller) {
+    World.OpenAll();
+    SetName(Table, 2, u"Bob");
+    const int Remembered = Provider->FieldByName(u"ID")->AsInteger();
+    ASSERT_NE(Remembered, 2);
+    bool Armed = true;
+    Provider->AfterScroll = [&](TDataSet* DataSet) {
+        if (Armed && DataSet->FieldByName(u"ID")->AsInteger() == Remembered) {
+            Armed = false;
+            Assert(false, "provider scroll check");
+        }
+    };
+    EXPECT_THROW(Table->ApplyUpdates(-1), EAssertionFailed);
+    EXPECT_FALSE(Armed);
+    Provider->AfterScroll = nullptr;
+    EXPECT_EQ(SortedRowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Bob", "3:Vera"}));
+}
+
 TEST_F(DataDriverKxTableTest, RefreshReadsTheProviderAgain) {
     World.OpenAll();
     SetName(Provider, 2, u"Borya");
