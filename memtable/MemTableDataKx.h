@@ -74,7 +74,6 @@ public:
     virtual TRecordsListKx* RecordsList() const { return FRecordsList.get(); }
     bool IsEmpty() const;
     // A table's view over this store is being built; BeginViewBuild and EndViewBuild pair up.
-    bool ViewBuilding() const { return FViewBuilds > 0; }
     void BeginViewBuild() { ++FViewBuilds; }
     void EndViewBuild() { --FViewBuilds; }
     // Refuses the change What asked of Asker (the message names both) while a view is being built.

@@ -2,7 +2,8 @@
 //
 // The table holds no rows itself: they live in a record store (its own TMemTableDataKx, named
 // "MemTableData", or another table's when ExternalMemData is set) and the cursor walks a records
-// view (TRecordsViewKx) of that store. The dataset base knows record buffers only as handles: a
+// view (TRecordsViewKx) of that store. A table sharing the store of a table that a data driver fills
+// on demand reads on through that table's driver. The dataset base knows record buffers only as handles: a
 // handle is the 1-based position of a TMTRecBuf in the table's pool and never changes while the
 // buffer is taken. A buffer filled from a record reads the record's values in place (UseMemRec) and
 // copies them into its own Values only on its first write. A resync in browse state leaves the
@@ -322,8 +323,11 @@ public:
 
     // --- View build ---
     // While the view is being built (its filter or a sort reading calculated fields runs a program's
-    // handler, or a rebuild has yet to put the cursor in it) its lists are half made: a change of the
-    // view asked then (What names it) is refused before anything changes.
+    // handler, a rebuild or an open has yet to put the cursor in it) its lists are half made: a change
+    // of the view asked then (What names it) is refused before anything changes, as is one whose
+    // rebuild would read on through the driver while another view goes through the store's records.
+    // A change of the store or of the table's being open is refused while any view over the store is
+    // being built (TMemTableDataKx::CheckViewsSteady).
     bool ViewBuilding() const { return FViewBuilding > 0; }
     void CheckViewSteady(const String& What) const;
 
