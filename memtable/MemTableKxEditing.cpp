@@ -4,6 +4,8 @@
 // unique key) cancels that edit and the record keeps what it had; the dataset base then keeps the
 // table in edit state with the typed values. A change that a listener refuses while it hears of it
 // is taken back by the records list, so a failed post or delete leaves the rows as they were.
+// Emptying, reloading, cancelling or applying the store's records is refused before anything
+// changes while any view over the store is being built (a sharing table's too).
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"
