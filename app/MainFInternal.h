@@ -46,16 +46,20 @@ struct TSmsIniNamedPart {
 TOwnedPtr<TStringList> IdsInTable(TCustomMemTableKx* Table, const String& FieldName);
 
 // Presents one stored row of a table as its current values for a scope, without moving the cursor
-// (a move would fire the tables' scroll handlers), and leaves that mode however the scope ends.
+// (a move would fire the tables' scroll handlers), and leaves that mode however the scope ends; a
+// leave that fails raises as any clean-up does (ScopeExit.h).
 class TInstantRowScope {
 public:
     TInstantRowScope(TCustomMemTableKx* Table, int Row) : FTable(Table) { FTable->InstantReadEnter(Row); }
-    ~TInstantRowScope() { FTable->InstantReadLeave(); }
+    ~TInstantRowScope() noexcept(false) {
+        RunCleanup(FUncaught, [this] { FTable->InstantReadLeave(); });
+    }
     TInstantRowScope(const TInstantRowScope&) = delete;
     TInstantRowScope& operator=(const TInstantRowScope&) = delete;
 
 private:
     TCustomMemTableKx* FTable;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace kx

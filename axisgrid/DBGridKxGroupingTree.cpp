@@ -28,7 +28,8 @@ namespace {
 
 constexpr int MaxViewNo = 2147483647;
 
-// Keeps the table's instant-read stack balanced whatever the work in between throws.
+// Keeps the table's instant-read stack balanced whatever the work in between throws; a leave that
+// fails raises as any clean-up does (ScopeExit.h).
 class TInstantRead {
 public:
     TInstantRead(IMemTableKx* Table, int RowNum) : FTable(Table) {
@@ -36,9 +37,9 @@ public:
             FTable->InstantReadEnter(RowNum);
         }
     }
-    ~TInstantRead() {
+    ~TInstantRead() noexcept(false) {
         if (FTable) {
-            FTable->InstantReadLeave();
+            RunCleanup(FUncaught, [this] { FTable->InstantReadLeave(); });
         }
     }
     TInstantRead(const TInstantRead&) = delete;
@@ -46,6 +47,7 @@ public:
 
 private:
     IMemTableKx* FTable;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 // As a key read for a row event: the row the table is on is read as it stands, not entered again.
@@ -56,9 +58,9 @@ public:
             FTable->InstantReadEnter(RowNum);
         }
     }
-    ~TRowRead() {
+    ~TRowRead() noexcept(false) {
         if (FTable) {
-            FTable->InstantReadLeave();
+            RunCleanup(FUncaught, [this] { FTable->InstantReadLeave(); });
         }
     }
     TRowRead(const TRowRead&) = delete;
@@ -66,6 +68,7 @@ public:
 
 private:
     IMemTableKx* FTable;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 bool IsBefore(TVariantRelationship Rel, TSortOrderKx SortOrder) {

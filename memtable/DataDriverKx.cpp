@@ -15,25 +15,32 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <exception>
 
 namespace kx {
 
 namespace {
 
 // Goes back to the provider row remembered at construction when it still exists, whatever
-// happens in between; Forget() drops it (the row is about to be deleted).
+// happens in between; Forget() drops it (the row is about to be deleted). The move runs the
+// provider's scroll handlers: what else than a refusal they raise is raised as any clean-up's
+// (ScopeExit.h).
 class TProviderPositionKeeper {
 public:
     explicit TProviderPositionKeeper(TDataSet* DataSet) : FDataSet(DataSet), FBookmark(DataSet->GetBookmark()) {}
-    ~TProviderPositionKeeper() {
-        try {
-            if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
-                FDataSet->GotoBookmark(FBookmark);
+    ~TProviderPositionKeeper() noexcept(false) {
+        RunCleanup(FUncaught, [this] {
+            try {
+                if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
+                    FDataSet->GotoBookmark(FBookmark);
+                }
+            } catch (const Exception&) {
+                // A position that can no longer be reached is not worth hiding the real error for.
             }
-        } catch (const Exception&) {
-            // A position that can no longer be reached is not worth hiding the real error for.
-        }
+        });
     }
     TProviderPositionKeeper(const TProviderPositionKeeper&) = delete;
     TProviderPositionKeeper& operator=(const TProviderPositionKeeper&) = delete;
@@ -46,6 +53,7 @@ public:
 private:
     TDataSet* FDataSet;
     TBookmark FBookmark;
+    int FUncaught = std::uncaught_exceptions();
 };
 
 } // namespace
@@ -212,7 +220,15 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
             SetProviderEOF(true);
             break;
         }
-        List->FetchRecord(Rec);
+        try {
+            List->FetchRecord(Rec);
+        } catch (...) {
+            // A listener refused it: taken back, the record is detached and the reader's to free.
+            if (!Rec->Attached()) {
+                Rec->Free();
+            }
+            throw;
+        }
         ++Result;
     }
     return Result;

@@ -4,11 +4,13 @@
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/ValueConversionsKx.h"
 
 #include "platform/classes/TypInfo.h"
+#include "platform/db/DBConsts.h"
 
 #include <algorithm>
 #include <utility>
@@ -101,6 +103,16 @@ void TMemTableDataKx::SetAutoIncrement(const TAutoIncrementKx* Value) {
 
 bool TMemTableDataKx::IsEmpty() const {
     return DataStruct()->Count() == 0;
+}
+
+void RefuseDuringViewBuild(const String& What, const TComponent* Asker) {
+    DatabaseError(What + u" cannot be changed while the view is being built.", Asker);
+}
+
+void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Asker) const {
+    if (FViewBuilds > 0) {
+        RefuseDuringViewBuild(What, Asker);
+    }
 }
 
 void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {

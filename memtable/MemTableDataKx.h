@@ -10,6 +10,10 @@
 // a listener reaches the caller and stops the listeners after it.
 // A shadow store borrows its master's structure and carries one change at a time to the listeners'
 // apply handlers while cached updates are off.
+// Views built: every table whose view stands on the store counts its builds here (its filter, a sort
+// or calculated fields running a program's handler, a rebuild putting the cursor in its rows). A
+// change that empties, reloads, reorders or replaces the records, or opens or closes one of those
+// tables, is refused while any of them builds: the half-made view would keep records that are gone.
 // Streaming (MemTableStreamKx.cpp): the store writes its counter, structure and records into a
 // component stream and reads them back only after a trial read of the same bytes went through.
 #pragma once
@@ -69,6 +73,16 @@ public:
     virtual TMTDataStructKx* DataStruct() const { return FDataStruct.get(); }
     virtual TRecordsListKx* RecordsList() const { return FRecordsList.get(); }
     bool IsEmpty() const;
+    // A table's view over this store is being built; BeginViewBuild and EndViewBuild pair up.
+    void BeginViewBuild() { ++FViewBuilds; }
+    void EndViewBuild() { --FViewBuilds; }
+    // Refuses the change What asked of Asker (the message names both) while a view is being built.
+    void CheckViewsSteady(const String& What, const TComponent* Asker) const;
+    // A view goes through the records with its lists half made (its owner's filter or comparison
+    // runs): no record may join the store; BeginListWork and EndListWork pair up.
+    bool ListWorking() const { return FListWork > 0; }
+    void BeginListWork() { ++FListWork; }
+    void EndListWork() { --FListWork; }
     bool RestructMode() const { return FRestructMode; }
     bool StoreStructInStream() const { return FStoreStructInStream; }
     void SetStoreStructInStream(bool Value) { FStoreStructInStream = Value; }
@@ -130,6 +144,8 @@ private:
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
     TOwnedPtr<TRecordsListKx> FRecordsList;
     TMemoryRecordEventKx FOnFieldCalculation;
+    int FViewBuilds = 0; // the builds of the views over the store under way, nested ones too
+    int FListWork = 0;   // the views' stretches of half-made lists under way
     bool FRestructMode = false;
     bool FStoreStructInStream = false;
     bool FStoreRecordsInStream = false;

@@ -10,6 +10,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MTIndexKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
@@ -162,6 +163,13 @@ void TCustomMemTableKx::WireRecordsView() {
     FRecordsView->SetMemTableData(FInternMemTableData);
 }
 
+void TCustomMemTableKx::BeforeDestruction() {
+    if (!ComponentState().Contains(csDestroying)) {
+        MemTableData()->CheckViewsSteady(u"The table", this);
+    }
+    TDataSet::BeforeDestruction();
+}
+
 void TCustomMemTableKx::Destroy() {
     if (Active()) {
         SetActive(false);
@@ -223,6 +231,7 @@ bool TCustomMemTableKx::CachedUpdates() const {
 void TCustomMemTableKx::SetCachedUpdates(bool Value) {
     TRecordsListKx* List = MemTableData()->RecordsList();
     if (!Value && List->CachedUpdates() && List->HasCachedChanges()) {
+        MemTableData()->CheckViewsSteady(u"The change log", this);
         if (Active()) {
             ApplyUpdates(-1);
         } else {
@@ -253,8 +262,10 @@ void TCustomMemTableKx::SetExternalMemData(TCustomMemTableKx* Value) {
     if (Value && FDataDriver) {
         throw Exception(SExternalWithDriver);
     }
+    // The table leaves one store and opens on the other.
     if (Active()) {
-        CheckViewSteady(u"The store");
+        MemTableData()->CheckViewsSteady(u"The store", this);
+        (Value ? Value->OwnMemTableData() : FInternMemTableData)->CheckViewsSteady(u"The store", this);
     }
     const bool WasActive = Active();
     if (!ComponentState().Contains(csLoading)) {
@@ -343,6 +354,11 @@ void TCustomMemTableKx::AfterLoading() {
 
 void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
     if (AComponent == FExternalMemData) {
+        // The store goes with its table. Reopened on its own store without a structure, this table
+        // would raise out of the other table's destruction and leave it half freed: it stays closed.
+        if (FInternMemTableData->DataStruct()->Count() == 0) {
+            Close();
+        }
         SetExternalMemData(nullptr);
     }
     if (AComponent == FDataSetReader) {
@@ -355,28 +371,38 @@ void TCustomMemTableKx::ComponentRemoved(TComponent* AComponent) {
 
 // --- Opening and closing ---
 
-void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
-    if (!InfoOnly) {
-        if (FDataDriver) {
-            OpenThroughDriver();
-        } else if (MemTableData()->DataStruct()->Count() == 0) {
-            DatabaseError(SNoData, this);
-        }
-        CreateIndexesFromDefs();
-        FActive = true;
+void TCustomMemTableKx::SetActive(bool Value) {
+    // Read from a stream or freed (refused before), the table is not opened or closed by a handler.
+    const bool Asked = !ComponentState().Contains(csReading) && !ComponentState().Contains(csDestroying);
+    if (Value != Active() && Asked) {
+        MemTableData()->CheckViewsSteady(u"Active", this);
     }
+    TDataSet::SetActive(Value);
+}
+
+void TCustomMemTableKx::OpenCursorData(bool InfoOnly) {
+    if (InfoOnly) {
+        TDataSet::OpenCursorData(true);
+        return;
+    }
+    // A structure the driver builds reopens the tables sharing the store, before any view is built.
+    if (FDataDriver) {
+        OpenThroughDriver();
+    } else if (MemTableData()->DataStruct()->Count() == 0) {
+        DatabaseError(SNoData, this);
+    }
+    // The open builds the view: the store is read and the first rows filled until it returns.
+    const TViewBuildGuard Building(*this);
+    CreateIndexesFromDefs();
+    FActive = true;
     try {
-        TDataSet::OpenCursorData(InfoOnly);
+        TDataSet::OpenCursorData(false);
     } catch (...) {
-        if (!InfoOnly) {
-            FActive = false;
-        }
+        FActive = false;
         throw;
     }
-    if (!InfoOnly) {
-        RefilterView();
-        Resync({});
-    }
+    RebuildView();
+    Resync({});
 }
 
 void TCustomMemTableKx::OpenRecordStore() {
@@ -626,8 +652,16 @@ void TCustomMemTableKx::RefreshFromProvider() {
     RefilterView();
 }
 
+const TCustomMemTableKx* TCustomMemTableKx::StoreReader() const {
+    if (FDataDriver) {
+        return this;
+    }
+    return FExternalMemData && FExternalMemData->FDataDriver ? FExternalMemData : nullptr;
+}
+
 bool TCustomMemTableKx::DriverHasMoreRecords() const {
-    return FDataDriver && !FDataDriver->ProviderEOF();
+    const TCustomMemTableKx* Reader = StoreReader();
+    return Reader && !Reader->FDataDriver->ProviderEOF();
 }
 
 int TCustomMemTableKx::FetchDriverRecords(int Count) {
@@ -635,6 +669,10 @@ int TCustomMemTableKx::FetchDriverRecords(int Count) {
         return 0;
     }
     TMemTableDataKx* Store = MemTableData();
+    // Refused before the driver reads: the provider's row it read would be gone.
+    if (Store->ListWorking()) {
+        RefuseDuringViewBuild(u"The records", this);
+    }
     const int Wanted = ViewCount() + Count;
     int Result = FDataDriver->ReadData(Store, Count);
     // Records the filter hides do not count towards the rows asked for.
@@ -648,12 +686,18 @@ int TCustomMemTableKx::FetchDriverRecords(int Count) {
     return Result;
 }
 
+// The store asks its tables' views, and the store table's reads through its driver until its own
+// view shows a row more: a record it shows may be one this table's filter hides.
 void TCustomMemTableKx::FetchFromDriver(bool All) {
     if (!DriverHasMoreRecords()) {
         return;
     }
     TViewUpdateGuard Bracket(*this);
-    MemTableData()->FetchRecords(All ? -1 : 1);
+    const int Shown = ViewCount();
+    int Read = 0;
+    do {
+        Read = MemTableData()->FetchRecords(All ? -1 : 1);
+    } while (!All && Read > 0 && ViewCount() == Shown && DriverHasMoreRecords());
     Bracket.Close(false);
 }
 

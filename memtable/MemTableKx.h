@@ -2,7 +2,8 @@
 //
 // The table holds no rows itself: they live in a record store (its own TMemTableDataKx, named
 // "MemTableData", or another table's when ExternalMemData is set) and the cursor walks a records
-// view (TRecordsViewKx) of that store. The dataset base knows record buffers only as handles: a
+// view (TRecordsViewKx) of that store. A table sharing the store of a table that a data driver fills
+// on demand reads on through that table's driver. The dataset base knows record buffers only as handles: a
 // handle is the 1-based position of a TMTRecBuf in the table's pool and never changes while the
 // buffer is taken. A buffer filled from a record reads the record's values in place (UseMemRec) and
 // copies them into its own Values only on its first write. A resync in browse state leaves the
@@ -122,7 +123,13 @@ public:
     ~TCustomMemTableKx() override;
 
     void Create(TComponent* AOwner) override;
+    // Refused, as closing is, while a view over the table's store is being built.
+    void BeforeDestruction() override;
     void Destroy() override;
+
+    // Opening and closing are refused while a view over the table's store is being built: an open
+    // may reload the store (a driver) and sets its calculation, a close frees what a build fills.
+    void SetActive(bool Value) override;
 
     // --- Structure and store ---
     // The store the table shows: ExternalMemData's own store when set, else the table's own.
@@ -316,8 +323,11 @@ public:
 
     // --- View build ---
     // While the view is being built (its filter or a sort reading calculated fields runs a program's
-    // handler, or a rebuild has yet to put the cursor in it) its lists are half made: a change of the
-    // view asked then (What names it) is refused before anything changes.
+    // handler, a rebuild or an open has yet to put the cursor in it) its lists are half made: a change
+    // of the view asked then (What names it) is refused before anything changes, as is one whose
+    // rebuild would read on through the driver while another view goes through the store's records.
+    // A change of the store or of the table's being open is refused while any view over the store is
+    // being built (TMemTableDataKx::CheckViewsSteady).
     bool ViewBuilding() const { return FViewBuilding > 0; }
     void CheckViewSteady(const String& What) const;
 
@@ -363,6 +373,7 @@ protected:
     void BeginRecordEdit() override;
     void BeginRecordInsert() override;
     void RefreshFromSource() override;
+    void CheckCanRefresh() const override;
     void InitNewRecordValues() override;
     bool GetCanModify() const override { return !FReadOnly; }
     // Hands the store's logged changes to the data driver (the answer is the count it applied), or
@@ -438,27 +449,37 @@ private:
         bool FClosed = false;
         int FUncaught = std::uncaught_exceptions();
     };
-    // Marks the view as being built for its span.
+    // Marks the view as being built for its span, in the table and in the store it stands on (which
+    // no change can replace or free while the mark stands).
     class TViewBuildGuard {
     public:
-        explicit TViewBuildGuard(TCustomMemTableKx& Table) : FTable(Table) { ++Table.FViewBuilding; }
-        ~TViewBuildGuard() { --FTable.FViewBuilding; }
+        explicit TViewBuildGuard(TCustomMemTableKx& Table);
+        ~TViewBuildGuard();
         TViewBuildGuard(const TViewBuildGuard&) = delete;
         TViewBuildGuard& operator=(const TViewBuildGuard&) = delete;
 
     private:
         TCustomMemTableKx& FTable;
+        TMemTableDataKx& FStore;
     };
-    // Pairs an instant-read enter with its leave, also when the work in between fails.
+    // Pairs an instant-read enter (of a view row, or of a record outside the rows) with its leave,
+    // also when the work in between fails. A leave that fails (a handler in between left the mode
+    // itself) raises as any clean-up does (ScopeExit.h).
     class TInstantReadGuard {
     public:
         TInstantReadGuard(TCustomMemTableKx& Table, int RowNum) : FTable(Table) { Table.InstantReadEnter(RowNum); }
-        ~TInstantReadGuard() { FTable.InstantReadLeave(); }
+        TInstantReadGuard(TCustomMemTableKx& Table, TMemoryRecordKx* MemRec) : FTable(Table) {
+            Table.InstantReadEnter(MemRec, -1);
+        }
+        ~TInstantReadGuard() noexcept(false) {
+            RunCleanup(FUncaught, [this] { FTable.InstantReadLeave(); });
+        }
         TInstantReadGuard(const TInstantReadGuard&) = delete;
         TInstantReadGuard& operator=(const TInstantReadGuard&) = delete;
 
     private:
         TCustomMemTableKx& FTable;
+        int FUncaught = std::uncaught_exceptions();
     };
 
     friend class TMemTableFiltersKx;
@@ -518,6 +539,10 @@ private:
     void AssignMasterKeyToNewRecord();
     TObject* ParseOrderByForView(const String& OrderByStr);
     int CompareValuesForSort(const Variant& A, const Variant& B, bool CaseIns) const;
+    // The field object's value on the record, read in instant-read mode and left whatever happens.
+    Variant FieldValueOf(TField* Field, TMemoryRecordKx* MemRec);
+    // RefilterView's work, for an open that builds the view itself.
+    void RebuildView();
     // Ends the build (Building) once the cursor stands on the first row, before the change is told.
     void ShowFirstRowAfterRefilter(std::optional<TViewBuildGuard>& Building);
     // Fills the window from the first row, or back from the last.
@@ -527,8 +552,12 @@ private:
     // The records view's fetch callback: Count records through the driver (all for -1), then one at
     // a time until the view shows Count more rows; the number read.
     int FetchDriverRecords(int Count);
-    // Rows for a cursor move past the last one: all remaining, or one; the view resync is held.
+    // Rows for a cursor move past the last one: all remaining, or until this view shows one more
+    // row; the view resync is held. A table sharing a store reads it on through the store table.
     void FetchFromDriver(bool All);
+    // The table whose driver fills the store this table shows (this one, or the store table of a
+    // table sharing its store); nullptr when no driver does.
+    const TCustomMemTableKx* StoreReader() const;
     bool DriverHasMoreRecords() const;
     void OpenThroughDriver();
     void RefetchFromDriver();

@@ -4,6 +4,8 @@
 // unique key) cancels that edit and the record keeps what it had; the dataset base then keeps the
 // table in edit state with the typed values. A change that a listener refuses while it hears of it
 // is taken back by the records list, so a failed post or delete leaves the rows as they were.
+// Emptying, reloading, cancelling or applying the store's records is refused before anything
+// changes while any view over the store is being built (a sharing table's too).
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"
@@ -213,7 +215,8 @@ TUpdateStatus TCustomMemTableKx::UpdateStatus() const {
 
 int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
     CheckActive();
-    CheckViewSteady(u"The change log");
+    // Merged, the log frees the deleted records; the driver reads values back into the others.
+    MemTableData()->CheckViewsSteady(u"The change log", this);
     const int Result = ResolveChanges(MemTableData(), MaxErrors);
     SyncCursorToActiveRecord();
     Resync({});
@@ -221,7 +224,7 @@ int TCustomMemTableKx::ApplyUpdates(int MaxErrors) {
 }
 
 void TCustomMemTableKx::CancelUpdates() {
-    CheckViewSteady(u"The change log");
+    MemTableData()->CheckViewsSteady(u"The change log", this);
     FRecordsView->CancelUpdates();
     if (!Active()) {
         return;
@@ -234,7 +237,7 @@ void TCustomMemTableKx::EmptyTable() {
     if (!Active()) {
         return;
     }
-    CheckViewSteady(u"The records");
+    MemTableData()->CheckViewsSteady(u"The records", this);
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
     ClearStoreRecords();
@@ -242,8 +245,15 @@ void TCustomMemTableKx::EmptyTable() {
     Bracket.Close(true);
 }
 
-void TCustomMemTableKx::RefreshFromSource() {
+// A driver reloads the store; without one only this table's view is rebuilt.
+void TCustomMemTableKx::CheckCanRefresh() const {
+    if (FDataDriver) {
+        MemTableData()->CheckViewsSteady(u"The records", this);
+    }
     CheckViewSteady(u"The records");
+}
+
+void TCustomMemTableKx::RefreshFromSource() {
     if (FDataDriver) {
         DisableControls();
         try {

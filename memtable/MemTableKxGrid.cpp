@@ -733,6 +733,9 @@ bool TCustomMemTableKx::MoveRecord(int FromIndex, int ToIndex, int TreeLevel, bo
     if (!Active() || FromIndex < 0 || ToIndex < 0 || FromIndex >= Count || ToIndex >= Count) {
         return false;
     }
+    if (!CheckOnly) {
+        MemTableData()->CheckViewsSteady(u"The records' order", this);
+    }
     if (!FRecordsView->ViewAsTreeList()) {
         if (!CheckOnly) {
             MoveFlatRecord(FromIndex, ToIndex);

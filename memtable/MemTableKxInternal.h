@@ -3,10 +3,15 @@
 #pragma once
 
 #include "platform/db/DBTypes.h"
+#include "platform/rtl/Types.h"
 
 namespace kx {
 
+class TComponent;
 class Variant;
+
+// The refusal of a change (What) asked of Asker while a view it would change is being built.
+[[noreturn]] void RefuseDuringViewBuild(const String& What, const TComponent* Asker);
 
 // Text fields of either width: these locate by their text (partial keys, case) and sort without
 // regard to case when the sort term or the table asks for it.

@@ -198,8 +198,8 @@ bool TCustomMemTableKx::ResolveBookmark(TBookmarkDataKx& Data) const {
 // --- Fetching ---
 
 TGetResult TCustomMemTableKx::ReadViewRecord(TRecordBuffer Buffer, TGetMode GetMode, bool DoCheck) {
-    if (GetMode == gmNext && FDataDriver && FRecordPos >= ViewCount() - 1) {
-        FetchFromDriver(FFetchAllOnOpen);
+    if (GetMode == gmNext && FRecordPos >= ViewCount() - 1 && DriverHasMoreRecords()) {
+        FetchFromDriver(StoreReader()->FFetchAllOnOpen);
     }
     const int Count = ViewCount();
     TGetResult Result = grOK;

@@ -191,12 +191,8 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
         int Result = 0;
         if (Field && Field->FieldNo() < 1) {
             // A calculated or lookup field shows its value only through the field object.
-            InstantReadEnter(Rec1, -1);
-            const Variant A = Field->AsVariant();
-            InstantReadLeave();
-            InstantReadEnter(Rec2, -1);
-            const Variant B = Field->AsVariant();
-            InstantReadLeave();
+            const Variant A = FieldValueOf(Field, Rec1);
+            const Variant B = FieldValueOf(Field, Rec2);
             Result = CompareValuesForSort(A, B, Item->CaseIns && IsTextFieldType(Field->DataType()));
         } else {
             // Numbers and dates come out of a record without a heap block; only texts are copied.
@@ -217,6 +213,11 @@ int TCustomMemTableKx::CompareRecords(TMemoryRecordKx* Rec1, TMemoryRecordKx* Re
     return Rec1->Index() - Rec2->Index();
 }
 
+Variant TCustomMemTableKx::FieldValueOf(TField* Field, TMemoryRecordKx* MemRec) {
+    const TInstantReadGuard Reading(*this, MemRec);
+    return Field->AsVariant();
+}
+
 int TCustomMemTableKx::CompareTreeNodeRecords(TBaseTreeNodeKx* Node1, TBaseTreeNodeKx* Node2, TObject* ParamSort) {
     return CompareRecords(static_cast<TMemRecViewKx*>(Node1)->Rec(), static_cast<TMemRecViewKx*>(Node2)->Rec(),
                           ParamSort);
@@ -230,7 +231,7 @@ void TCustomMemTableKx::SortByOrderText(const String& OrderByText) {
     if (!Active() || ViewCount() == 0) {
         return;
     }
-    CheckViewSteady(u"The records' order");
+    MemTableData()->CheckViewsSteady(u"The records' order", this);
     CheckBrowseMode();
     if (InstantReadMode()) {
         throw Exception(SSortInInstantRead);
@@ -442,6 +443,10 @@ bool TCustomMemTableKx::PassesFilterSteps(TMemoryRecordKx* Rec, bool& Accept) {
 
 void TCustomMemTableKx::RefilterView() {
     CheckViewSteady(u"The filter");
+    RebuildView();
+}
+
+void TCustomMemTableKx::RebuildView() {
     // The rebuilt rows have no place for a pending row: a grid would read the new row where the old
     // view put it, past the end of a view that shrank. Posted first, or dropped when left empty.
     if (State() == dsEdit || State() == dsInsert) {
@@ -514,9 +519,22 @@ void TCustomMemTableKx::ReleaseRefilterChange() {
     }
 }
 
+TCustomMemTableKx::TViewBuildGuard::TViewBuildGuard(TCustomMemTableKx& Table)
+    : FTable(Table), FStore(*Table.MemTableData()) {
+    ++Table.FViewBuilding;
+    FStore.BeginViewBuild();
+}
+
+TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
+    --FTable.FViewBuilding;
+    FStore.EndViewBuild();
+}
+
+// A rebuild reads on through the driver while the store is read in part, and a store whose records
+// another view is going through takes none: it is refused before anything changes.
 void TCustomMemTableKx::CheckViewSteady(const String& What) const {
-    if (FViewBuilding > 0) {
-        DatabaseError(What + u" cannot be changed while the view is being built.", this);
+    if (FViewBuilding > 0 || (MemTableData()->ListWorking() && DriverHasMoreRecords())) {
+        RefuseDuringViewBuild(What, this);
     }
 }
 

@@ -6,12 +6,12 @@
 #include "memtable/AggregatesKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordTreeKx.h"
 #include "memtable/SortKeysKx.h"
 
 #include "gridbase/SlabPoolKx.h"
-#include "platform/db/DBConsts.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Sort.h"
@@ -42,16 +42,28 @@ template <typename TPred> int PartitionPoint(int From, int To, TPred Pred) {
 }
 
 // Counts a stretch in which the view's lists are half made while its owner's filter or comparison
-// runs (a program's handler): a record of the store changed then would be missed or freed under it.
+// runs (a program's handler), in the view and in its store: a record of the store changed then would
+// be missed or freed under it, and one read from a driver would be missed or shown twice.
 class TListWorkScope {
 public:
-    explicit TListWorkScope(int& Depth) : FDepth(Depth) { ++Depth; }
-    ~TListWorkScope() { --FDepth; }
+    TListWorkScope(int& Depth, TMemTableDataKx* Store) : FDepth(Depth), FStore(Store) {
+        ++Depth;
+        if (Store) {
+            Store->BeginListWork();
+        }
+    }
+    ~TListWorkScope() {
+        --FDepth;
+        if (FStore) {
+            FStore->EndListWork();
+        }
+    }
     TListWorkScope(const TListWorkScope&) = delete;
     TListWorkScope& operator=(const TListWorkScope&) = delete;
 
 private:
     int& FDepth;
+    TMemTableDataKx* FStore;
 };
 
 [[noreturn]] void ViewIndexError(int Index) {
@@ -800,7 +812,7 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         FFilterAborted = false;
         TViewRecordListKx Passing;
         try {
-            const TListWorkScope Working(FListWork);
+            const TListWorkScope Working(FListWork, MemTableData());
             InSortOrder = CollectPassingRecords(Passing);
         } catch (...) {
             FVisibleInListOrder = false;
@@ -1034,7 +1046,7 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
     InvalidateSortedList();
     bool PlacesKnown = false;
     {
-        const TListWorkScope Working(FListWork);
+        const TListWorkScope Working(FListWork, MemTableData());
         PlacesKnown = SortVisibleList(ParamSort, Compare);
     }
     FSortedIndexesPending = false;
@@ -1205,7 +1217,7 @@ void TRecordsViewKx::DataEvent(TMemoryRecordKx* MemRec, int Index, TRecordsListN
     // Refused before the record changes (or, for a deletion marked in the log, taken back by the list).
     if (FListWork > 0 && (Action == rlnRecAddingKx || Action == rlnRecChangingKx || Action == rlnRecDeletingKx ||
                           Action == rlnRecMarkedForDelKx)) {
-        DatabaseError(u"The records cannot be changed while the view is being built.", FDataSet);
+        RefuseDuringViewBuild(u"The records", FDataSet);
     }
     if (Action == rlnListChangedKx) {
         FStoreObject = nullptr;
@@ -1271,7 +1283,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
     FVisibleInListOrder = false;
-    const TListWorkScope Working(FListWork);
+    const TListWorkScope Working(FListWork, MemTableData());
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
         return;
     }
@@ -1299,7 +1311,7 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     int Old = -1;
     int New = -1;
     {
-        const TListWorkScope Working(FListWork);
+        const TListWorkScope Working(FListWork, MemTableData());
         Old = PositionOfLiveRec(MemRec, ListIndex);
         // Asked before the visible list changes: a filter that raises leaves the view as it was.
         const bool Passes = IsRecordInFilter(MemRec, ListIndex, nullptr);
@@ -1421,7 +1433,7 @@ void TRecordsViewKx::PlaceMovedRecord(TMemoryRecordKx* Item) {
     }
     int New = Old;
     {
-        const TListWorkScope Working(FListWork);
+        const TListWorkScope Working(FListWork, MemTableData());
         FMemoryViewList.Erase(Old);
         New = PlaceVisibleRecord(Item, Old);
     }

@@ -21,7 +21,8 @@
 // remembered position, else by bisection in the view's order, else by a scan. A change the view
 // hears of and cannot follow (its filter raises) leaves the visible list as it was. A record change
 // announced while the view builds its lists (a filter or comparison handler of its owner changing
-// the store through another table) is refused before it is made.
+// the store through another table) is refused before it is made; the store counts those stretches
+// too, so that no record is read into it from a driver meanwhile.
 #pragma once
 
 #include "gridbase/MemTreeKx.h"

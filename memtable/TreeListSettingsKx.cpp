@@ -33,19 +33,6 @@ private:
     int FUncaught = std::uncaught_exceptions();
 };
 
-class TRecordReadGuard {
-public:
-    TRecordReadGuard(TCustomMemTableKx& Table, TMemoryRecordKx* MemRec) : FTable(Table) {
-        Table.InstantReadEnter(MemRec, -1);
-    }
-    ~TRecordReadGuard() { FTable.InstantReadLeave(); }
-    TRecordReadGuard(const TRecordReadGuard&) = delete;
-    TRecordReadGuard& operator=(const TRecordReadGuard&) = delete;
-
-private:
-    TCustomMemTableKx& FTable;
-};
-
 bool TextMatches(const String& RecordText, const String& KeyText, TLocateOptions Options) {
     String Text = RecordText;
     if (Options.Contains(loPartialKey) && Text.size() > KeyText.size()) {
@@ -222,7 +209,7 @@ TMemRecViewKx* TMemTableTreeListKx::FindNode(const String& KeyFields, const Vari
             }
             continue;
         }
-        TRecordReadGuard Guard(*FMemTable, MemRec);
+        const TCustomMemTableKx::TInstantReadGuard Guard(*FMemTable, MemRec);
         if (TextMatches(Keys.front()->AsString(), KeyText, Options)) {
             return Node;
         }

@@ -19,6 +19,7 @@
 #include "platform/classes/Forward.h"
 #include "platform/classes/Object.h"
 #include "platform/rtl/Guid.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <atomic>
 #include <concepts>
@@ -80,7 +81,11 @@ public:
     TIntfPtr(TIntfPtr&& Other) noexcept : FPtr(std::exchange(Other.FPtr, nullptr)) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> TIntfPtr(const TIntfPtr<U>& Other) : FPtr(Other.Get()) { Acquire(); }
-    ~TIntfPtr() { Reset(); }
+    // The object freed with the last reference: what its Destroy chain raises goes to the clean-up
+    // hook (ScopeExit.h), as a destructor lets nothing pass.
+    ~TIntfPtr() {
+        RunCleanupReporting([this] { Reset(); });
+    }
 
     TIntfPtr& operator=(TIntfPtr Other) noexcept {
         std::swap(FPtr, Other.FPtr);

@@ -602,6 +602,7 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::Refresh() {
+    CheckCanRefresh();
     CheckBrowseMode();
     FireEvent(BeforeRefresh);
     UpdateCursorPos();

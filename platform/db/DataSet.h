@@ -272,6 +272,8 @@ protected:
     virtual void BeginRecordEdit() {}
     virtual void BeginRecordInsert() {}
     virtual void RefreshFromSource() {}
+    // Refuses a Refresh before anything of it happens (a post, an event); the base refuses none.
+    virtual void CheckCanRefresh() const {}
     // Default values and OnNewRecord of a new row.
     virtual void InitNewRecordValues();
 

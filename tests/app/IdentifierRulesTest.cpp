@@ -3,10 +3,13 @@
 // good number or hide a free one), and the delete buttons on new and on empty tables.
 #include "MainTablesTestSupport.h"
 
+#include "app/MainFInternal.h"
 #include "gridbase/InplaceEditKx.h"
 #include "platform/classes/Strings.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace kx {
 namespace {
@@ -38,6 +41,31 @@ TEST_F(IdentifierRulesTest, FirstFreeIdIsTheSmallestNumberNotInTheList) {
     }
     EXPECT_EQ(TMainD::FirstFreeId(Full, 20), 0);
     Full->Free();
+}
+
+// Fault: the editor reads every stored identifier of a table row by row in instant-read mode; a
+// field-value handler that left that mode itself made the row's own leave fail in a clean-up that let
+// nothing pass, and the editor ended with its unsaved work. The failure reaches the caller instead.
+TEST(IdsInTableTest, AHandlerLeavingTheRowReadRaisesToTheCaller) {
+    TMemTableKx* Table = test::MakeTable(u"T");
+    test::AddInteger(Table, u"Id");
+    Table->Open();
+    for (int Id : {3, 1}) {
+        Table->Append();
+        Table->FieldByName(u"Id")->SetAsInteger(Id);
+        Table->Post();
+    }
+    bool Armed = true;
+    Table->OnGetFieldValue = [&](TCustomMemTableKx* MemTable, TField*, Variant&) {
+        if (std::exchange(Armed, false)) {
+            MemTable->InstantReadLeave();
+        }
+    };
+    EXPECT_EQ(MessageOf([&] { IdsInTable(Table, u"Id"); }), u"TCustomMemTableKx not in instant read mode.");
+    Table->OnGetFieldValue = nullptr;
+    EXPECT_FALSE(Table->InstantReadMode());
+    EXPECT_EQ(IdsInTable(Table, u"Id")->CommaText(), u"3,1");
+    Table->Free();
 }
 
 TEST_F(IdentifierRulesTest, WithTelephonesOneTwoAndFourTheButtonAddsThree) {

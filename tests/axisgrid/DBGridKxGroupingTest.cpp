@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace kx {
 namespace {
@@ -95,6 +96,25 @@ TEST_F(GroupingTest, BaseLevelWithKeyEventPutsEveryRowInOneNullGroup) {
     Rebuild();
     EXPECT_EQ(Shape(), "~(0 1 2 3 4 5 6 7 8 9)");
     EXPECT_GE(Calls, 10);
+}
+
+// Fault: a key handler that left the table's instant read itself made the tree's read of the row
+// fail its own leave in a destructor that let nothing pass, and the program ended. The failure
+// reaches the caller of the rebuild, and the table is out of instant reads.
+TEST_F(GroupingTest, AKeyHandlerLeavingTheInstantReadRaisesToTheCallerOfTheRebuild) {
+    TKeyedLevel* Level = AddLevel(Col(u"Grp"));
+    bool Armed = true;
+    Level->OnGetKeyValue = [&](TObject*) {
+        if (std::exchange(Armed, false)) {
+            Table->InstantReadLeave();
+        }
+    };
+    Groups->SetActive(true);
+    EXPECT_THROW(Rebuild(), Exception);
+    EXPECT_FALSE(Table->InstantReadMode());
+    Level->OnGetKeyValue = nullptr;
+    Rebuild();
+    EXPECT_EQ(Shape(), "~(2 8) A(1 3 5 9) B(0 4 7) C(6)");
 }
 
 TEST_F(GroupingTest, InsertsAndDeletesRenumberRowsAndDropEmptiedGroups) {

@@ -440,6 +440,27 @@ TEST(DataDriverKxSharedStoreTest, ATableSharingTheStoreAppliesItsCachedChangesTh
     }
 }
 
+// Fault: after applying a change the driver takes the provider back to the row it stood on, in a
+// clean-up that let nothing but a refusal pass; a failed assertion in the provider's scroll handler
+// there ended the program. It reaches the caller of the apply as any error does.
+TEST_F(DataDriverKxTableTest, AFailedAssertionWhileTheProviderGoesBackReachesTheCaller) {
+    World.OpenAll();
+    SetName(Table, 2, u"Bob");
+    const int Remembered = Provider->FieldByName(u"ID")->AsInteger();
+    ASSERT_NE(Remembered, 2);
+    bool Armed = true;
+    Provider->AfterScroll = [&](TDataSet* DataSet) {
+        if (Armed && DataSet->FieldByName(u"ID")->AsInteger() == Remembered) {
+            Armed = false;
+            Assert(false, "provider scroll check");
+        }
+    };
+    EXPECT_THROW(Table->ApplyUpdates(-1), EAssertionFailed);
+    EXPECT_FALSE(Armed);
+    Provider->AfterScroll = nullptr;
+    EXPECT_EQ(SortedRowsOf(Provider), (std::vector<std::string>{"1:Anna", "2:Bob", "3:Vera"}));
+}
+
 TEST_F(DataDriverKxTableTest, RefreshReadsTheProviderAgain) {
     World.OpenAll();
     SetName(Provider, 2, u"Borya");
@@ -821,6 +842,75 @@ TEST_F(DriverFedSearchTest, LocateAndLookupReadOnUntilTheDriverDeliversTheRow) {
     EXPECT_TRUE(Driver->ProviderEOF());
     EXPECT_EQ(Table->RecordCount(), 50);
     EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 48) << "a failed search leaves the cursor";
+}
+
+// Fault: a table sharing the store of a table whose driver reads on demand showed only the records
+// read so far: its walk ended after the first row, its Last and its searches stopped there, and a
+// filter that hid the first row showed none, all without a word, so an export through it left the
+// rest out. It reads on through the store table's driver, as the store table does.
+TEST_F(DriverFedSearchTest, ATableSharingTheStoreReadsOnThroughTheStoreTablesDriver) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Read;
+        int At;     // the ID the sharing table stands on after reading
+        int Shared; // the rows it shows then
+    };
+    const TCase Cases[] = {
+        {"a walk from First", [](TMemTableKx* T) { T->Last(); }, 50, 50},
+        {"Locate", [](TMemTableKx* T) { ASSERT_TRUE(T->Locate(u"ID", Variant(40), {})); }, 40, 40},
+        {"Lookup", [](TMemTableKx* T) { EXPECT_EQ(T->Lookup(u"ID", Variant(30), u"Name").AsString(), u"N30"); }, 1, 30},
+        {"a filter hiding the first rows",
+         [](TMemTableKx* T) {
+             T->SetFilter(u"ID > 45");
+             T->SetFiltered(true);
+         },
+         46, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        // Read again from its first row.
+        Table->Close();
+        Table->Open();
+        ASSERT_EQ(Table->RecordCount(), 1);
+        TMemTableKx* Sharing = MakeTable(u"S");
+        Sharing->SetExternalMemData(Table);
+        Sharing->Open();
+        Case.Read(Sharing);
+        EXPECT_EQ(Sharing->FieldByName(u"ID")->AsInteger(), Case.At);
+        EXPECT_EQ(Sharing->RecordCount(), Case.Shared);
+        std::vector<int> Walked;
+        for (Sharing->First(); !Sharing->Eof() && Walked.size() <= 50; Sharing->Next()) {
+            Walked.push_back(Sharing->FieldByName(u"ID")->AsInteger());
+        }
+        std::vector<int> Expected;
+        for (int Id = Case.Shared == 1 ? 46 : 1; Id <= 50; ++Id) {
+            Expected.push_back(Id);
+        }
+        EXPECT_EQ(Walked, Expected);
+        EXPECT_EQ(Sharing->RecordCount(), static_cast<int>(Expected.size()));
+        EXPECT_TRUE(Driver->ProviderEOF());
+        // The store table shows what was read through the other, once.
+        Walked.clear();
+        for (Table->First(); !Table->Eof() && Walked.size() <= 50; Table->Next()) {
+            Walked.push_back(Table->FieldByName(u"ID")->AsInteger());
+        }
+        EXPECT_EQ(Walked.size(), 50u);
+        EXPECT_TRUE(std::is_sorted(Walked.begin(), Walked.end()));
+        EXPECT_EQ(Table->RecordCount(), 50);
+        Sharing->Free();
+    }
+}
+
+// Fault: a record the driver read and a listener of the store refused was taken back by the records
+// list and then left to nobody: every refused read leaked its record (the sanitizer pass reports it).
+TEST_F(DriverFedSearchTest, ARecordReadThatAListenerRefusesIsFreed) {
+    auto* Listener = New<test::TArmedListenerKx>(nullptr);
+    Listener->SetDataObject(Table->MemTableData());
+    Listener->Armed = true;
+    EXPECT_EQ(MessageOf([&] { Table->Next(); }), u"listener refuses");
+    Listener->Armed = false;
+    EXPECT_EQ(Table->RecordCount(), 1);
+    Listener->Free();
 }
 
 TEST_F(DriverFedSearchTest, AStructureChangeReopensWithTheDriverAttachedAndTheRowsKept) {

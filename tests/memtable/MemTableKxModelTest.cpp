@@ -3,17 +3,19 @@
 // them refused by a filter handler that aborts or a listener that raises), moves under a sort, sort
 // changes and case switches while a record is in edit, fields moved while a row is edited or
 // inserted, filter changes, and sort and filter steps under a scroll handler that sorts or filters
-// too; the table is also run
-// as the consumer of a data driver, each change reaching its provider at once (which refuses some
-// by a database error, Abort or a plain exception), with cached updates switched off while changes
-// are logged. A second table shares the store: changes are made, applied and cached updates switched
-// through either table. Handlers on every event the data set fires (its own list of them) and on the
-// record filter sort, set the filter text or switch the filter of the first table, each taken or
-// refused as a change asked while the view is being built. After every step
-// the store (and the provider) holds exactly the rows the steps made (each once, refused changes
-// not at all), the view shows what filtering and sorting the store's records from scratch gives,
-// a loop from First visits the rows the table counts in that order (the sharing table's in the
-// store's order), and every aggregate equals its
+// too; the table is also run as the consumer of a data driver, each change reaching its provider at
+// once (which refuses some by a database error, Abort or a plain exception), with cached updates
+// switched off while changes are logged, and the store read again in part (a refresh, a close and
+// open). A second table shares the store, with an extra filter item: changes are made, applied and
+// cached updates switched through either table, and it opens over a store read in part. Handlers
+// on every event the data set fires (its own list of them) on both tables, on the record filter and
+// on the extra filter item sort, set the filter text or switch the filter of the first table, close
+// and open either table, or empty, refresh, cancel or apply the first table's store, each taken or
+// refused as a change asked while a view over the store is being built. After every step a store
+// read in part is read on by a walk of either table, the store (and the provider) holds exactly the
+// rows the steps made (each once, refused changes not at all), the view shows what filtering and
+// sorting the store's records from scratch gives, a loop from First visits the rows the table
+// counts in that order (the sharing table's in the store's order), and every aggregate equals its
 // recomputation over the shown rows (Null where the rows cannot give it). The runs take the seeds
 // of PropertySeeds.h.
 #include "memtable/MemTableKx.h"
@@ -29,12 +31,14 @@
 #include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 #include "tests/support/PropertySeeds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -174,6 +178,8 @@ protected:
         Shared = MakeTable(u"S");
         Shared->SetExternalMemData(Table);
         Shared->Open();
+        // Passes every record; its handler runs while the sharing table builds its view.
+        Shared->AddExtraFilter(String(), [this](TDataSet*, bool&) { HandlerViewChange(); });
         HookEvents(Table);
         HookEvents(Shared);
     }
@@ -182,6 +188,8 @@ protected:
         Keeping = false;
         Owed.reset();
         ProviderBase.clear();
+        Dropped.clear();
+        Storing = false;
         Handlers = nullptr;
         Through = nullptr;
         Shared->Free();
@@ -211,35 +219,26 @@ protected:
     }
 
     // While the handlers are on (Handlers is the run's generator), now and then a sort, a filter text
-    // or a switch of the filter of the first table; one that is made goes into the model, one refused
-    // must say it was asked while the view was being built. A table holding a row in edit or insert
-    // is left alone but in BeforePost (the change would post or drop the row the step is filling).
+    // or a switch of the filter of the first table, a close and open of either table, or the first
+    // table's EmptyTable, Refresh, CancelUpdates or ApplyUpdates; one that is made goes into the model,
+    // one refused must say it was asked while the view was being built and change nothing. A table
+    // holding a row in edit or insert is left alone but in BeforePost (the change would post or drop
+    // the row the step is filling), and by the changes of the store and its tables' state always.
     void HandlerViewChange() {
         if (!Handlers || InHandler || PostMayFail || (*Handlers)() % 4 != 0) {
             return;
         }
         const bool Editing = Table->State() == dsEdit || Table->State() == dsInsert || Shared->State() == dsEdit ||
                              Shared->State() == dsInsert;
-        if (Editing && !InBeforePost) {
+        const auto Kind = static_cast<THandlerChange>((*Handlers)() % HandlerChangeCount);
+        const bool OfStore = Kind >= THandlerChange::ReopenTable;
+        if ((Editing && !InBeforePost) || (OfStore && (Editing || Storing))) {
             return;
         }
         InHandler = true;
-        const unsigned Kind = (*Handlers)() % 3;
         const TModelOrderKx& Order = ModelOrders[(*Handlers)() % std::size(ModelOrders)];
         const int NewThreshold = static_cast<int>((*Handlers)() % 5) - 2;
-        const String Said = MessageOf([&] {
-            if (Kind == 0) {
-                Table->SetSortOrder(Order.Text);
-                CurrentOrder = &Order;
-            } else if (Kind == 1) {
-                Table->SetFilter(FilterText(NewThreshold));
-                Threshold = NewThreshold;
-            } else {
-                const bool On = !Table->Filtered();
-                Table->SetFiltered(On);
-                ModelFiltered = On;
-            }
-        });
+        const String Said = MessageOf([&] { MakeHandlerChange(Kind, Order, NewThreshold); });
         InHandler = false;
         if (Said != u"(nothing raised)") {
             ++Refused;
@@ -249,8 +248,137 @@ protected:
         }
     }
 
+    enum class THandlerChange {
+        Sort,
+        FilterText,
+        Filtered,
+        ReopenTable,
+        ReopenShared,
+        EmptyTable,
+        Refresh,
+        CancelUpdates,
+        ApplyUpdates,
+    };
+    static constexpr unsigned HandlerChangeCount = 9;
+
+    // The change, and the model after it once it is made. A reload in a handler reads every record:
+    // one read in part would refuse an append the step goes on with.
+    void MakeHandlerChange(THandlerChange Kind, const TModelOrderKx& Order, int NewThreshold) {
+        switch (Kind) {
+        case THandlerChange::Sort:
+            Table->SetSortOrder(Order.Text);
+            CurrentOrder = &Order;
+            return;
+        case THandlerChange::FilterText:
+            Table->SetFilter(FilterText(NewThreshold));
+            Threshold = NewThreshold;
+            return;
+        case THandlerChange::Filtered:
+            Table->SetFiltered(!Table->Filtered());
+            ModelFiltered = !ModelFiltered;
+            return;
+        case THandlerChange::ReopenTable:
+        case THandlerChange::Refresh: {
+            Table->SetFetchAllOnOpen(true);
+            const TScopeExit ReadInPart([this] { Table->SetFetchAllOnOpen(false); });
+            if (Kind == THandlerChange::Refresh) {
+                Table->Refresh();
+            } else {
+                Reopen(Table);
+            }
+            if (Provider) {
+                ModelReloaded();
+            }
+            return;
+        }
+        case THandlerChange::ReopenShared:
+            Reopen(Shared);
+            return;
+        case THandlerChange::EmptyTable:
+            Table->EmptyTable();
+            ModelEmptied();
+            return;
+        case THandlerChange::CancelUpdates:
+            Table->CancelUpdates();
+            if (Cached) {
+                Expected = ProviderBase;
+            }
+            return;
+        case THandlerChange::ApplyUpdates:
+            Table->ApplyUpdates(-1);
+            ModelApplied();
+            return;
+        }
+    }
+
+    // Closed, the table is opened again at once: a step goes on with it.
+    static void Reopen(TMemTableKx* Target) {
+        Target->Close();
+        Target->Open();
+    }
+
+    // What the provider holds: what the last apply left with cached updates on (else every row the
+    // steps made), the rows the store let go without telling it, and a change it kept, owed its undo.
+    std::map<int, TModelRowKx> ProviderRows() const {
+        std::map<int, TModelRowKx> Rows = Cached ? ProviderBase : Expected;
+        Rows.insert(Dropped.begin(), Dropped.end());
+        if (Owed) {
+            Rows[Owed->first] = Owed->second;
+        }
+        return Rows;
+    }
+
+    // The undo the provider was owed went back to it (a later change or apply hands it first) when it
+    // holds what it would hold without the change it kept.
+    void SettleOwed() {
+        if (!Owed) {
+            return;
+        }
+        const std::optional<std::pair<int, TModelRowKx>> Kept = std::exchange(Owed, std::nullopt);
+        if (StoredRows(Provider) != ProviderRows()) {
+            Owed = Kept;
+        }
+    }
+
+    // The store read again from the provider: its logged changes are gone, and nothing is owed.
+    void ModelReloaded() {
+        SettleOwed();
+        Expected = ProviderRows();
+        Dropped.clear();
+        Owed.reset();
+        ProviderBase = Expected;
+    }
+
+    // The store emptied: the provider keeps what it holds, the logged changes are gone.
+    void ModelEmptied() {
+        if (Provider) {
+            SettleOwed();
+            Dropped = ProviderRows();
+            Owed.reset();
+        }
+        Expected.clear();
+        ProviderBase.clear();
+    }
+
+    // The log applied: the provider holds what the steps made, an undo it owed taken first or the
+    // logged change that equals it counted as held already.
+    void ModelApplied() {
+        if (Cached) {
+            ProviderBase = Expected;
+        }
+        Owed.reset();
+    }
+
     // The table steps go through: the first, or the one sharing its store.
     TMemTableKx* Via() const { return Through ? Through : Table; }
+
+    // A step's own change, which the model takes once it is made: the handlers change no store and
+    // no table's state meanwhile.
+    String StoreMessageOf(const std::function<void()>& Change) {
+        Storing = true;
+        const TScopeExit Stored([this] { Storing = false; });
+        return MessageOf(Change);
+    }
 
     void RefuseInProvider() const {
         if (ProviderRefusal == 1) {
@@ -359,7 +487,7 @@ protected:
         if (Kind == 3) {
             if (Refuse) {
                 EXPECT_ANY_THROW(Via()->Delete());
-            } else if (const String Said = MessageOf([&] { Via()->Delete(); }); Said != u"(nothing raised)") {
+            } else if (const String Said = StoreMessageOf([&] { Via()->Delete(); }); Said != u"(nothing raised)") {
                 // A handler of the delete emptied the view (one of the error may fill it again).
                 EXPECT_EQ(Utf8(Said), Utf8(Via()->Name() + u": Cannot perform this operation on an empty dataset"));
             } else {
@@ -385,7 +513,7 @@ protected:
         }
         Fill(Row);
         if (!Refuse) {
-            Via()->Post();
+            EXPECT_EQ(StoreMessageOf([&] { Via()->Post(); }), u"(nothing raised)");
             Expected[Id] = Row;
             return;
         }
@@ -458,15 +586,12 @@ protected:
         Via()->SetCachedUpdates(On);
     }
 
-    // The log applied: the provider holds what the steps made, an undo it owed taken first or the
-    // logged change that equals it counted as held already.
     void ApplyStep() {
         if (!Cached) {
             return;
         }
         EXPECT_EQ(MessageOf([&] { Via()->ApplyUpdates(-1); }), u"(nothing raised)");
-        ProviderBase = Expected;
-        Owed.reset();
+        ModelApplied();
     }
 
     // Appends a row (the only way into an empty table) or edits a random one; answers its ID.
@@ -521,7 +646,7 @@ protected:
             SwitchCachedUpdates(true);
             break;
         }
-        EXPECT_EQ(MessageOf([&] { Via()->Post(); }), u"(nothing raised)");
+        EXPECT_EQ(StoreMessageOf([&] { Via()->Post(); }), u"(nothing raised)");
         Expected[Id] = Row;
     }
 
@@ -577,7 +702,7 @@ protected:
         Row.B = static_cast<int>(Random() % 5) - 2;
         Via()->FieldByName(u"B")->SetAsInteger(Row.B);
         EXPECT_EQ(Via()->FieldByName(u"A")->AsInteger(), Row.A) << "a moved field reads another's value";
-        EXPECT_EQ(MessageOf([&] { Via()->Post(); }), u"(nothing raised)");
+        EXPECT_EQ(StoreMessageOf([&] { Via()->Post(); }), u"(nothing raised)");
         Expected[Id] = Row;
     }
 
@@ -611,8 +736,26 @@ protected:
         }
     }
 
+    // The store read again from the provider by a refresh or a close and open of the first table, in
+    // part (a row on opening); the sharing table then opens over it, and the check reads on through
+    // either. The handlers change no store meanwhile: one emptied while read in part would still
+    // take the provider's rows not read yet.
+    void ReloadStep(std::mt19937& Random) {
+        const bool Refreshes = Random() % 2 == 0;
+        EXPECT_EQ(StoreMessageOf([&] {
+                      if (Refreshes) {
+                          Table->Refresh();
+                      } else {
+                          Reopen(Table);
+                      }
+                      Reopen(Shared);
+                  }),
+                  u"(nothing raised)");
+        ModelReloaded();
+    }
+
     void RandomStep(std::mt19937& Random) {
-        unsigned Pick = Random() % (Provider ? 19 : 15);
+        unsigned Pick = Random() % (Provider ? 20 : 15);
         if (!Provider && Pick >= 13) {
             Pick += 3;
         }
@@ -629,6 +772,10 @@ protected:
         }
         if (Pick == 18) {
             CachedOffWithChangesStep(Random);
+            return;
+        }
+        if (Pick == 19) {
+            ReloadStep(Random);
             return;
         }
         if (Pick == 13) {
@@ -704,6 +851,22 @@ protected:
         EXPECT_GT(RefusedInRuns, 0);
     }
 
+    // A store read in part is read on by a walk of either table (by turns), which counts the rows it
+    // visits.
+    void ReadStoreOn() {
+        if (!Provider || Driver->ProviderEOF()) {
+            return;
+        }
+        TMemTableKx* Reader = ++ReadsOn % 2 == 0 ? Table : Shared;
+        SCOPED_TRACE(Utf8(Reader->Name()) + " reads on");
+        int Walked = 0;
+        for (Reader->First(); !Reader->Eof() && Walked <= Reader->RecordCount(); Reader->Next()) {
+            ++Walked;
+        }
+        ASSERT_TRUE(Driver->ProviderEOF()) << "a walk reads every record";
+        ASSERT_EQ(Reader->RecordCount(), Walked);
+    }
+
     int Compare(TMemoryRecordKx* X, TMemoryRecordKx* Y) const {
         for (const auto& [Field, Desc] : CurrentOrder->Terms) {
             const Variant A = X->DataValueRef(Field);
@@ -758,6 +921,7 @@ protected:
 
     void ExpectTableMatchesModel() {
         ASSERT_EQ(Table->State(), dsBrowse);
+        ASSERT_NO_FATAL_FAILURE(ReadStoreOn());
         TRecordsListKx* List = Table->MemTableData()->RecordsList();
         ASSERT_NO_THROW(List->CheckInvariants());
         // The store, and the provider a driver hands each change to, hold the rows the steps made,
@@ -767,16 +931,9 @@ protected:
             // With cached updates on, the provider holds what the last apply left; an undo it is
             // owed leaves it the change it kept until the undo is handed back.
             ASSERT_EQ(Provider->State(), dsBrowse);
-            const std::map<int, TModelRowKx>& Base = Cached ? ProviderBase : Expected;
-            const std::map<int, TModelRowKx> Held = StoredRows(Provider);
-            if (Owed && Held == Base) {
-                Owed.reset();
-            }
-            std::map<int, TModelRowKx> WithOwed = Base;
-            if (Owed) {
-                WithOwed[Owed->first] = Owed->second;
-            }
-            ASSERT_TRUE(Held == WithOwed) << "the provider's rows differ from what the steps made";
+            SettleOwed();
+            ASSERT_TRUE(StoredRows(Provider) == ProviderRows())
+                << "the provider's rows differ from what the steps made";
         }
         // The view is the store's records filtered and sorted from scratch.
         std::vector<TMemoryRecordKx*> Shown;
@@ -844,6 +1001,8 @@ protected:
     bool InHandler = false;
     bool InBeforePost = false;
     bool PostMayFail = false; // a step's post is to be refused: BeforePost changes nothing then
+    bool Storing = false;     // a step makes its own change of the store (StoreMessageOf)
+    int ReadsOn = 0;          // the stores read in part so far
     int Made = 0;             // the handlers' view changes made and refused in a run
     int Refused = 0;
     TMemTableKx* Provider = nullptr;
@@ -864,6 +1023,7 @@ protected:
     bool Cached = false;
     std::map<int, TModelRowKx> ProviderBase;         // the rows the provider got at the last apply
     std::optional<std::pair<int, TModelRowKx>> Owed; // the row the provider kept, owed its undo
+    std::map<int, TModelRowKx> Dropped;              // rows the store let go and the provider keeps
 };
 
 TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomputation) {

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -291,6 +293,113 @@ TEST_F(MemTableKxNavigationTest, TwoTablesSharingAStoreSeeEachOthersRecords) {
     EXPECT_FALSE(Other->Active());
     Other->Free();
     EXPECT_EQ(Table->RecordCount(), 5);
+}
+
+// Fault: freeing the store table made a table sharing its store go back to its own store and reopen
+// there; without a structure of its own that open raised out of the store table's Free, which was
+// left half done (and ended the program where the free ran in a destructor). The sharing table now
+// stays closed then, and reopens on a store of its own that has fields.
+TEST_F(MemTableKxNavigationTest, FreeingTheStoreTableRaisesNothingAndTheSharingTableLetsItGo) {
+    struct TCase {
+        const char* What;
+        bool OwnFields;
+    };
+    const TCase Cases[] = {{"no structure of its own", false}, {"a structure of its own", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Store = MakeTable(u"Store");
+        AddInteger(Store, u"ID");
+        Store->Open();
+        Store->Append();
+        Store->FieldByName(u"ID")->SetAsInteger(1);
+        Store->Post();
+        TMemTableKx* Other = MakeTable(u"Other");
+        if (Case.OwnFields) {
+            AddInteger(Other, u"Own");
+        }
+        Other->SetExternalMemData(Store);
+        Other->Open();
+        EXPECT_EQ(MessageOf([&] { Store->Free(); }), u"(nothing raised)");
+        EXPECT_EQ(Other->ExternalMemData(), nullptr);
+        EXPECT_EQ(Other->Active(), Case.OwnFields);
+        if (Case.OwnFields) {
+            EXPECT_EQ(Other->RecordCount(), 0);
+            EXPECT_NE(Other->FindField(u"Own"), nullptr);
+        }
+        Other->Free();
+    }
+}
+
+// Fault: a field-value handler that left the table's instant read itself, while a search read rows
+// in that mode, made the search's own leave fail in a clean-up that let nothing pass: the program
+// ended. The failure reaches the caller as any error does, and the table reads its rows again.
+TEST_F(MemTableKxNavigationTest, AHandlerLeavingTheInstantReadOfASearchRaisesToTheCaller) {
+    struct TCase {
+        const char* What;
+        std::function<void()> Search;
+    };
+    const TCase Cases[] = {
+        {"a Locate by field objects", [&] { Table->Locate(u"Number", Variant(u"+7003"), {loCaseInsensitive}); }},
+        {"a Lookup", [&] { Table->Lookup(u"TelID", Variant(3), u"rem"); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->First();
+        bool Armed = true;
+        Table->OnGetFieldValue = [&](TCustomMemTableKx* MemTable, TField*, Variant&) {
+            if (std::exchange(Armed, false)) {
+                MemTable->InstantReadLeave();
+            }
+        };
+        EXPECT_EQ(MessageOf(Case.Search), u"TCustomMemTableKx not in instant read mode.");
+        Table->OnGetFieldValue = nullptr;
+        EXPECT_FALSE(Table->InstantReadMode());
+        EXPECT_EQ(TelID(), 1);
+        EXPECT_TRUE(Table->Locate(u"Number", Variant(u"+7004"), {loCaseInsensitive}));
+        EXPECT_EQ(TelID(), 4);
+    }
+}
+
+// Fault: a sort of the records by a calculated field read each value in instant-read mode without
+// leaving it when the read failed (a field-value handler refusing): the table stayed in that mode,
+// and every later read showed the record of the failed comparison instead of the current row.
+TEST(MemTableKxCalcSortTest, AFailingReadDuringASortByACalculatedFieldLeavesTheInstantRead) {
+    TMemTableKx* Table = MakeTable(u"T");
+    for (const auto& [Class, Name, Kind] : {std::tuple{&TIntegerField::StaticClass(), u"ID", fkData},
+                                            {&TIntegerField::StaticClass(), u"Back", fkCalculated}}) {
+        TField* Field = CreateFieldOfClass(*Class, Table);
+        Field->SetFieldName(Name);
+        Field->SetFieldKind(Kind);
+        Field->SetDataSet(Table);
+    }
+    AddInteger(Table, u"ID");
+    Table->OnCalcFields = [](TDataSet* DataSet) {
+        DataSet->FieldByName(u"Back")->SetAsInteger(10 - DataSet->FieldByName(u"ID")->AsInteger());
+    };
+    Table->Open();
+    for (int Id = 1; Id <= 3; ++Id) {
+        Table->Append();
+        Table->FieldByName(u"ID")->SetAsInteger(Id);
+        Table->Post();
+    }
+    Table->First();
+    bool Armed = false;
+    Table->OnGetFieldValue = [&](TCustomMemTableKx*, TField* Field, Variant&) {
+        if (Armed && Field->FieldName() == u"Back") {
+            throw EConvertError(u"no value");
+        }
+    };
+    Armed = true;
+    EXPECT_EQ(MessageOf([&] { Table->SortByOrderText(u"Back"); }), u"no value");
+    Armed = false;
+    EXPECT_FALSE(Table->InstantReadMode());
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 1);
+    Table->Last();
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 3) << "the records keep their order";
+    Table->SortByOrderText(u"Back");
+    Table->First();
+    EXPECT_EQ(Table->FieldByName(u"ID")->AsInteger(), 3);
+    Table->Free();
 }
 
 // Exposes the buffer pool, which only the dataset base uses.

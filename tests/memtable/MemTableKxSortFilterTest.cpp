@@ -3,8 +3,10 @@
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
+#include "memtable/DataDriverKx.h"
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/ServerOperationsKx.h"
 #include "platform/classes/Filer.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataLink.h"
@@ -735,6 +737,240 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
         EXPECT_EQ(std::find(Walked.begin(), Walked.end(), 99), Walked.end());
     }
     Sharing->Free();
+}
+
+// Fault: a record filter handler, or an extra filter item's own, that closed its table or a table
+// sharing its store freed the buffers the rebuild went on to fill: the rebuild failed its own check
+// ("not a buffer of this table") where nothing could catch it, and the program ended. The close is
+// refused with an error naming it, shown once, and every view is what its settings give.
+TEST_F(FilterErrorTest, ACloseAskedWhileAViewOverTheStoreIsBuiltIsRefused) {
+    enum class TTrigger { Filtered, Refresh, FilterText, ExtraItem };
+    struct TCase {
+        const char* What;
+        TTrigger Trigger;
+        bool BuildsSharing; // the sharing table builds its view, else the store table
+        bool ClosesOther;   // the handler closes the other table, else its own
+    };
+    const TCase Cases[] = {
+        {"Filtered", TTrigger::Filtered, false, false},
+        {"a refresh of a filtered table", TTrigger::Refresh, false, false},
+        {"the filter text of a filtered table", TTrigger::FilterText, false, false},
+        {"an extra filter item's handler", TTrigger::ExtraItem, false, false},
+        {"a sharing table's own", TTrigger::Filtered, true, false},
+        {"a sharing table closes the store table", TTrigger::FilterText, true, true},
+        {"the store table closes a sharing table", TTrigger::ExtraItem, false, true},
+    };
+    for (int I = 1; I <= 6; ++I) {
+        Add(u"r", I);
+    }
+    TMemTableKx* Sharing = MakeTable(u"S");
+    Sharing->SetExternalMemData(Table);
+    Sharing->Open();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TMemTableKx* Building = Case.BuildsSharing ? Sharing : Table;
+        TMemTableKx* Other = Case.BuildsSharing ? Table : Sharing;
+        TMemTableKx* Closed = Case.ClosesOther ? Other : Building;
+        // Asked on a row that passes: a failing handler's row keeps the answer reached so far.
+        bool Armed = false;
+        const TFilterRecordEvent Handler = [&](TDataSet* DataSet, bool&) {
+            if (DataSet->FieldByName(u"Num")->AsInteger() == 3 && std::exchange(Armed, false)) {
+                Closed->Close();
+            }
+        };
+        Building->SetFilter(Case.Trigger == TTrigger::FilterText ? u"Num > 1" : u"Num > 2");
+        Building->SetFiltered(Case.Trigger == TTrigger::Refresh || Case.Trigger == TTrigger::FilterText);
+        Building->SetOnFilterRecord(Case.Trigger == TTrigger::ExtraItem ? TFilterRecordEvent() : Handler);
+        Shown_.clear();
+        Armed = true;
+        TMemTableFilterItemKx* Item = nullptr;
+        switch (Case.Trigger) {
+        case TTrigger::Filtered:
+            Building->SetFiltered(true);
+            break;
+        case TTrigger::Refresh:
+            Building->Refresh();
+            break;
+        case TTrigger::FilterText:
+            Building->SetFilter(u"Num > 2");
+            break;
+        case TTrigger::ExtraItem:
+            Item = Building->AddExtraFilter(u"Num > 2", Handler);
+            break;
+        }
+        EXPECT_EQ(Shown_, (std::vector<String>{Closed->Name() + u": Active cannot be changed while the view is being "
+                                                                u"built."}));
+        EXPECT_TRUE(Closed->Active());
+        std::vector<int> Walked;
+        for (Building->First(); !Building->Eof() && Walked.size() <= 6; Building->Next()) {
+            Walked.push_back(Building->FieldByName(u"Num")->AsInteger());
+        }
+        EXPECT_EQ(Walked, (std::vector<int>{3, 4, 5, 6}));
+        EXPECT_EQ(Building->RecordCount(), 4);
+        EXPECT_EQ(Other->RecordCount(), 6);
+        Building->RemoveExtraFilter(Item);
+        Building->SetOnFilterRecord(nullptr);
+        Building->SetFiltered(false);
+    }
+    Sharing->Free();
+}
+
+// Fault: a handler of a sharing table's filter (its record filter or an extra item's) that emptied,
+// reloaded or cancelled the changes of the store table asked only that table's own guard: the store
+// was emptied or reloaded under the sharing table's half-built view, which kept freed records among
+// its rows (read under the sanitizers as objects of no type) and showed more rows than the store
+// had, while the store table lost a record. The change is refused with an error naming it, shown
+// once, and the store keeps its records and its pending change.
+TEST_F(FilterErrorTest, AStoreChangeThroughTheStoreTableWhileASharingViewIsBuiltIsRefused) {
+    enum class TChange { Empty, Refresh, CancelUpdates };
+    struct TCase {
+        const char* What;
+        TChange Change;
+        bool ByExtraItem; // the extra item's handler asks, else the record filter handler
+        const char16_t* Said;
+    };
+    const TCase Cases[] = {
+        {"EmptyTable", TChange::Empty, false, u"P: The records cannot be changed while the view is being built."},
+        {"Refresh through the driver", TChange::Refresh, true,
+         u"P: The records cannot be changed while the view is being built."},
+        {"CancelUpdates", TChange::CancelUpdates, false,
+         u"P: The change log cannot be changed while the view is being built."},
+        {"CancelUpdates by an extra item", TChange::CancelUpdates, true,
+         u"P: The change log cannot be changed while the view is being built."},
+    };
+    InitDataDriverKxUnit();
+    for (int I = 1; I <= 10; ++I) {
+        Add(u"r", I);
+    }
+    TDataDriverKx* Driver = New<TDataDriverKx>(nullptr);
+    Driver->SetProviderDataSet(Table);
+    TMemTableKx* Store = New<TMemTableKx>(nullptr);
+    Store->SetName(u"P");
+    Store->SetDataDriver(Driver);
+    Store->Open();
+    Store->Last();
+    Store->SetCachedUpdates(true);
+    // A change pending in the log.
+    Store->First();
+    Store->Edit();
+    Store->FieldByName(u"Num")->SetAsInteger(100);
+    Store->Post();
+    TMemTableKx* Sharing = MakeTable(u"S");
+    Sharing->SetExternalMemData(Store);
+    Sharing->Open();
+    Sharing->SetFilter(u"Num > 5");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        // Asked on a row that passes: a failing handler's row keeps the answer reached so far.
+        bool Armed = true;
+        const TFilterRecordEvent Handler = [&](TDataSet* DataSet, bool&) {
+            if (DataSet->FieldByName(u"Num")->AsInteger() != 7 || !std::exchange(Armed, false)) {
+                return;
+            }
+            switch (Case.Change) {
+            case TChange::Empty:
+                Store->EmptyTable();
+                break;
+            case TChange::Refresh:
+                Store->Refresh();
+                break;
+            case TChange::CancelUpdates:
+                Store->CancelUpdates();
+                break;
+            }
+        };
+        Shown_.clear();
+        TMemTableFilterItemKx* Item = nullptr;
+        if (Case.ByExtraItem) {
+            Sharing->SetFiltered(true);
+            Item = Sharing->AddExtraFilter(u"Num < 100", Handler);
+        } else {
+            Sharing->SetOnFilterRecord(Handler);
+            Sharing->SetFiltered(true);
+        }
+        EXPECT_EQ(Shown_, (std::vector<String>{Case.Said}));
+        std::vector<int> Walked;
+        for (Sharing->First(); !Sharing->Eof() && Walked.size() <= 10; Sharing->Next()) {
+            Walked.push_back(Sharing->FieldByName(u"Num")->AsInteger());
+        }
+        const std::vector<int> Passing =
+            Case.ByExtraItem ? std::vector<int>{6, 7, 8, 9, 10} : std::vector<int>{100, 6, 7, 8, 9, 10};
+        EXPECT_EQ(Walked, Passing);
+        EXPECT_EQ(Sharing->RecordCount(), static_cast<int>(Walked.size()));
+        Walked.clear();
+        for (Store->First(); !Store->Eof() && Walked.size() <= 10; Store->Next()) {
+            Walked.push_back(Store->FieldByName(u"Num")->AsInteger());
+        }
+        EXPECT_EQ(Walked, (std::vector<int>{100, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(Store->RecordCount(), 10);
+        EXPECT_TRUE(Store->MemTableData()->RecordsList()->HasCachedChanges());
+        Sharing->RemoveExtraFilter(Item);
+        Sharing->SetOnFilterRecord(nullptr);
+        Sharing->SetFiltered(false);
+    }
+    Sharing->Free();
+    Store->Free();
+    Driver->Free();
+}
+
+// Fault: a handler of a sharing table's filter that made the store table read on through its driver
+// (a walk, or a filter change whose rebuild reads) while the sharing view went through the records:
+// the record read was refused by that view only after the driver had taken the provider's row, so
+// the row never reached the store, and the filter change stayed made though it raised. The reading
+// is refused before the driver reads, the filter change before it is made; every row comes later.
+TEST_F(FilterErrorTest, ReadingOnRefusedWhileASharingViewGoesThroughTheRecordsLosesNoRow) {
+    enum class TAsk { Last, Filtered };
+    struct TCase {
+        const char* What;
+        TAsk Ask;
+        const char16_t* Said;
+    };
+    const TCase Cases[] = {
+        {"a walk to the last row", TAsk::Last, u"P: The records cannot be changed while the view is being built."},
+        {"a filter switched on", TAsk::Filtered, u"P: Filtered cannot be changed while the view is being built."},
+    };
+    InitDataDriverKxUnit();
+    for (int I = 1; I <= 10; ++I) {
+        Add(u"r", I);
+    }
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TDataDriverKx* Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Table);
+        TMemTableKx* Store = New<TMemTableKx>(nullptr);
+        Store->SetName(u"P");
+        Store->SetDataDriver(Driver);
+        Store->SetFilter(u"Num > 3");
+        Store->Open();
+        TMemTableKx* Sharing = MakeTable(u"S");
+        Sharing->SetExternalMemData(Store);
+        Sharing->Open();
+        ASSERT_LT(Store->RecordCount(), 10) << "read in part";
+        bool Armed = true;
+        Sharing->SetOnFilterRecord([&](TDataSet*, bool&) {
+            if (!std::exchange(Armed, false)) {
+                return;
+            }
+            if (Case.Ask == TAsk::Last) {
+                Store->Last();
+            } else {
+                Store->SetFiltered(true);
+            }
+        });
+        Shown_.clear();
+        Sharing->SetFiltered(true);
+        EXPECT_EQ(Shown_, (std::vector<String>{Case.Said}));
+        EXPECT_FALSE(Store->Filtered());
+        std::vector<int> Walked;
+        for (Store->First(); !Store->Eof() && Walked.size() <= 10; Store->Next()) {
+            Walked.push_back(Store->FieldByName(u"Num")->AsInteger());
+        }
+        EXPECT_EQ(Walked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(Sharing->RecordCount(), 10);
+        Sharing->Free();
+        Store->Free();
+        Driver->Free();
+    }
 }
 
 TEST_F(SortFilterTest, AnAbortingFilterHandlerStopsTheRebuildAndKeepsTheRows) {

@@ -2,8 +2,14 @@
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <gtest/gtest.h>
+
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kx {
 namespace {
@@ -50,6 +56,37 @@ TEST(InterfaceTest, LastReferenceFreesTheObjectOnce) {
         EXPECT_EQ(GLiveInterfaces, 1);
     }
     EXPECT_EQ(GLiveInterfaces, 0);
+}
+
+// Fault: the last reference dropped by a pointer going out of scope freed the object inside the
+// pointer's destructor, which lets nothing pass: a Destroy chain that failed its own check ended the
+// program. The failure goes to the clean-up hook, which the application sets to its error handler.
+TEST(InterfaceTest, AFailingFreeOfTheLastReferenceGoesToTheCleanupHook) {
+    class TFailingList : public TValueList {
+    public:
+        void Destroy() override {
+            if (std::exchange(Fail, false)) {
+                Assert(false, "list check");
+            }
+            TValueList::Destroy();
+        }
+        bool Fail = true;
+    };
+    std::vector<std::string> Heard;
+    const TCleanupExceptionHook Previous = CleanupExceptionHook();
+    SetCleanupExceptionHook([&Heard](std::exception_ptr E) {
+        try {
+            std::rethrow_exception(E);
+        } catch (const EAssertionFailed& Failed) {
+            Heard.push_back(Failed.what());
+        }
+    });
+    auto* Obj = New<TFailingList>();
+    { const TIntfPtr<IValues> Values(Obj); }
+    SetCleanupExceptionHook(Previous);
+    ASSERT_EQ(Heard.size(), 1u);
+    EXPECT_EQ(Heard[0].rfind("list check (", 0), 0u) << Heard[0];
+    Obj->Free(); // the check passes the second time
 }
 
 TEST(InterfaceTest, SupportsAnswersOnlyImplementedInterfaces) {

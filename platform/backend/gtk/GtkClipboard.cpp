@@ -245,11 +245,14 @@ void TGtkClipboard::GetData(GtkClipboard* Board, GtkSelectionData* Data, guint I
         return;
     }
     // A block made on this request may fail; the asking program then gets no data, as for a
-    // target we do not have, and nothing unwinds through the toolkit.
-    try {
-        C->Provide(Data, C->FOffers[Info]);
-    } catch (const Exception&) {
-    }
+    // target we do not have. Nothing unwinds through the toolkit: any other failure (a failed
+    // assertion of the program's rendering) goes to the application's error handler.
+    RunCleanupReporting([C, Data, Info] {
+        try {
+            C->Provide(Data, C->FOffers[Info]);
+        } catch (const Exception&) {
+        }
+    });
 }
 
 void TGtkClipboard::Provide(GtkSelectionData* Data, const TOffer& Offer) const {
