@@ -305,6 +305,15 @@ public:
     // Index of Text in the pick list: case-sensitive first, then ignoring case when
     // CaseInsensitiveTextSearch; PartialKey compares only Text's length. -1 when absent.
     int LocatePickList(const String& Text, bool PartialKey = false);
+    // The key of the entry of a key pick list or a lookup that Text names, into Key: the entry whose
+    // shown text Text is (case-sensitive first, then ignoring case when CaseInsensitiveTextSearch). A
+    // text that only begins an entry's text names none, and so does a key's own text. For a text no
+    // entry shows OnNotInList is asked, and the entry its handler added (RecheckInList) is taken.
+    // False, Key untouched, when Text names no entry.
+    bool FindListKey(const String& Text, Variant& Key);
+    // Whether the cell stores the key of the list entry its text names (a lookup, a key pick list)
+    // rather than the text.
+    bool StoresListKeys();
     // The drop-down list's dataset: the drop-down box's list source, else the lookup binding's.
     TDataSet* ColumnLookupListDataSet();
     virtual String GetDropDownBoxListField();
@@ -404,6 +413,9 @@ private:
     int FPickListCount() const;
     int FKeyListCount() const;
     void WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed);
+    void PasteListText(const String& Text);
+    // FindListKey without asking OnNotInList.
+    bool LocateListKey(const String& Text, Variant& Key);
 
     TAxisBarKxValues FAssignedValues;
     TAlignment FAlignment = taLeftJustify;

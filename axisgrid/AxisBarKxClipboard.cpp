@@ -1,6 +1,7 @@
 // A bar's clipboard operations and its system pop-up menu. Pictures travel as pictures, every
 // other value as its edit text; neither goes through the cell's value writer, as a paste is the
 // user's direct change of the field, but a text goes through the one routine of every user's value.
+// A list cell's text gives the key of the entry it names, as a paste into its editor does.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
@@ -53,6 +54,10 @@ void TAxisBarKx::PasteValueFromClipboard() {
         }
         return;
     }
+    if (StoresListKeys()) {
+        PasteListText(Clipboard()->AsText());
+        return;
+    }
     // Read as a paste into the cell is: a text the field would store as another value is refused.
     String Text;
     if (!GetPastedEditText(Clipboard()->AsText(), Text)) {
@@ -63,6 +68,18 @@ void TAxisBarKx::PasteValueFromClipboard() {
     CheckFieldStoresTextKx(F, Text);
     F->DataSet()->Edit();
     WriteFieldTextKx(F, Text);
+}
+
+// The key of the entry the text names, found before the record enters its edit (the handler of
+// texts not in the list may change the list); an empty text clears, one naming no entry beeps.
+void TAxisBarKx::PasteListText(const String& Text) {
+    Variant Key = Null();
+    if (!Text.empty() && !FindListKey(Text, Key)) {
+        MessageBeep(0);
+        return;
+    }
+    Field()->DataSet()->Edit();
+    WriteFieldValue(Text, Key, false, false);
 }
 
 void TAxisBarKx::ClearValue() {

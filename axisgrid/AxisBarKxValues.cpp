@@ -731,6 +731,56 @@ int TAxisBarKx::LocatePickList(const String& Text, bool PartialKey) {
     return I;
 }
 
+bool TAxisBarKx::FindListKey(const String& Text, Variant& Key) {
+    if (LocateListKey(Text, Key)) {
+        return true;
+    }
+    if (!OnNotInList) {
+        return false;
+    }
+    bool Recheck = false;
+    OnNotInList(this, Text, Recheck);
+    if (!Recheck || !LocateListKey(Text, Key)) {
+        return false;
+    }
+    // The cache would show the added entry's key as no text until the list is read again.
+    if (FLookupParams->LookupActive()) {
+        FLookupParams->RefreshLookupValue(Key);
+    }
+    return true;
+}
+
+bool TAxisBarKx::StoresListKeys() {
+    return FLookupParams->LookupActive() || GetBarType() == ctKeyPickList;
+}
+
+bool TAxisBarKx::LocateListKey(const String& Text, Variant& Key) {
+    if (FLookupParams->LookupActive()) {
+        TDataSet* List = ColumnLookupListDataSet();
+        if (List == nullptr) {
+            return false;
+        }
+        const String Shown = GetDropDownBoxListField();
+        bool Found = List->Locate(Shown, Variant(Text), TLocateOptions{});
+        if (!Found && FCaseInsensitiveTextSearch) {
+            Found = List->Locate(Shown, Variant(Text), TLocateOptions{loCaseInsensitive});
+        }
+        if (Found) {
+            Key = List->FieldValues(FLookupParams->LookupKeyFieldNames());
+        }
+        return Found;
+    }
+    if (GetBarType() != ctKeyPickList) {
+        return false;
+    }
+    const int I = LocatePickList(Text);
+    if (I < 0 || I >= FKeyListCount()) {
+        return false;
+    }
+    Key = Variant(FKeyList->Strings(I));
+    return true;
+}
+
 TDataSet* TAxisBarKx::ColumnLookupListDataSet() {
     TDataSource* Src = FDropDownBox->ListSource();
     if (Src != nullptr && Src->DataSet() != nullptr) {

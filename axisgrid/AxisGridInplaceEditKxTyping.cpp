@@ -435,7 +435,10 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         TInplaceEdit::WMPaste(Message);
         return;
     }
-    if (!G->AllowsDataUpdate() || !Bar->CanModify(false)) {
+    // A cell that takes no text (read-only, or a field no text is written to) says so, as it does
+    // to a typed key.
+    if (ReadOnly() || !G->AllowsDataUpdate() || !Bar->CanModify(false)) {
+        MessageBeep(0);
         return;
     }
     const TAxisBarKxType Type = Bar->GetBarType();

@@ -10,6 +10,7 @@
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/KxLibVCL.h"
+#include "gridbase/SpecRowKx.h"
 #include "gridbase/ToolCtrlsKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Filer.h"
@@ -19,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/ImageList.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Menus.h"
@@ -546,7 +548,7 @@ void TCustomDBAxisGridKx::UpdateData() {
         Bar->StoreCellValue(FEditText, Variant(FEditText), true, true);
         break;
     case ctKeyPickList:
-        Bar->StoreCellValue(FEditText, FEditKeyValue, false);
+        Bar->StoreCellValue(FEditText, EditedListKey(Bar), false);
         break;
     default:
         Bar->StoreCellValue(FEditText, Variant(FEditText), true, true);
@@ -554,29 +556,37 @@ void TCustomDBAxisGridKx::UpdateData() {
     }
 }
 
-// A text the lookup list lacks may be added by OnNotInList first. The edit is dropped when the
-// key fields cannot be modified; CanEditCurrentCell refuses such cells before editing starts.
+// The edit is dropped when the key fields cannot be modified; CanEditCurrentCell refuses such cells
+// before editing starts.
 void TCustomDBAxisGridKx::UpdateDataLookup(TAxisBarKx* Bar) {
-    TDBLookupDataKx* Lookup = Bar->LookupParams();
-    if (VariantsEqual(FEditKeyValue, Null()) && !FEditText.empty() && Bar->OnNotInList) {
-        TDataSet* List = Bar->ColumnLookupListDataSet();
-        const String DisplayName = Lookup->LookupDisplayFieldName();
-        if (!List->Locate(DisplayName, Variant(FEditText), TLocateOptions{TLocateOption::loCaseInsensitive})) {
-            bool Handled = false;
-            Bar->OnNotInList(Bar, FEditText, Handled);
-            if (Handled &&
-                List->Locate(DisplayName, Variant(FEditText), TLocateOptions{TLocateOption::loCaseInsensitive})) {
-                FEditKeyValue = List->FieldValues(Lookup->LookupKeyFieldNames());
-                Lookup->RefreshLookupValue(FEditKeyValue);
-            }
-        }
-    }
+    const Variant Key = EditedListKey(Bar);
     TDataSet* DS = FDataLink->DataSet();
-    if (!FieldsArrayCanModify(FieldsArrayByNames(*DS, this, Lookup->KeyFieldNames()))) {
+    if (!FieldsArrayCanModify(FieldsArrayByNames(*DS, this, Bar->LookupParams()->KeyFieldNames()))) {
         return;
     }
     DS->Edit();
-    Bar->StoreCellValue(FEditText, FEditKeyValue, false);
+    Bar->StoreCellValue(FEditText, Key, false);
+}
+
+// The key the editor found for its text, or none for an empty text: a clear. A text it found no key
+// for (typed or pasted outside a list that takes such texts) stores the key of the entry it names,
+// one OnNotInList may add; a text naming none is refused as a refused number is, the text kept in
+// the editor for correcting. The list's special row stands for its own value.
+Variant TCustomDBAxisGridKx::EditedListKey(TAxisBarKx* Bar) {
+    if (!VarIsNull(FEditKeyValue) || FEditText.empty()) {
+        return FEditKeyValue;
+    }
+    const TSpecRowKx* SpecRow = Bar->DropDownSpecRow();
+    if (SpecRow->Visible() && FEditText == SpecRow->GetCellText(0)) {
+        return SpecRow->Value();
+    }
+    Variant Key;
+    if (!Bar->FindListKey(FEditText, Key)) {
+        MessageBeep(0);
+        Abort();
+    }
+    FEditKeyValue = Key;
+    return Key;
 }
 
 // ---- data source and removal notices

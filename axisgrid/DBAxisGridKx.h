@@ -470,6 +470,10 @@ private:
     void WriteBars(TWriter& Writer);
     bool BarsDifferFromAncestor(TFiler* Filer);
     void UpdateDataLookup(TAxisBarKx* Bar);
+    // One layout lock and the update lock it took, after the bars' update ended (or failed to).
+    void DropLayoutLock();
+    // The key an edited key pick list or lookup cell stores; a text naming no entry beeps and aborts.
+    Variant EditedListKey(TAxisBarKx* Bar);
 
     TDBGridKxAllowedOperations FAllowedOperations;
     TOwnedPtr<TGridAxisBarsKx> FAxisBars;

@@ -53,13 +53,16 @@ void TCustomDBAxisGridKx::EndLayout() {
     }
     auto Release = [this] {
         if (FLayoutLock == 1) {
-            FAxisBars->EndUpdate();
+            try {
+                FAxisBars->EndUpdate();
+            } catch (...) {
+                FLayoutChangedInUpdateLock = false;
+                DropLayoutLock();
+                throw;
+            }
             FLayoutChangedInUpdateLock = false;
         }
-        if (FLayoutLock > 0) {
-            --FLayoutLock;
-        }
-        EndUpdateLock();
+        DropLayoutLock();
         if (!Destroying()) {
             RecalcAxesLayout();
         }
@@ -80,9 +83,24 @@ void TCustomDBAxisGridKx::CancelLayout() {
         return;
     }
     if (FLayoutLock == 1) {
-        FAxisBars->EndUpdate();
+        try {
+            FAxisBars->EndUpdate();
+        } catch (...) {
+            DropLayoutLock();
+            throw;
+        }
     }
-    --FLayoutLock;
+    DropLayoutLock();
+}
+
+// The bars' update ends first, and its change may raise (a value held in the cell editor, written
+// as the selection leaves a column the layout hid, refused by its field); the locks go all the
+// same: left behind, they would hold back every later layout while the bars changed with no update
+// around them.
+void TCustomDBAxisGridKx::DropLayoutLock() {
+    if (FLayoutLock > 0) {
+        --FLayoutLock;
+    }
     EndUpdateLock();
 }
 

@@ -222,6 +222,7 @@ void TInplaceEdit::KeyPress(Char& Key) {
     case 19:
     case 20:
     case 21:
+    case 22: // Ctrl+V: the paste says whether the cell takes it
     case 23:
     case 25:
     case 26:
@@ -285,9 +286,11 @@ void TInplaceEdit::WMGetDlgCode(TMessage& Message) {
 }
 
 void TInplaceEdit::WMPaste(TMessage& Message) {
-    if (GridAllowsModify()) {
-        TCustomMaskEdit::WMPaste(Message);
+    if (!GridAllowsModify()) {
+        MessageBeep(0);
+        return;
     }
+    TCustomMaskEdit::WMPaste(Message);
 }
 
 void TInplaceEdit::WMCut(TMessage& Message) {

@@ -26,6 +26,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 #include <cassert>
@@ -39,6 +40,7 @@ namespace {
 constexpr const char16_t* SImportStoreError = u"Ошибка при вставке значения:";
 constexpr const char16_t* SImportIgnoreError = u"Игнорировать ошибку?";
 constexpr const char16_t* SImportBadTextFormat = u"Неверный формат текста";
+constexpr const char16_t* STextNotInList = u"'%s' is not in the list of field '%s'";
 constexpr const char16_t* STextLongerThanField =
     u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores its first %d";
 constexpr const char16_t* STextOutsideCodePage =
@@ -453,6 +455,8 @@ void TDBGridKxImportTextBase::ImportFromStream(TStream& AStream, bool IsImportAl
     FRowUnits.clear();
     FFields.clear();
     FRowPending = false;
+    FRowRead = false;
+    FSingleCell = false;
     FStreamEnded = false;
     TDBGridKxImport::ImportFromStream(AStream, IsImportAll);
 }
@@ -631,9 +635,16 @@ void TDBGridKxImportTextBase::ReadQuotedField() {
     FRowUnits.push_back(u'"');
 }
 
+void TDBGridKxImportTextBase::ReadRecordRow() {
+    const bool First = !FRowRead;
+    FRowRead = true;
+    ReadRowFields();
+    FSingleCell = First && Eos && FFields.size() == 1;
+}
+
 // One line: fields separated by TAB, ended by CR LF, a bare LF, a NUL or the stream's end. After
 // the line the next unit is looked at, so Eos is set as soon as no further line follows.
-void TDBGridKxImportTextBase::ReadRecordRow() {
+void TDBGridKxImportTextBase::ReadRowFields() {
     FRowUnits.clear();
     FFields.assign(1, TFieldSpan{});
     FRowPending = true;
@@ -720,7 +731,11 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
     if (Modify < 0) {
         Modify = Column->CanModify(false) ? 1 : 0;
     }
-    if (Modify == 0 || !DS->CanModify()) {
+    if (Modify == 0) {
+        RefuseSingleCell();
+        return;
+    }
+    if (!DS->CanModify()) {
         return;
     }
     const String& Text = Plan.Filter ? FLastString : TextFittingField(Field, FLastString);
@@ -749,6 +764,7 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
 void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
     TField* Field = Column->Field();
     if (Field == nullptr || !Column->CanModify(false)) {
+        RefuseSingleCell();
         return;
     }
     if (Field->FieldKind() == fkLookup && Field->KeyFields().empty()) {
@@ -759,8 +775,11 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
         return;
     }
     // A lookup or a key pick list stores a key its text names, not the text.
-    const bool Keyed = Field->FieldKind() == fkLookup || Column->GetBarType() == ctKeyPickList;
-    const String& Text = Keyed ? FLastString : TextFittingField(Field, FLastString);
+    if (Field->FieldKind() == fkLookup || Column->StoresListKeys()) {
+        ImportListText(Column, *DS);
+        return;
+    }
+    const String& Text = TextFittingField(Field, FLastString);
     StoreGuarded([&] {
         DS->Edit();
         if (DataSetEditing(*DS)) {
@@ -769,29 +788,35 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
     });
 }
 
+// The key of the entry the text names, asked for before the record enters its edit: the handler of
+// texts not in the list may change the list. An empty text clears the cell.
+void TDBGridKxImportTextBase::ImportListText(TColumnKx* Column, TDataSet& DS) {
+    StoreGuarded([&] {
+        Variant Key = Null();
+        if (!FLastString.empty() && !Column->FindListKey(FLastString, Key)) {
+            if (FSingleCell) {
+                MessageBeep(0);
+                return;
+            }
+            throw Exception(Format(STextNotInList, {FLastString, Column->Field()->DisplayName()}));
+        }
+        DS.Edit();
+        if (DataSetEditing(DS)) {
+            Column->SetValueAsVariant(Key);
+        }
+    });
+}
+
+// A paste of one cell that the cell cannot take says so; among several cells such a cell is passed
+// over, as a rectangle's read-only columns are.
+void TDBGridKxImportTextBase::RefuseSingleCell() {
+    if (FSingleCell) {
+        MessageBeep(0);
+    }
+}
+
 void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Text) {
     TField* Field = Column->Field();
-    if (Field->FieldKind() == fkLookup) {
-        TDataSet* List = Field->LookupDataSet();
-        if (List == nullptr) {
-            return;
-        }
-        // An exact match (letter case ignored) wins over a longer entry starting with the text, so
-        // "Ann" does not pick "Anna".
-        const bool Found =
-            List->Locate(Field->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive}) ||
-            List->Locate(Field->LookupResultField(), Variant(Text), TLocateOptions{loCaseInsensitive, loPartialKey});
-        if (Found) {
-            Column->SetValueAsVariant(List->FieldValues(Field->LookupKeyFields()));
-        }
-        return;
-    }
-    if (Column->GetBarType() == ctKeyPickList) {
-        const int Index = Column->PickList()->IndexOf(Text);
-        const bool Listed = Index >= 0 && Index < Column->KeyList()->Count();
-        Column->SetValueAsText(Listed ? Column->KeyList()->Strings(Index) : String());
-        return;
-    }
     // A string field takes every character: its text is no number to drop blanks or groups from.
     if (FieldAs<TStringField>(Field) != nullptr) {
         Column->SetValueAsText(Text);

@@ -20,7 +20,10 @@
 // a text without the characters it does not take only when they change nothing (around the number,
 // between its digit groups); any other text goes whole, to be refused by the field: one it takes no
 // character of (a number field's "abc") is not stored as Null, nor "1.5" as 15 where the decimal
-// separator is ','.
+// separator is ','. A key pick list or a lookup column stores the key of the entry its text names
+// (TAxisBarKx::FindListKey); a text naming none is refused as a value the field refuses is, and an
+// empty text clears the cell. A source of one cell asks nothing: a value refused there beeps, and so
+// does a cell that cannot be changed.
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
 // at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:
@@ -170,7 +173,10 @@ private:
     bool FillBuffer();
     void AppendPlainRun();
     void ReadQuotedField();
+    void ReadRowFields();
     void StoreFieldText(TColumnKx* Column, const String& Text);
+    void ImportListText(TColumnKx* Column, TDataSet& DS);
+    void RefuseSingleCell();
     void PlanColumns();
     void ImportPlainCell(TColumnPlan& Plan, TColumnKx* Column);
 
@@ -183,6 +189,8 @@ private:
     String FRowUnits;                // the units of the row read ahead, field after field
     std::vector<TFieldSpan> FFields; // the fields of the row read ahead
     bool FRowPending = false;        // the row is read and not stored yet
+    bool FRowRead = false;           // a row of this run was read
+    bool FSingleCell = false;        // the source is one cell: a value refused there beeps, unasked
     bool FStreamEnded = false;       // the stream has no more bytes
     std::vector<TColumnPlan> FPlans; // one per column of FImpCols, made by ReadPrefix
 };

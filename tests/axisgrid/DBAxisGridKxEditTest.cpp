@@ -2,7 +2,10 @@
 // and UpdateData for each kind of bar, including a lookup whose OnNotInList adds the missing row.
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "gridbase/ValueRoutinesKx.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
 namespace kx::test {
@@ -175,6 +178,8 @@ TEST_F(LookupFixture, ATextMissingFromTheListIsAddedByOnNotInListAndItsKeyWritte
     EXPECT_EQ(Bar->DisplayText(), u"twenty") << "the cache stays sorted";
 }
 
+// A chosen key is written as it is. A text with no key that no entry shows and the handler adds no
+// entry for is refused with a beep, the record keeping its key (it was once cleared).
 TEST_F(LookupFixture, AListedTextOrAnUnhandledOneLeavesTheKeyAsChosen) {
     bool Asked = false;
     Bar->OnNotInList = [&](TObject*, const String&, bool&) { Asked = true; };
@@ -182,9 +187,56 @@ TEST_F(LookupFixture, AListedTextOrAnUnhandledOneLeavesTheKeyAsChosen) {
     EXPECT_FALSE(Asked) << "a chosen key needs no search";
     EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 20);
 
-    EditCell(Grid, Table, u"Forty");
+    const int Beeps = HeadlessBackend().BeepCount();
+    EXPECT_THROW(EditCell(Grid, Table, u"Forty"), EAbort);
     EXPECT_TRUE(Asked);
-    EXPECT_TRUE(Table->FieldByName(u"Code")->IsNull()) << "no key found: the key is cleared";
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 20) << "no key found: the key stays";
+    Table->Cancel();
+    EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), 20);
+}
+
+// Fault: the bar's own paste (its menu's Paste) wrote the clipboard text into the key field: a
+// lookup's or a key pick list's shown text ("twenty") was refused by the integer field with an error
+// box, and a key's own text ("20") was stored as the key. The text now gives the key of the entry it
+// names, letter case ignored; a text naming none (a key, a beginning) beeps and the key stays; an
+// empty text clears.
+TEST_F(LookupFixture, TheBarsPasteStoresTheKeyOfTheEntryItsTextNames) {
+    struct TCase {
+        const char* What;
+        bool KeyPickList; // else the lookup
+        const char16_t* Clip;
+        const char* Stored; // "~": Null
+    };
+    const TCase Cases[] = {
+        {"a lookup entry's text", false, u"twenty", "20"},
+        {"a lookup entry's text in capitals", false, u"TWENTY", "20"},
+        {"a lookup key", false, u"20", "10"},
+        {"the beginning of a lookup entry's text", false, u"tw", "10"},
+        {"nothing on a lookup", false, u"", "~"},
+        {"a pick-list entry's text", true, u"twenty", "20"},
+        {"a key", true, u"20", "10"},
+        {"a text in no entry", true, u"thirty", "10"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (Case.KeyPickList) {
+            Bar->LookupParams()->SetLookupDataSet(nullptr);
+            Bar->KeyList()->SetCommaText(u"10,20");
+            Bar->PickList()->SetCommaText(u"ten,twenty");
+        }
+        ASSERT_EQ(Bar->GetBarType(), Case.KeyPickList ? ctKeyPickList : ctLookupField);
+        Table->First();
+        ASSERT_EQ(Table->FieldByName(u"Code")->AsInteger(), 10);
+        Clipboard()->SetAsText(Case.Clip);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Bar->PasteValueFromClipboard();
+        const bool Refused = std::string(Case.Stored) == "10";
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        const TField* Code = Table->FieldByName(u"Code");
+        EXPECT_EQ(Code->IsNull() ? std::string("~") : Utf8(Code->AsString()), Case.Stored);
+        Table->Cancel();
+    }
 }
 
 // Kept as the grid has it: the write-back drops a lookup edit whose key fields cannot change,

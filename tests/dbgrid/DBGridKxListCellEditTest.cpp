@@ -6,6 +6,9 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "gridbase/MRUListKx.h"
+#include "gridbase/SpecRowKx.h"
+#include "memtable/MTDataStructKx.h"
+#include "memtable/MemoryRecordKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Unicode.h"
@@ -264,6 +267,195 @@ TEST_F(ListCellFixture, AKeyNoListEntryTakesBeepsAndChangesNothing) {
         Table->Post();
     }
     EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// What a list cell does with a text outside its list.
+enum class TOutsideText { Unlimited, HandlerAddsNothing, HandlerAddsTheEntry };
+
+// Fault: a lookup cell that takes texts outside its list (not limited to it, or with a handler of
+// such texts that adds nothing) showed `K9` typed over `K3` without a beep, and leaving the cell (a
+// move, a sort, a press on the find box, a program's column move) stored Null for the record's key,
+// without a word; a key pick list (sixty, seventy, eighty for the keys 60, 70, 80) did the same with
+// `four`, and even with `70`, the record's own key. Leaving now beeps and the record keeps its key,
+// the text kept in the editor for correcting; a handler that adds the entry has its key stored.
+TEST_F(ListCellFixture, ATypedListTextNamingNoEntryIsRefusedWhenTheCellIsLeft) {
+    struct TCase {
+        const char* What;
+        bool Lookup; // else Code as a key pick list
+        TOutsideText Outside;
+        const char16_t* Typed;
+        const char16_t* Stored; // what record 7's field holds afterwards
+    };
+    const TCase Cases[] = {
+        {"an unlimited lookup", true, TOutsideText::Unlimited, u"K9", u"3"},
+        {"a lookup whose handler adds nothing", true, TOutsideText::HandlerAddsNothing, u"K9", u"3"},
+        {"a lookup whose handler adds the entry", true, TOutsideText::HandlerAddsTheEntry, u"K9", u"9"},
+        {"an unlimited key pick list", false, TOutsideText::Unlimited, u"four", u"70"},
+        {"an unlimited key pick list given the record's key", false, TOutsideText::Unlimited, u"70", u"70"},
+        {"a key pick list whose handler adds nothing", false, TOutsideText::HandlerAddsNothing, u"x", u"70"},
+        {"a key pick list whose handler adds the entry", false, TOutsideText::HandlerAddsTheEntry, u"ninety", u"90"},
+        {"an entry's text", false, TOutsideText::Unlimited, u"eighty", u"80"},
+    };
+    const std::pair<const char*, std::function<void()>> Leaves[] = {
+        {"Down", [] { StrokeKey(VK_DOWN); }},
+        {"a sort by a title click", [this] { ClickTitle(NameCol); }},
+        {"a press on the find box",
+         [this] {
+             TEdit* Find = static_cast<TDBGridSearchPanelStubControlKx*>(Grid->SearchPanelControl())->FindEdit();
+             Click(
+                 Grid->ScreenToClient(Find->ClientToScreen(TPoint{Find->ClientWidth() / 2, Find->ClientHeight() / 2})));
+         }},
+        {"a program's column move", [this] { Column(IdCol)->SetIndex(Grid->Columns()->Count() - 1); }},
+    };
+    for (const TCase& Case : Cases) {
+        for (const auto& [Leave, Do] : Leaves) {
+            SCOPED_TRACE(std::string(Case.What) + ", " + Leave);
+            Table->Cancel();
+            Grid->GetFieldColumns(u"Id")->SetIndex(IdCol);
+            Grid->SetFocus();
+            Settle();
+            while (Keys->Locate(u"KeyId", 9, {})) {
+                Keys->Delete();
+            }
+            ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+            Table->Edit();
+            Table->FieldByName(u"K")->SetAsInteger(3);
+            Table->FieldByName(u"Code")->SetAsInteger(70);
+            Table->Post();
+            const int Col = Case.Lookup ? KCol : CodeCol;
+            TColumnKx* Bar = Column(Col);
+            if (!Case.Lookup) {
+                Bar->KeyList()->SetCommaText(u"60,70,80");
+                Bar->PickList()->SetCommaText(u"sixty,seventy,eighty");
+            }
+            Bar->OnNotInList = nullptr;
+            Bar->SetLimitTextToListValuesStored(false);
+            if (Case.Outside == TOutsideText::Unlimited) {
+                Bar->SetLimitTextToListValues(false);
+            } else {
+                Bar->OnNotInList = [this, &Case, Bar](TObject*, const String& Text, bool& Recheck) {
+                    if (Case.Outside == TOutsideText::HandlerAddsNothing) {
+                        return;
+                    }
+                    if (Case.Lookup) {
+                        Keys->Append();
+                        Keys->FieldByName(u"KeyId")->SetAsInteger(9);
+                        Keys->FieldByName(u"Name")->SetAsString(Text);
+                        Keys->Post();
+                    } else {
+                        Bar->KeyList()->Add(u"90");
+                        Bar->PickList()->Add(Text);
+                    }
+                    Recheck = true;
+                };
+            }
+            ASSERT_FALSE(Bar->LimitTextToListValues());
+            const String FieldName = Bar->FieldName();
+            const String Held = Case.Lookup ? u"3" : u"70";
+            Goto(7, Col);
+            ASSERT_EQ(Table->FieldByName(FieldName)->AsString(), Held);
+            TypeOver(Case.Typed);
+            ASSERT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Case.Typed));
+            const int Beeps = HeadlessBackend().BeepCount();
+            Do();
+            Settle();
+            EXPECT_EQ(Messages, std::vector<std::string>{});
+            Messages.clear();
+            const bool Refused = Case.Stored == Held;
+            const bool HeldInEditor = CurrentId() == 7 && Table->State() == dsEdit && EditorShown() &&
+                                      Grid->SelectedField() == Table->FieldByName(FieldName) &&
+                                      Grid->InplaceEditor()->Text() == Case.Typed;
+            if (!Refused) {
+                EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+                Table->CheckBrowseMode();
+                ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+                EXPECT_EQ(Utf8(Table->FieldByName(FieldName)->AsString()), Utf8(Case.Stored));
+                continue;
+            }
+            // Refused when the cell was left, or still held in its editor; either way the record, as
+            // stored and as edited, keeps its key.
+            EXPECT_TRUE(HeadlessBackend().BeepCount() > Beeps || HeldInEditor);
+            const int FieldIndex = Table->MemTableData()->DataStruct()->FieldIndex(FieldName);
+            TRecordsListKx* List = Table->MemTableData()->RecordsList();
+            for (int I = 0; I < List->Count(); ++I) {
+                TMemoryRecordKx* Rec = List->GetRec(I);
+                if (Rec->GetDataValue(0, dvvValueKx).AsInteger() == 7) {
+                    EXPECT_EQ(Utf8(VarToStr(Rec->GetDataValue(FieldIndex, dvvValueKx))), Utf8(Held));
+                }
+            }
+            ASSERT_EQ(CurrentId(), 7) << "a refused text keeps its record current";
+            EXPECT_EQ(Utf8(Table->FieldByName(FieldName)->AsString()), Utf8(Held));
+            // Leaving the cell now beeps, and the editor keeps the text for correcting.
+            if (HeldInEditor) {
+                const int Before = HeadlessBackend().BeepCount();
+                StrokeKey(VK_DOWN);
+                EXPECT_EQ(HeadlessBackend().BeepCount(), Before + 1);
+                EXPECT_EQ(CurrentId(), 7);
+            }
+            if (EditorShown() && Grid->SelectedField() == Table->FieldByName(FieldName)) {
+                EXPECT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Case.Typed)) << "the editor keeps the text";
+            }
+            EXPECT_EQ(Utf8(Table->FieldByName(FieldName)->AsString()), Utf8(Held));
+            StrokeKey(VK_ESCAPE);
+        }
+    }
+}
+
+// A lookup cell shows its special row's text for a Null key. Left with that text after a refused
+// key, the cell keeps the Null key: the special row's text is no entry of the list to be refused.
+TEST_F(ListCellFixture, ALookupCellLeftWithItsSpecialRowsTextKeepsTheNullKey) {
+    TSpecRowKx* SpecRow = Column(KCol)->DropDownSpecRow();
+    SpecRow->SetCellsText(u"(none)");
+    SpecRow->SetValue(Null());
+    SpecRow->SetShowIfNotInKeyList(true);
+    SpecRow->SetVisible(true);
+    ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+    Table->Edit();
+    Table->FieldByName(u"K")->Clear();
+    Table->Post();
+    Goto(7, KCol);
+    StrokeKey(VK_F2);
+    ASSERT_TRUE(EditorShown());
+    ASSERT_EQ(Grid->InplaceEditor()->Text(), u"(none)");
+    const int Beeps = HeadlessBackend().BeepCount();
+    InputChar(u'q');
+    Application()->ProcessMessages();
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1) << "the list limited to its entries refuses the key";
+    StrokeKey(VK_DOWN);
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1) << "the cell is left without a word";
+    EXPECT_EQ(CurrentId(), 8);
+    ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+    EXPECT_TRUE(Table->FieldByName(u"K")->IsNull());
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// A text held in a lookup cell that names no entry of its list, and the cell's title dropped into
+// the group-by panel: the grouping hid the column, the selection left it and wrote the text, the
+// refusal raised out of the end of the layout, and the layout's locks stayed held with the columns
+// out of their update, so that the next column added crashed the program. The locks now go, the
+// text is refused with a beep and the record keeps its key.
+TEST_F(ListCellFixture, ARefusedTextHeldWhileItsTitleIsDroppedIntoTheGroupPanelLeavesNoLayoutHeld) {
+    Column(KCol)->SetLimitTextToListValues(false);
+    Goto(7, KCol);
+    TypeOver(u"K9");
+    ASSERT_EQ(Grid->InplaceEditor()->Text(), u"K9");
+    const int Beeps = HeadlessBackend().BeepCount();
+    DropTitleIntoGroupPanel(KCol);
+    Settle();
+    ASSERT_EQ(Grid->DataGrouping()->GroupLevels()->Count(), 1);
+    ASSERT_EQ(Grid->LayoutLock(), 0);
+    EXPECT_GT(HeadlessBackend().BeepCount(), Beeps);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_EQ(Table->FieldByName(u"K")->AsInteger(), 3);
+    StrokeKey(VK_ESCAPE);
+    Table->Cancel();
+    // The program's next column: the columns follow the fields no more, and the new one is theirs.
+    static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(u"Name");
+    Settle();
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Column(0)->Field(), Table->FieldByName(u"Name"));
+    ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
+    EXPECT_EQ(Table->FieldByName(u"K")->AsInteger(), 3);
 }
 
 // How the value gets into the cell's editor.

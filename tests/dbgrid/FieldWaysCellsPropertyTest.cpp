@@ -9,12 +9,20 @@
 // may not refuse a value the field holds as given. A step adds in the field's own arithmetic,
 // computed there apart from the grid, from the value held and from amounts. Each cell is given two
 // texts of its kind and an amount drawn from the seed (KX_PROPERTY_SEED, KX_PROPERTY_RUNS).
+// An integer field is also shown as a key pick list and a lookup cell, limited to its list or not,
+// with a handler of texts not in the list that adds the entry, one that adds nothing, or none, the
+// setting drawn for each row; each is given a text inside its list and one outside it, typed,
+// pasted into its editor or pasted through its menu. Its oracle is the list's own: the field stores
+// the key of the entry the text given names (the text its editor shows, which completes a typed
+// beginning), or the cell told the user and the field holds what it held.
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
+#include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "platform/classes/Strings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
@@ -22,14 +30,15 @@
 #include "tests/support/FieldWaysOracle.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace kx::test {
 namespace {
 
-enum class TCellKind { Plain, PickList, Checkbox };
-enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked, HandedBack };
+enum class TCellKind { Plain, PickList, Checkbox, KeyPickList, Lookup };
+enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked, HandedBack, PastedByMenu };
 using TCellFinish = TWayOutcome::TFinish;
 
 const char* CellWayName(TCellWay Way) {
@@ -39,7 +48,8 @@ const char* CellWayName(TCellWay Way) {
                                      "the next of its pick list",
                                      "stepped up from",
                                      "ticked",
-                                     "handed back by the text dialog of its ellipsis"};
+                                     "handed back by the text dialog of its ellipsis",
+                                     "pasted through its menu"};
     return Names[static_cast<int>(Way)];
 }
 
@@ -75,6 +85,42 @@ const char16_t* const CellDateTexts[] = {u"15.03.2024", u"29.02.2023", u"31.04.2
 const char16_t* const CellTimeTexts[] = {u"08:30:15", u"30:45:30", u"12:00:00,5", u"12:00:00,0005", u"01.02.2023"};
 const char16_t* const CellBooleanTexts[] = {u"True", u"abc"};
 
+// The key cells' lists: the keys 1, 5 and 7 (the field holds 5 before each row) shown as the key
+// pick list's one, five, seven and the lookup's K1, K5, K7; a handler that adds an entry gives it
+// the key 9. Texts inside each list (one in capitals), and outside it: another text, a key's own
+// text, an entry's beginning.
+constexpr int ListKeys[] = {1, 5, 7};
+constexpr int AddedListKey = 9;
+const char16_t* const PickListTexts[] = {u"one", u"five", u"seven"};
+const char16_t* const LookupTexts[] = {u"K1", u"K5", u"K7"};
+const char16_t* const PickListInsideTexts[] = {u"one", u"seven", u"SEVEN"};
+const char16_t* const PickListOutsideTexts[] = {u"four", u"x", u"7", u"s"};
+const char16_t* const LookupInsideTexts[] = {u"K1", u"K7", u"k7"};
+const char16_t* const LookupOutsideTexts[] = {u"K9", u"Kx", u"7", u"K"};
+
+enum class TListHandler { None, AddsNothing, AddsTheEntry };
+
+// How a key cell treats texts outside its list in one row.
+struct TListSetting {
+    int Limit = 0; // 0: the default, 1: limited, 2: not limited
+    TListHandler Handler = TListHandler::None;
+};
+
+// The key of the entry Text names in a key cell's list (the handler's added entry included), letter
+// case aside; none for any other text.
+std::optional<int> ListKeyOf(TCellKind Kind, const String& Text, const String& Added) {
+    const char16_t* const* Shown = Kind == TCellKind::Lookup ? LookupTexts : PickListTexts;
+    for (size_t I = 0; I < std::size(ListKeys); ++I) {
+        if (AnsiUpperCase(Shown[I]) == AnsiUpperCase(Text)) {
+            return ListKeys[I];
+        }
+    }
+    if (!Added.empty() && AnsiUpperCase(Added) == AnsiUpperCase(Text)) {
+        return AddedListKey;
+    }
+    return std::nullopt;
+}
+
 class FieldWaysCellsPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,6 +139,7 @@ protected:
         Settings.LongTimeFormat = u"hh:nn:ss";
         Scope.emplace(Settings);
         Table = MakeFieldClassesTable(Kinds);
+        MakeListKeys();
         Source = New<TDataSource>(nullptr);
         Source->SetDataSet(Table);
         Form = New<TForm>(nullptr);
@@ -112,6 +159,10 @@ protected:
                 Kind.Type == ftMemo) {
                 Bars.push_back({&Kind, TCellKind::Checkbox});
             }
+            if (Kind.Type == ftInteger) {
+                Bars.push_back({&Kind, TCellKind::KeyPickList});
+                Bars.push_back({&Kind, TCellKind::Lookup});
+            }
         }
         MakeAxisGrid();
         MakeDataGrid();
@@ -121,6 +172,7 @@ protected:
         Form->Free();
         Source->Free();
         Table->Free();
+        ListKeysTable->Free();
         Scope.reset();
         SetErrorBoxHook(nullptr);
         if (OwnCenter) {
@@ -131,8 +183,18 @@ protected:
 
     // A pick list's items are the held text and the next one; a check box on a text field checks
     // "Checked", which a field of 6 cannot take.
-    static void SetUpBar(TAxisBarKx* Bar, const TCellBar& Spec) {
+    void SetUpBar(TAxisBarKx* Bar, const TCellBar& Spec) {
         Bar->SetFieldName(Spec.Field->Name);
+        if (Spec.Kind == TCellKind::Lookup) {
+            TDBLookupDataKx* Lookup = Bar->LookupParams();
+            Lookup->SetKeyFieldNames(Spec.Field->Name);
+            Lookup->SetLookupDataSet(ListKeysTable);
+            Lookup->SetLookupKeyFieldNames(u"KeyId");
+            Lookup->SetLookupDisplayFieldName(u"Name");
+        }
+        if (Spec.Kind == TCellKind::KeyPickList) {
+            ResetKeyPickList(Bar);
+        }
         if (Spec.Kind == TCellKind::PickList) {
             Bar->PickList()->Add(u"x");
         }
@@ -164,6 +226,63 @@ protected:
             SetUpBar(static_cast<TColumnKx*>(DataGrid->Columns()->Add()), Spec);
         }
         DataGrid->SetDataSourceProp(Source);
+    }
+
+    // The lookup cells' list: K1, K5 and K7 for the keys 1, 5 and 7.
+    void MakeListKeys() {
+        ListKeysTable = MakeTable(u"ListKeys");
+        AddInteger(ListKeysTable, u"KeyId");
+        AddString(ListKeysTable, u"Name", 10, true);
+        ListKeysTable->Open();
+        for (size_t I = 0; I < std::size(ListKeys); ++I) {
+            AddListKey(ListKeys[I], LookupTexts[I]);
+        }
+    }
+    void AddListKey(int Key, const String& Name) {
+        ListKeysTable->Append();
+        ListKeysTable->FieldByName(u"KeyId")->SetAsInteger(Key);
+        ListKeysTable->FieldByName(u"Name")->SetAsString(Name);
+        ListKeysTable->Post();
+    }
+    static void ResetKeyPickList(TAxisBarKx* Bar) {
+        Bar->KeyList()->Clear();
+        Bar->PickList()->Clear();
+        for (size_t I = 0; I < std::size(ListKeys); ++I) {
+            Bar->KeyList()->Add(IntToStr(ListKeys[I]));
+            Bar->PickList()->Add(PickListTexts[I]);
+        }
+    }
+    // Bar I's list as the fixture made it, treating texts outside it as Setting says; its handler
+    // notes the entry it adds in AddedListText.
+    void SetUpList(TAxisBarKx* Bar, TCellKind Kind, const TListSetting& Setting) {
+        AddedListText.clear();
+        while (ListKeysTable->Locate(u"KeyId", AddedListKey, {})) {
+            ListKeysTable->Delete();
+        }
+        if (Kind == TCellKind::KeyPickList) {
+            ResetKeyPickList(Bar);
+        }
+        Bar->OnNotInList = nullptr;
+        if (Setting.Handler != TListHandler::None) {
+            const bool Adds = Setting.Handler == TListHandler::AddsTheEntry;
+            Bar->OnNotInList = [this, Bar, Kind, Adds](TObject*, const String& Text, bool& Recheck) {
+                if (!Adds || !AddedListText.empty()) {
+                    return;
+                }
+                if (Kind == TCellKind::Lookup) {
+                    AddListKey(AddedListKey, Text);
+                } else {
+                    Bar->KeyList()->Add(IntToStr(AddedListKey));
+                    Bar->PickList()->Add(Text);
+                }
+                AddedListText = Text;
+                Recheck = true;
+            };
+        }
+        Bar->SetLimitTextToListValuesStored(false);
+        if (Setting.Limit > 0) {
+            Bar->SetLimitTextToListValues(Setting.Limit == 1);
+        }
     }
 
     TAxisBarKx* BarOf(bool Axis, int I) {
@@ -257,6 +376,11 @@ protected:
             Restore();
             return Text;
         }
+        case TCellWay::PastedByMenu:
+            OpenCell(Axis, I, false);
+            Clipboard()->SetAsText(Text);
+            Bar->PasteValueFromClipboard();
+            return Text;
         case TCellWay::Ticked: {
             // The value the tick means, whether or not the field takes it: a grey box is checked. A
             // step leaves a memo alone, as a cell it cannot change.
@@ -276,8 +400,13 @@ protected:
         return Text;
     }
 
-    std::string Row(bool Axis, int I, TCellWay Way, const String& Text, TCellFinish Finish) {
+    std::string Row(bool Axis, int I, TCellWay Way, const String& Text, TCellFinish Finish,
+                    const TListSetting& Setting = {}) {
         const TFieldKind& Kind = *Bars[I].Field;
+        const bool ListCell = Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
+        if (ListCell) {
+            SetUpList(BarOf(Axis, I), Bars[I].Kind, Setting);
+        }
         ResetFieldClasses(*Table, {Kind});
         TField* Field = Table->FieldByName(Kind.Name);
         if (Way == TCellWay::Stepped && !Text.empty()) {
@@ -323,7 +452,29 @@ protected:
         Outcome.GivenStored = !Given.empty() && Holds(*Field, Kind.Kind, Given);
         Outcome.Shown = Shown;
         Outcome.ShownLeft = Shown;
+        if (ListCell && Outcome.Offered) {
+            // The key given is the one the text names: the editor's text for a typed or pasted one
+            // (a beginning typed is completed), the clipboard's for the menu's paste. A text naming
+            // none gives nothing, and the cell must say so.
+            const std::optional<int> Key =
+                ListKeyOf(Bars[I].Kind, Way == TCellWay::PastedByMenu ? Text : Shown, AddedListText);
+            Outcome.Given = Key ? IntToStr(*Key) : String();
+            Outcome.GivenStored = Key && Holds(*Field, Kind.Kind, Outcome.Given);
+            Outcome.Shown = Outcome.ShownLeft = Outcome.Given;
+        }
         return WayVerdict(*Field, Kind.Kind, Outcome);
+    }
+
+    // A number below N drawn from State.
+    static size_t Draw(std::uint64_t& State, size_t N) {
+        State = State * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<size_t>(State >> 33) % N;
+    }
+    static TListSetting DrawListSetting(std::uint64_t& State) {
+        TListSetting Setting;
+        Setting.Limit = static_cast<int>(Draw(State, 3));
+        Setting.Handler = static_cast<TListHandler>(Draw(State, 3));
+        return Setting;
     }
 
     // Two of the kind's texts, drawn from State: every text of a kind is given in some cell of it.
@@ -360,12 +511,32 @@ protected:
     }
 
     // The ways bar I's cell offers, with the texts each is given.
-    std::vector<std::pair<TCellWay, String>> Ways(int I, TCellFinish Finish, std::uint64_t& State) const {
+    // A key cell's texts are drawn from ListState: the other cells' draws follow the seed as before.
+    std::vector<std::pair<TCellWay, String>> Ways(int I, TCellFinish Finish, std::uint64_t& State,
+                                                  std::uint64_t& ListState) const {
         const TCellBar& Spec = Bars[I];
         std::vector<std::pair<TCellWay, String>> Ways;
         if (Spec.Kind == TCellKind::Checkbox) {
             if (Finish != TCellFinish::Undo) {
                 Ways.emplace_back(TCellWay::Ticked, String());
+            }
+            return Ways;
+        }
+        if (Spec.Kind == TCellKind::KeyPickList || Spec.Kind == TCellKind::Lookup) {
+            const bool Lookup = Spec.Kind == TCellKind::Lookup;
+            const std::vector<String> Inside =
+                Lookup ? std::vector<String>(std::begin(LookupInsideTexts), std::end(LookupInsideTexts))
+                       : std::vector<String>(std::begin(PickListInsideTexts), std::end(PickListInsideTexts));
+            const std::vector<String> Outside =
+                Lookup ? std::vector<String>(std::begin(LookupOutsideTexts), std::end(LookupOutsideTexts))
+                       : std::vector<String>(std::begin(PickListOutsideTexts), std::end(PickListOutsideTexts));
+            for (const std::vector<String>* Texts : {&Inside, &Outside}) {
+                const String& Text = (*Texts)[Draw(ListState, Texts->size())];
+                Ways.emplace_back(TCellWay::Typed, Text);
+                Ways.emplace_back(TCellWay::Pasted, Text);
+                if (Finish != TCellFinish::Undo) {
+                    Ways.emplace_back(TCellWay::PastedByMenu, Text);
+                }
             }
             return Ways;
         }
@@ -405,6 +576,8 @@ protected:
     std::vector<TCellBar> Bars;
     std::vector<String> Errors;
     TMemTableKx* Table = nullptr;
+    TMemTableKx* ListKeysTable = nullptr; // the lookup cells' list
+    String AddedListText;                 // the entry a handler added in this row
     TDataSource* Source = nullptr;
     TForm* Form = nullptr;
     TEditAxisGrid* AxisGrid = nullptr;
@@ -415,20 +588,32 @@ TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTells
     ASSERT_GE(Kinds.size(), 30u) << "every field class a cell can be given a value";
     for (const std::uint64_t Seed : PropertySeeds()) {
         std::uint64_t State = Seed;
+        std::uint64_t ListState = ~Seed;
         std::vector<std::string> Wrong;
         for (const bool Axis : {true, false}) {
             for (int I = 0; I < static_cast<int>(Bars.size()); ++I) {
                 for (const TCellFinish Finish : {TCellFinish::Post, TCellFinish::Cancel, TCellFinish::Undo}) {
-                    for (const auto& [Way, Text] : Ways(I, Finish, State)) {
-                        const std::string Fault = Row(Axis, I, Way, Text, Finish);
+                    for (const auto& [Way, Text] : Ways(I, Finish, State, ListState)) {
+                        const bool ListCell =
+                            Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
+                        const TListSetting Setting = ListCell ? DrawListSetting(ListState) : TListSetting{};
+                        const std::string Fault = Row(Axis, I, Way, Text, Finish, Setting);
                         if (Fault.empty()) {
                             continue;
                         }
                         const TField* F = Table->FieldByName(Bars[I].Field->Name);
-                        const char* Cell = Bars[I].Kind == TCellKind::PickList   ? " pick list"
-                                           : Bars[I].Kind == TCellKind::Checkbox ? " check box"
-                                                                                 : "";
-                        Wrong.push_back(std::string(Axis ? "axis grid" : "data grid") + Cell + ", " +
+                        const char* Cell = Bars[I].Kind == TCellKind::PickList      ? " pick list"
+                                           : Bars[I].Kind == TCellKind::Checkbox    ? " check box"
+                                           : Bars[I].Kind == TCellKind::KeyPickList ? " key pick list"
+                                           : Bars[I].Kind == TCellKind::Lookup      ? " lookup"
+                                                                                    : "";
+                        const char* Limits[] = {" (default limit", " (limited", " (not limited"};
+                        const char* Handlers[] = {", no handler)", ", a handler adding nothing)",
+                                                  ", a handler adding the entry)"};
+                        const std::string Listed =
+                            ListCell ? std::string(Limits[Setting.Limit]) + Handlers[static_cast<int>(Setting.Handler)]
+                                     : std::string();
+                        Wrong.push_back(std::string(Axis ? "axis grid" : "data grid") + Cell + Listed + ", " +
                                         Utf16ToUtf8(F->ClassName() + u" " + F->FieldName()) + ", " + CellWayName(Way) +
                                         " \"" + Utf16ToUtf8(Text) + "\"" +
                                         (Finish == TCellFinish::Post     ? ", posted: "

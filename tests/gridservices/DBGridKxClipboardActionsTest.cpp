@@ -651,6 +651,130 @@ TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) 
     Tags->Free();
 }
 
+// The grid's copy of key pick list and lookup cells puts the texts they show in its text forms (and
+// their keys in the interchange block): the texts pasted back name the same keys, so a paste of the
+// copy's text stores the keys the records held, and no key's own text needs reading as its key.
+TEST_F(GridClipboardTest, AKeyCellsCopiedTextPastedBackStoresTheSameKeys) {
+    TMemTableKx* Keys = MakeTable(u"Keys");
+    AddInteger(Keys, u"KeyId");
+    AddString(Keys, u"Name", 10, true);
+    Keys->Open();
+    for (int I = 1; I <= 5; ++I) {
+        Keys->Append();
+        Keys->FieldByName(u"KeyId")->SetAsInteger(10 * I);
+        Keys->FieldByName(u"Name")->SetAsString(u"K" + IntToStr(10 * I));
+        Keys->Post();
+    }
+    for (const bool Lookup : {false, true}) {
+        SCOPED_TRACE(Lookup ? "a lookup" : "a key pick list");
+        FillPeople();
+        if (Lookup) {
+            Col(2)->KeyList()->Clear();
+            Col(2)->PickList()->Clear();
+            TDBLookupDataKx* Params = Col(2)->LookupParams();
+            Params->SetKeyFieldNames(u"Code");
+            Params->SetLookupDataSet(Keys);
+            Params->SetLookupKeyFieldNames(u"KeyId");
+            Params->SetLookupDisplayFieldName(u"Name");
+        } else {
+            Col(2)->KeyList()->SetCommaText(u"10,20,30,40,50");
+            Col(2)->PickList()->SetCommaText(u"ten,twenty,thirty,forty,fifty");
+        }
+        SelectRect(2, 1, 2, 5);
+        Go(1);
+        CopyGridSelectionToClipboard(Grid, false);
+        const String Copied = Clipboard()->AsText();
+        const String Texts = Copied.substr(Copied.find(u"\r\n") + 2);
+        EXPECT_EQ(Utf8(Texts),
+                  Lookup ? "K10\r\nK20\r\nK30\r\nK40\r\nK50" : "ten\r\ntwenty\r\nthirty\r\nforty\r\nfifty");
+        Table->First();
+        while (!Table->Eof()) {
+            Table->Edit();
+            Table->FieldByName(u"Code")->Clear();
+            Table->Post();
+            Table->Next();
+        }
+        Grid->Selection()->Clear();
+        Go(1);
+        Grid->SetSelectedIndex(2);
+        Clipboard()->SetAsText(Texts);
+        AnswerBoxes({});
+        PasteClipboardToGrid(Grid, false);
+        EXPECT_EQ(Dump(), FivePeople);
+    }
+    Col(2)->LookupParams()->SetLookupDataSet(nullptr);
+    Keys->Free();
+}
+
+// Fault: a text pasted onto a cell of a formatted memo, which takes no plain text, by the grid's
+// Ctrl+V or Shift+Insert with no editor open, or by Ctrl+V in the cell's read-only editor, was
+// dropped without a beep, where a key typed there beeps. Each paste now beeps and the field keeps
+// its value; a plain memo cell stores the text without a beep.
+TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt) {
+    TMemTableKx* Notes = MakeTable(u"Notes");
+    AddInteger(Notes, u"Id");
+    TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
+    for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
+        auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
+        Blob->SetFieldName(Name);
+        Blob->SetBlobType(Type);
+    }
+    Notes->Open();
+    Notes->Append();
+    Notes->FieldByName(u"Id")->SetAsInteger(1);
+    Notes->Post();
+    TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
+    NotesSource->SetDataSet(Notes);
+    TTestDBGridKx* G = NewGrid();
+    G->SetDrawMemoText(true);
+    G->SetEditActions({geaPasteKx});
+    G->SetDataSourceProp(NotesSource.get());
+    struct TCase {
+        const char* What;
+        int Col; // 1 Memo, 2 Fmt
+        bool Editor;
+        bool ShiftInsert; // else Ctrl+V
+        const char16_t* Stored;
+        int Beeps;
+    };
+    const TCase Cases[] = {
+        {"Ctrl+V on a memo cell", 1, false, false, u"pasted", 0},
+        {"Ctrl+V on a formatted memo cell", 2, false, false, u"held", 1},
+        {"Shift+Insert on a formatted memo cell", 2, false, true, u"held", 1},
+        {"Ctrl+V in a formatted memo cell's editor", 2, true, false, u"held", 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Notes->Edit();
+        Notes->FieldByName(u"Memo")->SetAsString(u"held");
+        Notes->FieldByName(u"Fmt")->SetAsString(u"held");
+        Notes->Post();
+        G->SetFocus();
+        G->SetSelectedIndex(Case.Col);
+        Application()->ProcessMessages();
+        if (Case.Editor) {
+            HeadlessBackend().KeyStroke(VK_F2);
+            Application()->ProcessMessages();
+            ASSERT_TRUE(G->EditorMode());
+            ASSERT_TRUE(G->InplaceEditor()->ReadOnly());
+        }
+        Clipboard()->SetAsText(u"pasted");
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Case.ShiftInsert) {
+            HeadlessBackend().KeyStroke(VK_INSERT, true);
+        } else {
+            HeadlessBackend().KeyStroke(u'V', false, true);
+        }
+        Application()->ProcessMessages();
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
+        G->SetEditorMode(false);
+        Notes->CheckBrowseMode();
+        EXPECT_EQ(Utf8(Notes->FieldByName(Case.Col == 1 ? u"Memo" : u"Fmt")->AsString()), Utf8(Case.Stored));
+    }
+    G->SetDataSourceProp(nullptr);
+    Notes->Free();
+}
+
 // Cut copies first: a cancelled question leaves the data as it was and the clipboard filled.
 TEST_F(GridClipboardTest, CutWithTheQuestionCancelledStillFillsTheClipboard) {
     SelectRows({2, 3});

@@ -6,6 +6,7 @@
 #include "gridservices/DBGridKxExport.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
 
+#include "axisgrid/DBLookupDataKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Exceptions.h"
@@ -816,10 +817,10 @@ TEST_F(GridImportTest, NoPastedTextBecomesAnotherNumberWithoutAWord) {
     Goods->Free();
 }
 
-// A text pasted into a column of a lookup field picks the key of the list entry it names: an exact
-// match (letter case ignored) before an entry that only starts with it; an unknown text changes
-// nothing. A key pick list stores the key of the text's place in the pick list, and an empty key
-// for a text not in the list.
+// A text pasted into a column of a lookup field picks the key of the list entry it names, letter
+// case ignored; a text that only begins an entry's text ("bos") names none. A key pick list stores
+// the key of the text's place in the pick list. A text naming no entry is asked about, and Yes
+// leaves the record's key as it was.
 TEST_F(GridImportTest, LookupAndKeyPickListColumnsStoreKeys) {
     TMemTableKx* Cities = MakeTable(u"Cities");
     AddInteger(Cities, u"CityID");
@@ -865,16 +866,148 @@ TEST_F(GridImportTest, LookupAndKeyPickListColumnsStoreKeys) {
     ASSERT_EQ(Rank->GetBarType(), ctKeyPickList);
 
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(AnsiBytes("ann\thigh\r\nbos\tlow\r\nzzz\tnone\0"s)));
+    AnswerBoxes({'Y', 'Y', 'Y'});
     ImportGridFromStream(TDBGridKxImportAsText::StaticClass(), G, *Stream, true);
     std::string Keys;
     for (Folk->First(); !Folk->Eof(); Folk->Next()) {
         Keys += Utf8(Folk->FieldByName(u"CityID")->AsString() + u"/" + Folk->FieldByName(u"Rank")->AsString() + u" ");
     }
-    EXPECT_EQ(Keys, "2/9 3/1 1/ ");
+    EXPECT_EQ(Keys, "2/9 1/1 1/1 ");
+    const std::vector<String> Refused = {u"'bos' is not in the list of field 'City'",
+                                         u"'zzz' is not in the list of field 'City'",
+                                         u"'none' is not in the list of field 'Rank'"};
+    ASSERT_EQ(BoxTexts.size(), Refused.size());
+    for (std::size_t I = 0; I < Refused.size(); ++I) {
+        EXPECT_EQ(BoxTexts[I], u"Ошибка при вставке значения:\n" + Refused[I] + u"\n\nИгнорировать ошибку?");
+    }
     G->SetDataSourceProp(nullptr);
     FolkSource->Free();
     Folk->Free();
     Cities->Free();
+}
+
+enum class TNotInListHandler { None, AddsNothing, AddsTheEntry };
+
+struct ListPasteCase {
+    const char* What;
+    bool Lookup; // else a key pick list
+    TNotInListHandler Handler;
+    const char16_t* Clip;      // pasted on record 2's Code with no editor open
+    std::vector<Word> Answers; // to the questions asked
+    int Beeps;
+    const char* Codes; // the Code of each record afterwards
+};
+
+// Fault: the grid's paste of a text that names no entry of a key pick list stored an empty text,
+// so the record's key became Null without a word; on a lookup column (the list K10..K50 of the
+// keys 10..50) the text went to the key field, whose conversion refused it, and on a lookup field a
+// text that only began an entry's text took that entry. A pasted text now stores the key of the
+// entry it names, letter case ignored; a text that names none (a key itself, a beginning, another
+// text) is refused: a single cell beeps, a cell among several asks the question, and the record
+// keeps its key. A handler of texts not in the list is asked first, and the entry it added is taken.
+TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKey) {
+    TMemTableKx* Keys = MakeTable(u"Keys");
+    AddInteger(Keys, u"KeyId");
+    AddString(Keys, u"Name", 10, true);
+    Keys->Open();
+    const auto AddKey = [Keys](int Key, const String& Name) {
+        Keys->Append();
+        Keys->FieldByName(u"KeyId")->SetAsInteger(Key);
+        Keys->FieldByName(u"Name")->SetAsString(Name);
+        Keys->Post();
+    };
+    const std::vector<String> Names = {u"ten", u"twenty", u"thirty", u"forty", u"fifty"};
+    const std::vector<ListPasteCase> Cases = {
+        {"an entry's text", false, TNotInListHandler::None, u"thirty", {}, 0, "10 30 30 40 50"},
+        {"an entry's text in capitals", false, TNotInListHandler::None, u"THIRTY", {}, 0, "10 30 30 40 50"},
+        {"a key itself", false, TNotInListHandler::None, u"30", {}, 1, "10 20 30 40 50"},
+        {"a text in no entry", false, TNotInListHandler::None, u"six", {}, 1, "10 20 30 40 50"},
+        {"the beginning of an entry's text", false, TNotInListHandler::None, u"th", {}, 1, "10 20 30 40 50"},
+        {"a closing line break", false, TNotInListHandler::None, u"six\r\n", {}, 1, "10 20 30 40 50"},
+        {"two cells, Yes", false, TNotInListHandler::None, u"six\r\nforty", {'Y'}, 0, "10 20 40 40 50"},
+        {"two cells, No", false, TNotInListHandler::None, u"six\r\nforty", {'N'}, 0, "10 20 30 40 50"},
+        {"an empty cell clears", false, TNotInListHandler::None, u"\r\nforty", {}, 0, "10 ~ 40 40 50"},
+        {"a handler adding nothing", false, TNotInListHandler::AddsNothing, u"six", {}, 1, "10 20 30 40 50"},
+        {"a handler adding the entry", false, TNotInListHandler::AddsTheEntry, u"sixty", {}, 0, "10 60 30 40 50"},
+        {"a lookup entry's text", true, TNotInListHandler::None, u"K30", {}, 0, "10 30 30 40 50"},
+        {"a lookup entry's text in small letters", true, TNotInListHandler::None, u"k30", {}, 0, "10 30 30 40 50"},
+        {"a lookup key itself", true, TNotInListHandler::None, u"30", {}, 1, "10 20 30 40 50"},
+        {"the beginning of a lookup entry's text", true, TNotInListHandler::None, u"K3", {}, 1, "10 20 30 40 50"},
+        {"a text in no lookup entry", true, TNotInListHandler::None, u"K9", {}, 1, "10 20 30 40 50"},
+        {"two lookup cells, Yes", true, TNotInListHandler::None, u"K9\r\nK40", {'Y'}, 0, "10 20 40 40 50"},
+        {"a lookup handler adding nothing", true, TNotInListHandler::AddsNothing, u"K9", {}, 1, "10 20 30 40 50"},
+        {"a lookup handler adding the entry", true, TNotInListHandler::AddsTheEntry, u"K60", {}, 0, "10 60 30 40 50"},
+    };
+    Grid->SetEditActions({geaPasteKx});
+    for (const ListPasteCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        while (!Keys->IsEmpty()) {
+            Keys->Delete();
+        }
+        for (int I = 1; I <= 5; ++I) {
+            AddKey(10 * I, u"K" + IntToStr(10 * I));
+        }
+        Grid->Columns()->Clear();
+        for (const char16_t* Name : {u"Id", u"Name", u"Code"}) {
+            static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(Name);
+        }
+        TColumnKx* Code = Col(2);
+        if (Case.Lookup) {
+            Code->LookupParams()->SetKeyFieldNames(u"Code");
+            Code->LookupParams()->SetLookupDataSet(Keys);
+            Code->LookupParams()->SetLookupKeyFieldNames(u"KeyId");
+            Code->LookupParams()->SetLookupDisplayFieldName(u"Name");
+        } else {
+            for (int I = 0; I < 5; ++I) {
+                Code->KeyList()->Add(IntToStr(10 * (I + 1)));
+                Code->PickList()->Add(Names[static_cast<size_t>(I)]);
+            }
+        }
+        std::vector<String> Asked;
+        if (Case.Handler != TNotInListHandler::None) {
+            Code->OnNotInList = [&, Code](TObject*, const String& Text, bool& Recheck) {
+                Asked.push_back(Text);
+                if (Case.Handler == TNotInListHandler::AddsNothing) {
+                    return;
+                }
+                if (Case.Lookup) {
+                    AddKey(60, Text);
+                } else {
+                    Code->KeyList()->Add(u"60");
+                    Code->PickList()->Add(Text);
+                }
+                Recheck = true;
+            };
+        }
+        ASSERT_EQ(Code->GetBarType(), Case.Lookup ? ctLookupField : ctKeyPickList);
+        Go(2);
+        Grid->SetSelectedIndex(2);
+        Application()->ProcessMessages();
+        Clipboard()->SetAsText(Case.Clip);
+        AnswerBoxes(Case.Answers);
+        const int Beeps = HeadlessBackend().BeepCount();
+        HeadlessBackend().KeyStroke(u'V', false, true);
+        Application()->ProcessMessages();
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
+        ASSERT_EQ(BoxTexts.size(), Case.Answers.size());
+        if (!BoxTexts.empty()) {
+            EXPECT_EQ(BoxTexts.front(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K9" : u"six") +
+                                            u"' is not in the list of field 'Code'\n\nИгнорировать ошибку?");
+        }
+        EXPECT_EQ(Asked.size(), Case.Handler == TNotInListHandler::None ? 0u : 1u);
+        std::string Codes;
+        Table->CheckBrowseMode();
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            const TField* F = Table->FieldByName(u"Code");
+            Codes += (Codes.empty() ? "" : " ") + (F->IsNull() ? std::string("~") : Utf8(F->AsString()));
+        }
+        EXPECT_EQ(Codes, Case.Codes);
+    }
+    Grid->Columns()->Clear();
+    Keys->Free();
 }
 
 struct BrokenFileCase {

@@ -1,7 +1,11 @@
 // A value typed into a cell of every kind the data grid makes and held in its editor, against
 // every action the grid and its add-ons offer: the keys, the grid's menus, the find dialog, the
 // navigator's buttons, the search panel, the filter row, the group-by panel, title clicks and the
-// program's changes to the columns. The check keeps its own record of what was typed where.
+// program's changes to the columns. The check keeps its own record of what was typed where. The key
+// pick list and lookup cells are also given texts inside and outside their lists, typed, pasted into
+// their editor or pasted over the grid, limited to their lists or not, with a handler of texts not in
+// the list that adds the entry, one that adds nothing, or none: a record's key then becomes the key
+// of the entry the text names, or stays what it was.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBLookupDataKx.h"
@@ -16,6 +20,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +63,7 @@ public:
         InitSearchPanelsKxUnit();
         InitDBGridKxNavigatorUnit();
         InitDBGridKxFindDlgUnit();
+        InitDBGridKxClipboardActionsUnit();
         KeyTable = MakeTable(u"Keys");
         AddInteger(KeyTable, u"KeyId");
         AddString(KeyTable, u"Name", 10, true);
@@ -138,6 +145,8 @@ public:
         DBGridMouseFixture::TearDown();
         KeysSource->Free();
         KeyTable->Free();
+        Clipboard()->Clear();
+        DoneDBGridKxClipboardActionsUnit();
         DoneDBGridKxFindDlgUnit();
         DoneDBGridKxNavigatorUnit();
         DoneSearchPanelsKxUnit();
@@ -193,6 +202,41 @@ String TextFor(const String& FieldName, const Variant& Value) {
     }
     return VarToStr(Value);
 }
+
+// The key a handler of texts not in the list gives the entry it adds.
+constexpr int AddedKey = 9;
+
+// The entries of the key cells as the fixture makes them (K's names K0..K5 for the keys 0..5, KP's
+// one, two, three for 1..3), and the one a handler added: the key of the entry a text names, letter
+// case aside; none for another text, a beginning or a key's own text.
+std::optional<int> ListKeyOf(const String& FieldName, const String& Text, const String& Added) {
+    std::vector<std::pair<String, int>> Entries;
+    if (FieldName == u"K") {
+        for (int Key = 0; Key <= 5; ++Key) {
+            Entries.emplace_back(u"K" + IntToStr(Key), Key);
+        }
+    } else {
+        Entries = {{u"one", 1}, {u"two", 2}, {u"three", 3}};
+    }
+    if (!Added.empty()) {
+        Entries.emplace_back(Added, AddedKey);
+    }
+    for (const auto& [Shown, Key] : Entries) {
+        if (AnsiUpperCase(Shown) == AnsiUpperCase(Text)) {
+            return Key;
+        }
+    }
+    return std::nullopt;
+}
+
+// Texts outside each key cell's list: another text, a key's own text, the beginning of an entry's.
+const std::map<String, std::vector<String>> OutsideTexts = {
+    {u"K", {u"K9", u"Kx", u"9", u"K", u"x"}},
+    {u"KP", {u"four", u"x", u"2", u"tw", u"t"}},
+};
+
+enum class TListWay { Typed, EditorPaste, GridPaste };
+enum class TListHandler { None, AddsNothing, AddsTheEntry };
 
 struct TAction {
     std::string What;
@@ -250,6 +294,10 @@ public:
             B = B % Records + 1;
         }
         Kind = Col->GetBarType();
+        ListWay.reset();
+        if (Field == u"K" || Field == u"KP") {
+            return ListTrial(Col, F.Original[B][FieldIndex]);
+        }
         F.Table->Locate(u"Id", A, {});
         F.Grid->SetSelectedIndex(Col->Index());
         F.Settle();
@@ -281,20 +329,176 @@ public:
                        " shows '" + Utf8(F.Grid->InplaceEditor()->Text()) + "'";
             }
         }
+        Done.clear();
+        return ActAndCheck();
+    }
+    std::string Done;
+
+private:
+    std::string ActAndCheck() {
         F.Messages.clear();
         F.Waits = 0;
         const TAction Action = PickAction();
-        Done = Action.What;
-        Action.Act();
+        Done += Action.What;
+        // A program's change that writes a refused held value is refused in turn; what it raises
+        // reaches the application's handler, as from any event handler of a program.
+        try {
+            Action.Act();
+        } catch (const Exception&) {
+            Application()->HandleException(F.Grid);
+        }
         F.Settle();
+        if (ListWay) {
+            return CheckListKey(Action.Cancels);
+        }
         if (Action.Cancels) {
             return {};
         }
         return Check();
     }
-    std::string Done;
 
-private:
+    // A key cell set up one way, given a text inside its list (Inside's, perhaps in capitals) or
+    // outside it one way; then one action and the check.
+    std::string ListTrial(TColumnKx* Col, const Variant& Inside) {
+        const int Limit = Pick(3);
+        if (Limit > 0) {
+            Col->SetLimitTextToListValues(Limit == 1);
+        }
+        Handler = static_cast<TListHandler>(Pick(3));
+        Added.clear();
+        if (Handler != TListHandler::None) {
+            Col->OnNotInList = [this, Col](TObject*, const String& Text, bool& Recheck) {
+                if (Handler == TListHandler::AddsNothing || !Added.empty()) {
+                    return;
+                }
+                if (Field == u"K") {
+                    F.KeyTable->Append();
+                    F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(AddedKey);
+                    F.KeyTable->FieldByName(u"Name")->SetAsString(Text);
+                    F.KeyTable->Post();
+                } else {
+                    Col->KeyList()->Add(IntToStr(AddedKey));
+                    Col->PickList()->Add(Text);
+                }
+                Added = Text;
+                Recheck = true;
+            };
+        }
+        const std::vector<String>& Outside = OutsideTexts.at(Field);
+        String Text = TextFor(Field, Inside);
+        switch (Pick(4)) {
+        case 0:
+            Text = AnsiUpperCase(Text);
+            break;
+        case 1:
+            break;
+        default:
+            Text = Outside[static_cast<size_t>(Pick(static_cast<int>(Outside.size())))];
+            break;
+        }
+        ListWay = static_cast<TListWay>(Pick(3));
+        const char* Limits[] = {"the default limit", "limited", "unlimited"};
+        const char* Handlers[] = {"no handler", "a handler adding nothing", "a handler adding the entry"};
+        const char* Ways[] = {"typed", "pasted into the editor", "pasted over the grid"};
+        Done = "'" + Utf8(Text) + "' " + Ways[static_cast<int>(*ListWay)] + " into record " + std::to_string(A) +
+               "'s " + Utf8(Field) + ", " + Limits[Limit] + ", " + Handlers[static_cast<int>(Handler)] + "; ";
+        F.Table->Locate(u"Id", A, {});
+        F.Grid->SetSelectedIndex(Col->Index());
+        F.Settle();
+        if (*ListWay == TListWay::GridPaste) {
+            F.Grid->Selection()->Clear();
+            F.Grid->SetEditActions({geaPasteKx});
+            Clipboard()->SetAsText(Text);
+            Key(u'V', TShiftState{ssCtrl});
+            F.Grid->SetEditActions({});
+            Clipboard()->Clear();
+            Given = Text;
+        } else {
+            Key(VK_F2);
+            if (!F.EditorShown()) {
+                return "no editor for a " + Utf8(Field) + " cell";
+            }
+            F.Grid->InplaceEditor()->SelectAll();
+            if (*ListWay == TListWay::Typed) {
+                Type(Text);
+            } else {
+                Clipboard()->SetAsText(Text);
+                Key(u'V', TShiftState{ssCtrl});
+                Clipboard()->Clear();
+            }
+            // What the editor shows is what it gives: typing and its paste complete an entry's
+            // beginning, and a list that is limited refuses a text outside it.
+            Given = F.EditorShown() ? F.Grid->InplaceEditor()->Text() : String();
+        }
+        Done += "given '" + Utf8(Given) + "', ";
+        return ActAndCheck();
+    }
+
+    // Record A's key is the key of the entry the text given names, or what it was; the key given is
+    // stored, held in the edited record or in the editor, unless the user cancelled or a box said
+    // why. Every other value of every record is what it was.
+    std::string CheckListKey(bool Cancelled) {
+        const String Was = VarToStr(F.Original[A][static_cast<size_t>(FieldIndex)]);
+        const std::optional<int> Want = ListKeyOf(Field, Given, Added);
+        const auto Allowed = [&](const String& Value) { return Value == Was || (Want && Value == IntToStr(*Want)); };
+        const std::string Where = "record " + std::to_string(A) + "'s " + Utf8(Field);
+        const std::string Keys = ", the key given " + (Want ? std::to_string(*Want) : std::string("none")) +
+                                 ", it held '" + Utf8(Was) + "'" + Describe();
+        std::string Other;
+        TMemoryRecordKx* Rec = RecordsKeep(Other);
+        if (!Other.empty()) {
+            return Other;
+        }
+        if (Rec == nullptr) {
+            return Where + " is gone";
+        }
+        const String Stored = VarToStr(Rec->GetDataValue(FieldIndex, dvvValueKx));
+        if (!Allowed(Stored)) {
+            return Where + " stored '" + Utf8(Stored) + "'" + Keys;
+        }
+        TDataSet* T = F.Table;
+        const bool EditsA = (T->State() == dsEdit || T->State() == dsInsert) && !T->IsEmpty() && F.CurrentId() == A;
+        const String Edited = EditsA ? VarToStr(T->FieldByName(Field)->AsVariant()) : Stored;
+        if (!Allowed(Edited)) {
+            return Where + " holds '" + Utf8(Edited) + "' in its edit" + Keys;
+        }
+        if (!Want || Cancelled || !F.Messages.empty() || Stored == IntToStr(*Want) || Edited == IntToStr(*Want)) {
+            return {};
+        }
+        TInplaceEdit* Editor = F.Grid->InplaceEditor();
+        const bool InEditor =
+            EditsA && F.EditorShown() && F.Grid->SelectedField() == T->FieldByName(Field) && Editor->Text() == Given;
+        return InEditor ? std::string() : Where + " lost the key given" + Keys;
+    }
+    // Record A, nullptr when it is gone; Fault says which other value changed, if one did: every
+    // record the fixture made holds what it held but record A's value of Field.
+    TMemoryRecordKx* RecordsKeep(std::string& Fault) {
+        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
+        TMemoryRecordKx* RecordA = nullptr;
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
+            if (IdValue.IsNull() || F.Original.count(IdValue.AsInteger()) == 0) {
+                continue;
+            }
+            const int Id = IdValue.AsInteger();
+            if (Id == A && RecordA == nullptr) {
+                RecordA = Rec;
+            }
+            const std::vector<Variant>& Was = F.Original[Id];
+            for (int FI = 0; FI < static_cast<int>(Was.size()); ++FI) {
+                const String Value = VarToStr(Rec->GetDataValue(FI, dvvValueKx));
+                if ((Id != A || FI != FieldIndex) && Value != VarToStr(Was[static_cast<size_t>(FI)])) {
+                    Fault = "record " + std::to_string(Id) + " " + Utf8(F.Table->Fields()[FI]->FieldName()) +
+                            " changed from '" + Utf8(VarToStr(Was[static_cast<size_t>(FI)])) + "' to '" + Utf8(Value) +
+                            "'";
+                    return RecordA;
+                }
+            }
+        }
+        return RecordA;
+    }
+
     void Key(Word VirtualKey, TShiftState Shift = {}) {
         F.Keys(Shift, true);
         InputKey(VirtualKey, true);
@@ -315,6 +519,9 @@ private:
 
     // The table back as the fixture made it, the view flat and unfiltered, the columns anew.
     void Reset() {
+        // The last trial's edit goes first: a text still held, refused, would refuse the program's
+        // changes below, which write it.
+        F.Table->Cancel();
         if (TDBGridKxFindDlg* Dialog = DBGridKxFindDlg(); Dialog != nullptr && Dialog->Visible()) {
             Dialog->Close();
         }
@@ -322,6 +529,11 @@ private:
         F.Grid->RemoveSearchPanelFilter();
         F.Grid->STFilter()->SetVisible(false);
         F.Table->Cancel();
+        F.Grid->SetEditActions({});
+        Clipboard()->Clear();
+        while (F.KeyTable->Locate(u"KeyId", AddedKey, {})) {
+            F.KeyTable->Delete();
+        }
         F.Table->SetFiltered(false);
         F.Table->SetSortOrder(u"");
         F.Grid->DataGrouping()->SetActive(false);
@@ -505,37 +717,20 @@ private:
             return std::to_string(F.Messages.size()) + " boxes, the first: " + F.Messages.front();
         }
         const std::string Where = "record " + std::to_string(A) + "'s " + Utf8(Field);
-        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
-        bool Seen = false;
-        for (int I = 0; I < List->Count(); ++I) {
-            TMemoryRecordKx* Rec = List->GetRec(I);
-            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
-            if (IdValue.IsNull() || F.Original.count(IdValue.AsInteger()) == 0) {
-                continue;
-            }
-            const int Id = IdValue.AsInteger();
-            const std::vector<Variant>& Was = F.Original[Id];
-            for (int FI = 0; FI < static_cast<int>(Was.size()); ++FI) {
-                const String Stored = VarToStr(Rec->GetDataValue(FI, dvvValueKx));
-                const bool Typed = Id == A && FI == FieldIndex;
-                if (!Typed && Stored != VarToStr(Was[static_cast<size_t>(FI)])) {
-                    return "record " + std::to_string(Id) + " " + Utf8(F.Table->Fields()[FI]->FieldName()) +
-                           " changed from '" + Utf8(VarToStr(Was[static_cast<size_t>(FI)])) + "' to '" + Utf8(Stored) +
-                           "'";
-                }
-                if (Typed) {
-                    Seen = Stored == VarToStr(Want) || Held(Rec);
-                    if (!Seen && F.Messages.empty()) {
-                        return Where + ": typed '" + Utf8(TextFor(Field, Want)) + "', holds '" + Utf8(Stored) +
-                               "', no box" + Describe();
-                    }
-                }
-            }
+        std::string Other;
+        TMemoryRecordKx* Rec = RecordsKeep(Other);
+        if (!Other.empty()) {
+            return Other;
         }
-        if (!Seen && F.Messages.empty()) {
-            return Where + " is gone";
+        if (Rec == nullptr) {
+            return F.Messages.empty() ? Where + " is gone" : std::string();
         }
-        return {};
+        const String Stored = VarToStr(Rec->GetDataValue(FieldIndex, dvvValueKx));
+        if (Stored == VarToStr(Want) || Held(Rec) || !F.Messages.empty()) {
+            return {};
+        }
+        return Where + ": typed '" + Utf8(TextFor(Field, Want)) + "', holds '" + Utf8(Stored) + "', no box" +
+               Describe();
     }
     // The value is in record A being edited, or in the editor of its cell.
     bool Held(TMemoryRecordKx* Rec) {
@@ -567,6 +762,11 @@ private:
     TAxisBarKxType Kind = ctCommon;
     Variant Want;
     String Typed;
+    // A key cell's trial: how the text was given, the text it gave, the handler and what it added.
+    std::optional<TListWay> ListWay;
+    String Given;
+    TListHandler Handler = TListHandler::None;
+    String Added;
 };
 
 // The fixture makes a column of every kind the grid has; those it cannot type into say so.
