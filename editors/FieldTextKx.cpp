@@ -117,22 +117,22 @@ TFieldWriteKx TextVerdict(const TField* Field, const String& Text, bool ThroughO
     if (FieldAs<TNumericField>(Field) != nullptr) {
         return NumberVerdict(Field, Text);
     }
-    if (const auto* Boolean = dynamic_cast<const TBooleanField*>(Field)) {
+    if (const auto* Boolean = FieldAs<TBooleanField>(Field)) {
         return Verdict(Text.empty() || BooleanReads(Boolean, Text) ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
     }
     if (IsMomentFieldKx(Field)) {
         return MomentVerdict(Field, Text);
     }
-    if (dynamic_cast<const TBinaryField*>(Field) != nullptr) {
+    if (FieldAs<TBinaryField>(Field) != nullptr) {
         // Bytes of the 8-bit code page; a fixed block keeps its size.
         const bool Fits =
             Field->DataType() != ftBytes || Field->Size() <= 0 || static_cast<int>(Text.size()) <= Field->Size();
         return Verdict(Fits && AnsiHolds(Text));
     }
-    if (dynamic_cast<const TBlobField*>(Field) != nullptr) {
+    if (FieldAs<TBlobField>(Field) != nullptr) {
         return Verdict(AnsiHolds(Text));
     }
-    if (dynamic_cast<const TVariantField*>(Field) != nullptr) {
+    if (FieldAs<TVariantField>(Field) != nullptr) {
         return Verdict(TFieldTakesKx::Stores);
     }
     return Verdict(TFieldTakesKx::Refuses);
@@ -204,7 +204,7 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
         // Where the value tells how its text reads, the text need not be read.
         return FieldReadsNumberValue(*Field, Value) ? ReadingVerdict({Text}) : NumberVerdict(Field, Text);
     }
-    if (dynamic_cast<const TBooleanField*>(Field) != nullptr) {
+    if (FieldAs<TBooleanField>(Field) != nullptr) {
         if (VarType(Value) == varBoolean) {
             return Verdict(TFieldTakesKx::Stores);
         }

@@ -1,6 +1,7 @@
 // MomentTextKx.cpp: see the header.
 #include "editors/MomentTextKx.h"
 
+#include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SqlTimeStamp.h"
@@ -11,8 +12,7 @@
 namespace kx {
 
 bool IsMomentFieldKx(const TField* Field) {
-    return dynamic_cast<const TDateTimeField*>(Field) != nullptr ||
-           dynamic_cast<const TSQLTimeStampField*>(Field) != nullptr;
+    return FieldAs<TDateTimeField>(Field) != nullptr || FieldAs<TSQLTimeStampField>(Field) != nullptr;
 }
 
 TNumberRefusalKx MomentRefusalKx(const TField& Field, double Days) {

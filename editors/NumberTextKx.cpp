@@ -438,10 +438,9 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
     const bool Named = std::none_of(Reading.Text.begin(), Reading.Text.end(), IsDigit);
     const bool DateTime = IsMomentFieldKx(&Field);
     if (Named) {
-        return dynamic_cast<const TFloatField*>(&Field) != nullptr ? Reading : Refuse(TNumberRefusalKx::Range);
+        return FieldAs<TFloatField>(&Field) != nullptr ? Reading : Refuse(TNumberRefusalKx::Range);
     }
-    if ((DateTime || dynamic_cast<const TFloatField*>(&Field) != nullptr) &&
-        !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
+    if ((DateTime || FieldAs<TFloatField>(&Field) != nullptr) && !DoubleHoldsNumberText(Reading.Text, Kind, Settings)) {
         return Refuse(TNumberRefusalKx::Inexact);
     }
     if (DateTime) {
@@ -449,8 +448,8 @@ TNumberReadingKx ReadFieldNumberText(const TField& Field, const String& Text, co
         TryStrToFloat(Reading.Text, Days, Settings);
         return Refuse(MomentRefusalKx(Field, Days));
     }
-    const auto* Bcd = dynamic_cast<const TBCDField*>(&Field);
-    const auto* FmtBcd = dynamic_cast<const TFMTBCDField*>(&Field);
+    const auto* Bcd = FieldAs<TBCDField>(&Field);
+    const auto* FmtBcd = FieldAs<TFMTBCDField>(&Field);
     if (Bcd == nullptr && FmtBcd == nullptr) {
         return Reading;
     }
@@ -495,7 +494,7 @@ bool StepFloat(const TField& Field, double Start, long double Step, Variant& Res
     if (NumberKindOf(&Field) == TNumberKindKx::Currency) {
         return StepCurrency(Start, Step, Result);
     }
-    if (dynamic_cast<const TSingleField*>(&Field) != nullptr) {
+    if (FieldAs<TSingleField>(&Field) != nullptr) {
         const float From = static_cast<float>(Start);
         const float To = From + static_cast<float>(Step);
         Result = Variant(static_cast<double>(To));
@@ -509,7 +508,7 @@ bool StepFloat(const TField& Field, double Start, long double Step, Variant& Res
 } // namespace
 
 bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result) {
-    if (dynamic_cast<const TIntegerField*>(&Field) != nullptr) {
+    if (FieldAs<TIntegerField>(&Field) != nullptr) {
         Int64 Sum = 0;
         if (Step != std::trunc(Step) || std::fabs(Step) >= 9.2e18L ||
             __builtin_add_overflow(Start.AsInt64(), static_cast<Int64>(Step), &Sum)) {
@@ -518,7 +517,7 @@ bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double St
         Result = Variant(static_cast<long long>(Sum));
         return true;
     }
-    if (dynamic_cast<const TBCDField*>(&Field) != nullptr) {
+    if (FieldAs<TBCDField>(&Field) != nullptr) {
         Currency By;
         Int64 Sum = 0;
         if (!StepAsCurrency(Step, By) || __builtin_add_overflow(Start.AsCurrency().Scaled, By.Scaled, &Sum)) {
@@ -527,7 +526,7 @@ bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double St
         Result = Variant(Currency::FromScaled(Sum));
         return true;
     }
-    if (dynamic_cast<const TFMTBCDField*>(&Field) != nullptr) {
+    if (FieldAs<TFMTBCDField>(&Field) != nullptr) {
         try {
             Result = VarFMTBcdCreate(BcdAdd(VarToBcd(Start), DoubleToBcd(static_cast<double>(Step))));
         } catch (const EBcdException&) {
