@@ -112,6 +112,27 @@ protected:
         Box->SetSelLength(Length);
     }
     TFakePicker* Fake(TCustomDBDateTimeEditKx* Box) { return dynamic_cast<TFakePicker*>(Box->DropDownCalendar()); }
+    static String HeldMoment(const TField* Field) {
+        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
+    }
+    // Runs Give (what is typed or pasted, aborts caught as the message loop catches them), leaves
+    // the box and posts Moments; the field then holds Stored, or after a beep what it held (Before).
+    template <class TGive>
+    void ExpectHeldAfterLeaving(TMemTableKx* Moments, const TField* Field, const String& Before, const char16_t* Stored,
+                                TGive&& Give) {
+        const int Beeps = HeadlessBackend().BeepCount();
+        try {
+            Give();
+            Leave();
+            if (Moments->State() != dsBrowse) {
+                Moments->Post();
+            }
+        } catch (const EAbort&) {
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, Stored == nullptr);
+        Moments->Cancel();
+        EXPECT_EQ(Utf16ToUtf8(HeldMoment(Field)), Utf16ToUtf8(Stored != nullptr ? String(Stored) : Before));
+    }
 
     std::optional<TFormatSettingsScope> Settings;
     TDBEditKx* Other = nullptr;
@@ -643,16 +664,13 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
     TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
     TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
     MomentSource->SetDataSet(Moments.get());
-    const auto Held = [&](const TField* Field) {
-        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
-    };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" \"" + C.Typed + u"\"" + (C.Kind ? u"" : u" unmasked")));
         TField* Field = Moments->FieldByName(C.Field);
         Moments->Edit();
         Field->SetAsDateTime(String(C.Field) == u"Clock" ? At(1899, 12, 30, 13, 45, 30) : At(9999, 12, 31));
         Moments->Post();
-        const String Before = Held(Field);
+        const String Before = HeldMoment(Field);
         TTestDateBox* Box = PutDateBox(C.Kind.value_or(dtkDateKx));
         if (!C.Kind) {
             Box->SetEditFormat(String());
@@ -667,17 +685,7 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
             Box->SelectAll();
             Type(C.Typed);
         }
-        const int Beeps = HeadlessBackend().BeepCount();
-        try {
-            Leave();
-            if (Moments->State() != dsBrowse) {
-                Moments->Post();
-            }
-        } catch (const EAbort&) {
-        }
-        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, C.Stored == nullptr);
-        Moments->Cancel();
-        EXPECT_EQ(Utf16ToUtf8(Held(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [] {});
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());
@@ -729,9 +737,6 @@ TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefus
     TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
     TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
     MomentSource->SetDataSet(Moments.get());
-    const auto Held = [&](const TField* Field) {
-        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
-    };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" \"" + C.Given + u"\" ") +
                      (C.Box == MaskedDate       ? "masked date"
@@ -742,7 +747,7 @@ TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefus
         Moments->Edit();
         Field->SetAsDateTime(At(2023, 3, 15));
         Moments->Post();
-        const String Before = Held(Field);
+        const String Before = HeldMoment(Field);
         TTestDateBox* Box = PutDateBox();
         Box->SetEditFormat(C.Box == MaskedDate       ? u"dd.mm.yyyy"
                            : C.Box == MaskedDateTime ? u"dd.mm.yyyy hh:nn:ss"
@@ -751,24 +756,14 @@ TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefus
         Box->SetDataField(C.Field);
         Focus(Box);
         Box->SelectAll();
-        const int Beeps = HeadlessBackend().BeepCount();
-        try {
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] {
             if (C.Way == Typed) {
                 Type(C.Given);
             } else {
                 Clipboard()->SetAsText(C.Given);
                 Box->Perform(WM_PASTE, 0, 0);
             }
-            Leave();
-            if (Moments->State() != dsBrowse) {
-                Moments->Post();
-            }
-        } catch (const EAbort&) {
-        }
-        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, C.Stored == nullptr);
-        Moments->Cancel();
-        EXPECT_EQ(Utf16ToUtf8(Held(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before))
-            << Utf16ToUtf8(Box->EditText());
+        });
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());
