@@ -646,7 +646,7 @@ bool TCustomDBDateTimeEditKx::NamesFormatsMoment(const TMomentReadingKx& Reading
 // the moment's parts and the others keep the value's, as a typed date keeps the time of a date box.
 // False where the format cannot show it: a millisecond, a time of day the format has no place for,
 // a date it shows in part, a year it would read back into its century window (0001 as 2001).
-bool TCustomDBDateTimeEditKx::MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) {
+bool TCustomDBDateTimeEditKx::MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const {
     const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
     const std::array<bool, 6> Shown = {P.Year.Present, P.Month.Present, P.Day.Present,
                                        P.Hour.Present, P.Min.Present,   P.Sec.Present};
@@ -709,7 +709,7 @@ bool TCustomDBDateTimeEditKx::PasteMoment(const String& Text) {
 // Whether Value, the value of the text typed in a row over the whole text, is the moment that text
 // names where it names the format's: the mask took its digits by places, so that "01.01.02024
 // 12:00" showed 01.01.0202 04:12:00. True where no such text was typed or it names none.
-bool TCustomDBDateTimeEditKx::TypedEntryShown(const Variant& Value) {
+bool TCustomDBDateTimeEditKx::TypedEntryShown(const Variant& Value) const {
     if (FEntrySelStart < 0 || EditText() != FEntryText || IsNullish(Value)) {
         return true;
     }

@@ -117,9 +117,9 @@ private:
     void NoteEntryKey(Char Key);
     TMomentReadingKx ReadBoxMomentText(const String& Text) const;
     bool NamesFormatsMoment(const TMomentReadingKx& Reading) const;
-    bool MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text);
+    bool MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const;
     bool PasteMoment(const String& Text);
-    bool TypedEntryShown(const Variant& Value);
+    bool TypedEntryShown(const Variant& Value) const;
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
     // A press on the main button dragged into the open calendar becomes a press there.

@@ -603,11 +603,16 @@ void TCustomDBNumberEditKx::IncrementValue(bool IsIncrease) {
     }
     // The box stores the sum held within its limits, the value the field is asked about. Rounded to
     // the box's places it would be another number (1,125 + 1 as 2,12), so such a sum beeps; a
-    // moment's count of days has no places, the field's millisecond is its unit.
+    // single is judged as the single it is, and a moment's count of days has no places, the field's
+    // millisecond is its unit.
     TNumberLimitsKx Unrounded = Limits();
     Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
     const Variant Held = LimitedValue(Next, Unrounded);
-    const bool Rounds = !IsMomentFieldKx(F) && !SameNumber(LimitedValue(Next, Limits()), Held);
+    const Variant Rounded = LimitedValue(Next, Limits());
+    const bool Single = NumberKindOf(F) == TNumberKindKx::Single && !IsExactValue(Held);
+    const bool Rounds =
+        !IsMomentFieldKx(F) && (Single ? static_cast<float>(Rounded.AsDouble()) != static_cast<float>(Held.AsDouble())
+                                       : !SameNumber(Rounded, Held));
     if (Rounds || (F != nullptr && !FieldHoldsValueKx(F, NumberForField(F, Held)))) {
         MessageBeep(0);
         return;

@@ -568,6 +568,8 @@ TEST_F(DBNumberEditKxTest, AStepStoresTheSumAskedAboutOrBeeps) {
         {u"Float", 1.125, 1, VK_DOWN, NAN},
         {u"Float", 0.004, 0.001L, VK_UP, NAN},
         {u"Float", 1.25, 1, VK_UP, 2.25},
+        {u"Single", static_cast<float>(0.45), 1, VK_UP, static_cast<float>(1.45)},
+        {u"Single", static_cast<float>(0.455), 1, VK_UP, NAN},
         {u"Time", EncodeTime(3, 0, 0, 0), 1.0L / SecsPerDay, VK_UP, EncodeTime(3, 0, 1, 0)},
         {u"Time", EncodeTime(3, 0, 0, 0), Second, VK_DOWN, EncodeTime(2, 59, 59, 0)},
         {u"Time", EncodeTime(12, 0, 0, 0), 1.0L / 24, VK_UP, EncodeTime(13, 0, 0, 0)},
@@ -581,9 +583,11 @@ TEST_F(DBNumberEditKxTest, AStepStoresTheSumAskedAboutOrBeeps) {
     };
     TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
     TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-    auto* Float = Struct->CreateField<TMTNumericDataFieldKx>();
-    Float->SetFieldName(u"Float");
-    Float->SetNumericDataType(fdtFloatKx);
+    for (const auto& [Name, Type] : {std::pair{u"Float", fdtFloatKx}, std::pair{u"Single", fdtSingleKx}}) {
+        auto* Number = Struct->CreateField<TMTNumericDataFieldKx>();
+        Number->SetFieldName(Name);
+        Number->SetNumericDataType(Type);
+    }
     for (const auto& [Name, Type] :
          {std::pair{u"Time", fdtTimeKx}, std::pair{u"DateTime", fdtDateTimeKx}, std::pair{u"Date", fdtDateKx}}) {
         auto* Moment = Struct->CreateField<TMTDateTimeDataFieldKx>();
