@@ -33,6 +33,21 @@ bool IsNullish(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
 }
 
+// Which of year, month, day, hour, minute and second a format shows.
+std::array<bool, 6> ShownElements(const TDateTimeElementsMaskPosKx& P) {
+    return {P.Year.Present, P.Month.Present, P.Day.Present, P.Hour.Present, P.Min.Present, P.Sec.Present};
+}
+
+// Whether A and B agree in every element Shown.
+bool SameShownElements(const std::array<bool, 6>& Shown, const TDateTimeElementsKx& A, const TDateTimeElementsKx& B) {
+    for (size_t I = 0; I < Shown.size(); ++I) {
+        if (Shown[I] && A[I] != B[I]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The moment reading of Field, a date or time field's own (a time alone is no date for a date
 // field); any other field's the reading of a date-time text.
 TMomentReadingKx FieldMomentReading(const TField* Field, const String& Text) {
@@ -648,8 +663,7 @@ bool TCustomDBDateTimeEditKx::NamesFormatsMoment(const TMomentReadingKx& Reading
 // a date it shows in part, a year it would read back into its century window (0001 as 2001).
 bool TCustomDBDateTimeEditKx::MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const {
     const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
-    const std::array<bool, 6> Shown = {P.Year.Present, P.Month.Present, P.Day.Present,
-                                       P.Hour.Present, P.Min.Present,   P.Sec.Present};
+    const std::array<bool, 6> Shown = ShownElements(P);
     const TDateTimeElementsKx Given = DateTimeToElements(Reading.Moment);
     if (DateTimeToTimeStamp(Reading.Moment).Time % MSecsPerSec != 0 ||
         (Reading.DateNamed && !(Shown[0] && Shown[1] && Shown[2]))) {
@@ -672,15 +686,7 @@ bool TCustomDBDateTimeEditKx::MaskTextOfMoment(const TMomentReadingKx& Reading, 
         return false;
     }
     TDateTimeElementsKx Back;
-    if (!TextToDateTimeElements(Text, P, Back)) {
-        return false;
-    }
-    for (size_t I = 0; I < Shown.size(); ++I) {
-        if (Shown[I] && Back[I] != Given[I]) {
-            return false;
-        }
-    }
-    return true;
+    return TextToDateTimeElements(Text, P, Back) && SameShownElements(Shown, Back, Given);
 }
 
 // A text pasted over the whole text that names the format's moment is written as that moment or
@@ -735,16 +741,7 @@ bool TCustomDBDateTimeEditKx::TypedEntryShown(const Variant& Value) const {
     if (!Reading.Read() || !MaskTextOfMoment(Reading, Shown)) {
         return false;
     }
-    const TDateTimeElementsKx Given = DateTimeToElements(Reading.Moment);
-    const TDateTimeElementsKx Held = DateTimeToElements(Value);
-    const std::array<bool, 6> Present = {P.Year.Present, P.Month.Present, P.Day.Present,
-                                         P.Hour.Present, P.Min.Present,   P.Sec.Present};
-    for (size_t I = 0; I < Present.size(); ++I) {
-        if (Present[I] && Given[I] != Held[I]) {
-            return false;
-        }
-    }
-    return true;
+    return SameShownElements(ShownElements(P), DateTimeToElements(Reading.Moment), DateTimeToElements(Value));
 }
 
 void TCustomDBDateTimeEditKx::CMEnter(TMessage& Message) {
