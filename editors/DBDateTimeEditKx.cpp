@@ -23,6 +23,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/WinApi.h"
 
+#include <array>
+
 namespace kx {
 
 namespace {
@@ -31,12 +33,34 @@ bool IsNullish(const Variant& V) {
     return VarIsNull(V) || VarIsEmpty(V);
 }
 
-// The value of the unmasked box's free text, read as a field reads a date or time given it (the
-// digits after the seconds a decimal fraction): Null for a blank text. A moment no field keeps (a
-// year past 9999, a fraction finer than a millisecond) beeps; a text that is none raises the
-// platform's conversion error.
-Variant FreeTextValue(const String& Text) {
-    const TMomentReadingKx Reading = ReadMomentText(Text, FormatSettings());
+// Which of year, month, day, hour, minute and second a format shows.
+std::array<bool, 6> ShownElements(const TDateTimeElementsMaskPosKx& P) {
+    return {P.Year.Present, P.Month.Present, P.Day.Present, P.Hour.Present, P.Min.Present, P.Sec.Present};
+}
+
+// Whether A and B agree in every element Shown.
+bool SameShownElements(const std::array<bool, 6>& Shown, const TDateTimeElementsKx& A, const TDateTimeElementsKx& B) {
+    for (size_t I = 0; I < Shown.size(); ++I) {
+        if (Shown[I] && A[I] != B[I]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The moment reading of Field, a date or time field's own (a time alone is no date for a date
+// field); any other field's the reading of a date-time text.
+TMomentReadingKx FieldMomentReading(const TField* Field, const String& Text) {
+    return IsMomentFieldKx(Field) ? ReadFieldMomentText(*Field, Text, FormatSettings())
+                                  : ReadMomentText(Text, FormatSettings());
+}
+
+// The value of the unmasked box's free text, read as its field reads a date or time given it (the
+// digits after the seconds a decimal fraction): Null for a blank text. A moment the field does not
+// keep (a year past 9999, a fraction finer than a millisecond, a time alone on a date field) beeps;
+// a text that is none raises the platform's conversion error.
+Variant FreeTextValue(const TField* Field, const String& Text) {
+    const TMomentReadingKx Reading = FieldMomentReading(Field, Text);
     if (Reading.Blank) {
         return Null();
     }
@@ -222,7 +246,7 @@ void TCustomDBDateTimeEditKx::PutEditText(const String& Text) {
             throw Exception(u"Invalid datetime: \"" + Text + u"\"");
         }
     } else {
-        NewValue = FreeTextValue(Text);
+        NewValue = FreeTextValue(Field(), Text);
     }
     FValue = NewValue;
     SetTextInternally(Text);
@@ -266,7 +290,8 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     const String Completed = IsNullish(NewValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(NewValue));
     // Completing what was left blank is the box's help; changing what was typed would store another
     // date than the one shown, so the text stays to be mended.
-    if (!Completed.empty() && !NormalisingKeepsTypedElements(EditText(), Completed, FDateTimeMaskPos)) {
+    if ((!Completed.empty() && !NormalisingKeepsTypedElements(EditText(), Completed, FDateTimeMaskPos)) ||
+        !TypedEntryShown(NewValue)) {
         MessageBeep(0);
         SelectAll();
         if (CanFocus()) {
@@ -301,7 +326,7 @@ void TCustomDBDateTimeEditKx::PushValueToLink() {
     } else if (IsMasked()) {
         ComposeDateTimeValue(DateTimeToElements(FValue), FDateTimeMaskPos, Stored, true);
     } else {
-        Stored = FreeTextValue(EditText());
+        Stored = FreeTextValue(Field(), EditText());
     }
     DataLink()->SetValue(Stored);
 }
@@ -387,8 +412,41 @@ void TCustomDBDateTimeEditKx::KeyPress(Char& Key) {
         Key = 0;
         return;
     }
+    if (!IsMasked() || !HandleAllocated() || Key < u' ') {
+        TypeKey(Key);
+        return;
+    }
+    NoteEntryKey(Key);
+    TypeKey(Key);
+    if (FEntrySelStart >= 0) {
+        FEntryText = EditText();
+        FEntrySelStart = SelStart();
+        FEntrySelLength = SelLength();
+    }
+}
+
+// A character typed over the whole text starts the typed entry, one typed where the latest left
+// the box continues it; any other ends it.
+void TCustomDBDateTimeEditKx::NoteEntryKey(Char Key) {
+    const int Length = static_cast<int>(EditText().size());
+    if (FEntrySelStart >= 0 && SelStart() == FEntrySelStart && SelLength() == FEntrySelLength &&
+        EditText() == FEntryText) {
+        FTypedEntry += Key;
+        return;
+    }
+    if (SelStart() == 0 && (SelLength() == 0 || SelLength() >= Length)) {
+        FTypedEntry = String(1, Key);
+        FEntrySelStart = 0;
+        return;
+    }
+    FTypedEntry.clear();
+    FEntrySelStart = -1;
+}
+
+void TCustomDBDateTimeEditKx::TypeKey(Char& Key) {
     const TFormatSettings& Settings = FormatSettings();
-    if (IsMasked() && (Key == Settings.DateSeparator || Key == Settings.TimeSeparator)) {
+    if (IsMasked() &&
+        (Key == Settings.DateSeparator || Key == Settings.TimeSeparator || (Key == u' ' && HasLiteralBlank()))) {
         TypeSeparator(Key);
         Key = 0;
         return;
@@ -473,7 +531,7 @@ void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
     const int Caret = std::min(SelStart(), static_cast<int>(Text.size()));
     int Start = 0;
     int End = 0;
-    if (InRow && Caret > 0 && Text[Caret - 1] == Separator) {
+    if (InRow && IsSeparatorAt(Text, Caret - 1, Separator)) {
         if (!ElementAround(Caret - 2, Start, End) || Start != RunStart) {
             MessageBeep(0);
             return;
@@ -484,8 +542,12 @@ void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
         }
         return;
     }
-    const std::size_t Found = Text.substr(Caret, 255).find(Separator);
-    if (Found == String::npos) {
+    int Found = 0;
+    while (Found < 255 && Caret + Found < static_cast<int>(Text.size()) &&
+           !IsSeparatorAt(Text, Caret + Found, Separator)) {
+        ++Found;
+    }
+    if (!IsSeparatorAt(Text, Caret + Found, Separator)) {
         MessageBeep(0);
         return;
     }
@@ -494,7 +556,26 @@ void TCustomDBDateTimeEditKx::TypeSeparator(Char Separator) {
         SetSelLength(End - Caret);
         Perform(WM_CLEAR, 0, 0);
     }
-    JumpToElementAfter(Caret + static_cast<int>(Found) + 1);
+    JumpToElementAfter(Caret + Found + 1);
+}
+
+// Whether place Pos (0-based) of Text shows Separator outside every element: a blank place of an
+// element is no separator.
+bool TCustomDBDateTimeEditKx::IsSeparatorAt(const String& Text, int Pos, Char Separator) const {
+    const String Letters = EditFormatToElementLetters(FEditFormat);
+    return Pos >= 0 && Pos < static_cast<int>(Text.size()) && Pos < static_cast<int>(Letters.size()) &&
+           Text[Pos] == Separator && ElementPlaceFrom(Pos) != Pos;
+}
+
+// Whether the format parts two elements by a blank, as a date from its time.
+bool TCustomDBDateTimeEditKx::HasLiteralBlank() const {
+    const String Text = EditText();
+    for (int Pos = 0; Pos < static_cast<int>(Text.size()); ++Pos) {
+        if (IsSeparatorAt(Text, Pos, u' ')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Selects the element at or after Place (0-based).
@@ -542,20 +623,125 @@ bool TCustomDBDateTimeEditKx::DoMouseWheelUp(TShiftState Shift, const TPoint& Mo
 void TCustomDBDateTimeEditKx::WMPaste(TMessage& Message) {
     TClipboard* Board = Clipboard();
     const bool HasText = Board->HasFormat(CF_TEXT) || Board->HasFormat(CF_OEMTEXT) || Board->HasFormat(CF_UNICODETEXT);
+    if (HasText && HandleAllocated() && SelStart() == 0 && SelLength() == 1) {
+        SelectAll();
+    }
+    if (HasText && IsMasked() && PasteMoment(Board->AsText())) {
+        return;
+    }
     // A moment the mask has no place for (a year of five digits, a fraction of a second) would be
     // cut into another one: refused whole.
     if (HasText && IsMasked()) {
-        const TMomentReadingKx Reading = ReadMomentText(Board->AsText(), FormatSettings());
+        const TMomentReadingKx Reading = ReadBoxMomentText(Board->AsText());
         const bool Fraction = Reading.Read() && !Reading.Blank && DateTimeToTimeStamp(Reading.Moment).Time % 1000 != 0;
         if (Fraction || Reading.Refusal == TMomentRefusalKx::Range || Reading.Refusal == TMomentRefusalKx::Fraction) {
             MessageBeep(0);
             return;
         }
     }
-    if (HandleAllocated() && SelStart() == 0 && SelLength() == 1 && HasText) {
-        SelectAll();
-    }
     TCustomDBEditKx::WMPaste(Message);
+}
+
+// The reading of a text given the box: its field's own moment reading.
+TMomentReadingKx TCustomDBDateTimeEditKx::ReadBoxMomentText(const String& Text) const {
+    return FieldMomentReading(Field(), Text);
+}
+
+// Whether a reading (or a refusal of one) names a moment of what the format shows: a date where it
+// shows one. A time alone, or a lone number, is a part typed or pasted into a date.
+bool TCustomDBDateTimeEditKx::NamesFormatsMoment(const TMomentReadingKx& Reading) const {
+    if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        return false;
+    }
+    const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
+    return Reading.DateNamed || !(P.Year.Present || P.Month.Present || P.Day.Present);
+}
+
+// The text that shows the moment read, written over the box's value: the format's elements take
+// the moment's parts and the others keep the value's, as a typed date keeps the time of a date box.
+// False where the format cannot show it: a millisecond, a time of day the format has no place for,
+// a date it shows in part, a year it would read back into its century window (0001 as 2001).
+bool TCustomDBDateTimeEditKx::MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const {
+    const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
+    const std::array<bool, 6> Shown = ShownElements(P);
+    const TDateTimeElementsKx Given = DateTimeToElements(Reading.Moment);
+    if (DateTimeToTimeStamp(Reading.Moment).Time % MSecsPerSec != 0 ||
+        (Reading.DateNamed && !(Shown[0] && Shown[1] && Shown[2]))) {
+        return false;
+    }
+    TDateTimeElementsKx Taken = Given;
+    for (size_t I = 0; I < Shown.size(); ++I) {
+        if (!Shown[I] && I >= 3 && Given[I] != 0) {
+            return false;
+        }
+        Taken[I] = Shown[I] ? Given[I] : -1;
+    }
+    try {
+        Variant Value = FValue;
+        if (!ComposeDateTimeValue(Taken, P, Value, false)) {
+            return false;
+        }
+        Text = FormatDateTime(FDateTimeFormat, VarToDateTime(Value));
+    } catch (const EConvertError&) {
+        return false;
+    }
+    TDateTimeElementsKx Back;
+    return TextToDateTimeElements(Text, P, Back) && SameShownElements(Shown, Back, Given);
+}
+
+// A text pasted over the whole text that names the format's moment is written as that moment or
+// refused whole with a beep: the mask would take its digits by places and run a year of five digits
+// on into the hour. False for any other text, which the mask takes.
+bool TCustomDBDateTimeEditKx::PasteMoment(const String& Text) {
+    const bool Whole = IsEmpty() || (SelStart() == 0 && SelLength() >= static_cast<int>(EditText().size()));
+    const TMomentReadingKx Reading = ReadBoxMomentText(Text);
+    if (!Whole || !NamesFormatsMoment(Reading)) {
+        return false;
+    }
+    String Shown;
+    if (!Reading.Read() || !MaskTextOfMoment(Reading, Shown)) {
+        MessageBeep(0);
+        return true;
+    }
+    if (!EditCanModify()) {
+        return true;
+    }
+    FEntrySelStart = -1;
+    TCustomMaskEdit::SetText(Shown); // parsed back by Change
+    SelectAll();
+    return true;
+}
+
+// Whether Value, the value of the text typed in a row over the whole text, is the moment that text
+// names where it names the format's: the mask took its digits by places, so that "01.01.02024
+// 12:00" showed 01.01.0202 04:12:00. True where no such text was typed or it names none.
+bool TCustomDBDateTimeEditKx::TypedEntryShown(const Variant& Value) const {
+    if (FEntrySelStart < 0 || EditText() != FEntryText || IsNullish(Value)) {
+        return true;
+    }
+    // Typed by the format's places, a date in another order than the locale's reads as another.
+    const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
+    if (P.Day.Present && P.Month.Present && P.Year.Present) {
+        const int D = P.Day.Pos;
+        const int M = P.Month.Pos;
+        const int Y = P.Year.Pos;
+        const TDateOrderKx Locale = LocaleDateOrder();
+        const bool Same = (D < M && M < Y && Locale == TDateOrderKx::doDMY) ||
+                          (M < D && D < Y && Locale == TDateOrderKx::doMDY) ||
+                          (Y < M && M < D && Locale == TDateOrderKx::doYMD);
+        if (!Same) {
+            return true;
+        }
+    }
+    const TMomentReadingKx Reading = ReadBoxMomentText(FTypedEntry);
+    if (!NamesFormatsMoment(Reading)) {
+        return true;
+    }
+    String Shown;
+    if (!Reading.Read() || !MaskTextOfMoment(Reading, Shown)) {
+        return false;
+    }
+    return SameShownElements(ShownElements(P), DateTimeToElements(Reading.Moment), DateTimeToElements(Value));
 }
 
 void TCustomDBDateTimeEditKx::CMEnter(TMessage& Message) {

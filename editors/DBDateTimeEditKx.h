@@ -12,12 +12,16 @@
 // stays behind them) and the next element is typed whole. The main button drops down the
 // manager's PopupDateTimePickerClass, driven only through IPopupDateTimePickerKx; the focus stays
 // in the box, which forwards its key-down and character messages to the pop-up while it is shown.
-// An empty custom format leaves the box unmasked: free text read as a field reads a date or time
-// given it (ReadMomentText).
+// A text pasted over the whole text, or typed into it in a row, that names the moment the format
+// shows is that moment or refused whole with a beep: the mask takes digits by places, and a year of
+// five digits would run on into the hour. A typed blank where the format has one jumps to the next
+// element as a separator does. An empty custom format leaves the box unmasked: free text read as
+// the field reads a date or time given it (ReadFieldMomentText).
 #pragma once
 
 #include "editors/DBEditKx.h"
 #include "editors/DateTimeEditFormatKx.h"
+#include "editors/MomentTextKx.h"
 
 namespace kx {
 
@@ -107,6 +111,15 @@ private:
     bool ElementAround(int Pos, int& Start, int& End) const;
     void NoteTypedDigit(bool InRow, int Landing);
     void TypeSeparator(Char Separator);
+    bool IsSeparatorAt(const String& Text, int Pos, Char Separator) const;
+    bool HasLiteralBlank() const;
+    void TypeKey(Char& Key);
+    void NoteEntryKey(Char Key);
+    TMomentReadingKx ReadBoxMomentText(const String& Text) const;
+    bool NamesFormatsMoment(const TMomentReadingKx& Reading) const;
+    bool MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const;
+    bool PasteMoment(const String& Text);
+    bool TypedEntryShown(const Variant& Value) const;
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
     // A press on the main button dragged into the open calendar becomes a press there.
@@ -135,6 +148,12 @@ private:
     int FTypedCaret = -1;
     String FTypedText;
     int FTypedRunStart = -1;
+    // The characters typed in a row over the whole text (from its start, or over it selected), and
+    // the text and selection the latest of them left; FEntrySelStart -1 when no such run goes on.
+    String FTypedEntry;
+    String FEntryText;
+    int FEntrySelStart = -1;
+    int FEntrySelLength = 0;
 };
 
 class TDBDateTimeEditKx : public TCustomDBDateTimeEditKx {

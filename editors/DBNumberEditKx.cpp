@@ -4,6 +4,7 @@
 #include "editors/CalculatorKx.h"
 #include "editors/FieldDataLinkKx.h"
 #include "editors/FieldTextKx.h"
+#include "editors/MomentTextKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/SpeedButtonsKx.h"
 #include "gridbase/TreeElementKx.h"
@@ -595,12 +596,28 @@ void TCustomDBNumberEditKx::IncrementValue(bool IsIncrease) {
     const Variant Start = VarIsNull(FValue) ? BoxValue(Variant(0)) : FValue;
     const long double Step = VarIsNull(FValue) || IsIncrease ? FIncrement : -FIncrement;
     Variant Next = Variant(static_cast<double>(static_cast<long double>(Start.AsDouble()) + Step));
-    if (const TField* F = Field();
-        F != nullptr && (!StepFieldNumberKx(*F, Start, Step, Next) || !FieldHoldsValueKx(F, NumberForField(F, Next)))) {
+    const TField* F = Field();
+    if (F != nullptr && !StepFieldNumberKx(*F, Start, Step, Next)) {
         MessageBeep(0);
         return;
     }
-    ApplyVariantValue(LimitedValue(Next, Limits()));
+    // The box stores the sum held within its limits, the value the field is asked about. Rounded to
+    // the box's places it would be another number (1,125 + 1 as 2,12), so such a sum beeps; a
+    // single is judged as the single it is, and a moment's count of days has no places, the field's
+    // millisecond is its unit.
+    TNumberLimitsKx Unrounded = Limits();
+    Unrounded.DecimalPlaces = std::numeric_limits<unsigned>::max();
+    const Variant Held = LimitedValue(Next, Unrounded);
+    const Variant Rounded = LimitedValue(Next, Limits());
+    const bool Single = NumberKindOf(F) == TNumberKindKx::Single && !IsExactValue(Held);
+    const bool Rounds =
+        !IsMomentFieldKx(F) && (Single ? static_cast<float>(Rounded.AsDouble()) != static_cast<float>(Held.AsDouble())
+                                       : !SameNumber(Rounded, Held));
+    if (Rounds || (F != nullptr && !FieldHoldsValueKx(F, NumberForField(F, Held)))) {
+        MessageBeep(0);
+        return;
+    }
+    ApplyVariantValue(Held);
     if (BoxFocused()) {
         SelectAll();
     }

@@ -49,6 +49,10 @@ struct TFieldWriteKx {
     // For a text on a date or time field, the moment read that is written: the moment checked.
     bool ByMoment = false;
     TDateTime Moment = 0;
+    // A text on a date or time field that names no moment: refused by the routine in the field's
+    // words, never handed to the field's conversion.
+    bool NoMoment = false;
+    String Text;
 };
 
 TFieldWriteKx Verdict(TFieldTakesKx Takes) {
@@ -93,11 +97,19 @@ bool BooleanReads(const TBooleanField* Field, const String& Text) {
     return false;
 }
 
-// A blank text clears the field; one that names no moment goes to the field, whose own error says so.
+// A blank text clears the field. One that names no moment is refused in the field's own words, but
+// the field's conversion never decides it: that reads more loosely (a text of control characters
+// as blank, the digits after the seconds as milliseconds).
 TFieldWriteKx MomentVerdict(const TField* Field, const String& Text) {
     const TMomentReadingKx Reading = ReadFieldMomentText(*Field, Text, FormatSettings());
-    if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
-        return Verdict(Reading.Blank ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
+    if (Reading.Blank) {
+        return Verdict(TFieldTakesKx::Stores);
+    }
+    if (Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        TFieldWriteKx Result = Verdict(TFieldTakesKx::Refuses);
+        Result.NoMoment = true;
+        Result.Text = Text;
+        return Result;
     }
     TFieldWriteKx Result = Verdict(Reading.Read());
     Result.ByMoment = Reading.Read();
@@ -232,8 +244,24 @@ TFieldWriteKx TextVerdictOf(const TField* Field, const String& Text) {
     return Field == nullptr ? Verdict(TFieldTakesKx::Stores) : TextVerdict(Field, Text, true);
 }
 
-// A value the field would store changed beeps and is not written.
-void Refuse(const TFieldWriteKx& Write) {
+// The error a date or time field gives a text it cannot read.
+[[noreturn]] void RaiseNoMoment(const TField* Field, const String& Text) {
+    if (FieldAs<TSQLTimeStampField>(Field) != nullptr) {
+        DatabaseErrorFmt(dbconsts::SInvalidDateTimeValue, {Text, Field->DisplayName()});
+    }
+    const TFieldType Type = Field->DataType();
+    throw EConvertError(u"'" + Text + u"' is not a valid " +
+                        (Type == ftDate   ? u"date"
+                         : Type == ftTime ? u"time"
+                                          : u"date and time"));
+}
+
+// A value the field would store changed beeps and is not written; a text that names no moment for a
+// date or time field raises the field's error.
+void Refuse(const TField* Field, const TFieldWriteKx& Write) {
+    if (Write.NoMoment) {
+        RaiseNoMoment(Field, Write.Text);
+    }
     if (Write.Takes == TFieldTakesKx::Changes) {
         MessageBeep(0);
         Abort();
@@ -277,11 +305,11 @@ bool FieldHoldsValueKx(const TField* Field, const Variant& Value) {
 }
 
 void CheckFieldStoresTextKx(const TField* Field, const String& Text) {
-    Refuse(TextVerdictOf(Field, Text));
+    Refuse(Field, TextVerdictOf(Field, Text));
 }
 
 void CheckFieldStoresValueKx(const TField* Field, const Variant& Value) {
-    Refuse(ValueVerdictOf(Field, Value));
+    Refuse(Field, ValueVerdictOf(Field, Value));
 }
 
 void WriteFieldTextKx(TField* Field, const String& Text) {
@@ -289,7 +317,7 @@ void WriteFieldTextKx(TField* Field, const String& Text) {
         return;
     }
     const TFieldWriteKx Write = TextVerdictOf(Field, Text);
-    Refuse(Write);
+    Refuse(Field, Write);
     if (IsTextMemoField(Field)) {
         Field->SetAsString(Text);
         return;
@@ -306,7 +334,7 @@ void WriteFieldValueKx(TField* Field, const Variant& Value) {
         return;
     }
     const TFieldWriteKx Write = ValueVerdictOf(Field, Value);
-    Refuse(Write);
+    Refuse(Field, Write);
     // A named number (an infinity, NaN) has no digits for the field's text conversion.
     if (Write.ByNumberText && Write.NumberText.find_first_of(u"0123456789") != String::npos) {
         Field->SetAsString(Write.NumberText);

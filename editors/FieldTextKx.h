@@ -5,7 +5,8 @@
 // field, digits its double or its decimals cannot keep, a date past the calendar, a time on a date
 // field, a fraction of a second finer than a millisecond) is refused with a beep and a silent abort
 // before anything is written, so the record is as it was. A value the field cannot read at all goes
-// to the field, whose own error says so.
+// to the field, whose own error says so; a date or time text that names no moment is refused in the
+// field's words without its conversion, which reads more loosely.
 #pragma once
 
 #include "platform/rtl/Types.h"

@@ -19,18 +19,25 @@ TNumberRefusalKx MomentRefusalKx(const TField& Field, double Days) {
     if (!DaysWithinCalendar(Days)) {
         return TNumberRefusalKx::Range;
     }
-    switch (Field.DataType()) {
-    case ftDate:
+    const TFieldType Type = Field.DataType();
+    if (Type == ftDate) {
         return Days == std::trunc(Days) ? TNumberRefusalKx::None : TNumberRefusalKx::Fraction;
-    case ftTime:
-        return Days >= 0 && Days < 1 ? TNumberRefusalKx::None : TNumberRefusalKx::Range;
-    case ftTimeStamp:
-    case ftTimeStampOffset:
+    }
+    if (Type == ftTime && !(Days >= 0 && Days < 1)) {
+        return TNumberRefusalKx::Range;
+    }
+    // Every field shows a moment to the millisecond, the nearest: a value between two (0,99999999999)
+    // would show as another moment (0:00:00 of the next day), and a day's time counted backwards
+    // (-0,25) reads back as the one counted forwards.
+    const TTimeStamp Stamp = DateTimeToTimeStamp(Days);
+    if (Stamp.Date <= 0 || TimeStampToDateTime(Stamp) != Days) {
+        return TNumberRefusalKx::Inexact;
+    }
+    if (Type == ftTimeStamp || Type == ftTimeStampOffset) {
         return SQLTimeStampToDateTime(DateTimeToSQLTimeStamp(Days)) == Days ? TNumberRefusalKx::None
                                                                             : TNumberRefusalKx::Inexact;
-    default:
-        return TNumberRefusalKx::None;
     }
+    return TNumberRefusalKx::None;
 }
 
 TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Settings) {
@@ -40,10 +47,13 @@ TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Setti
         return Reading;
     }
     TDateTimeTextParts Parts;
-    if (!TryStrToDateTimeParts(Text, Parts, Settings)) {
+    // Where one separator serves dates and times, the date-time reading takes the start of a time
+    // ("12.5.30,5") for a date and then fails on the rest: the text is read as a time alone too.
+    if (!TryStrToDateTimeParts(Text, Parts, Settings) && !TryStrToTimeParts(Text, Parts, Settings)) {
         Reading.Refusal = TMomentRefusalKx::NoMoment;
         return Reading;
     }
+    Reading.DateNamed = Parts.HasDate;
     if (Parts.HasDate && (Parts.Year < 1 || Parts.Year > 9999)) {
         Reading.Refusal = TMomentRefusalKx::Range;
         return Reading;
@@ -61,7 +71,6 @@ TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Setti
     const Word Hour = static_cast<Word>(Parts.Hour);
     const Word Minute = static_cast<Word>(Parts.Minute);
     const Word Second = static_cast<Word>(Parts.Second);
-    Reading.DateNamed = Parts.HasDate;
     Reading.Moment = Parts.HasDate ? EncodeDateTime(static_cast<Word>(Parts.Year), static_cast<Word>(Parts.Month),
                                                     static_cast<Word>(Parts.Day), Hour, Minute, Second, MSec)
                                    : EncodeTime(Hour, Minute, Second, MSec);

@@ -4,6 +4,7 @@
 #include "editors/MomentTextKx.h"
 #include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
@@ -234,10 +235,12 @@ TNumberRefusalKx DecimalRefusal(const TSignificand& Number, long long Scale, lon
 } // namespace
 
 bool DaysWithinCalendar(double Days) {
-    // 0001-01-01 to the end of 9999-12-31, as the platform's date-time counts them.
-    constexpr double FirstDay = -693593;
+    // 0001-01-01 to the end of 9999-12-31, as the platform's date-time counts them: before
+    // 30.12.1899 the day is negative and its time counts forward from it, so that 01.01.0001 12:00
+    // is -693593,5 and the first day's moments lie above the day before it.
+    constexpr double DayBeforeFirst = -693594;
     constexpr double EndOfLastDay = 2958466;
-    return Days >= FirstDay && Days < EndOfLastDay;
+    return Days > DayBeforeFirst && Days < EndOfLastDay;
 }
 
 bool IsMinusChar(Char C) {
@@ -505,9 +508,35 @@ bool StepFloat(const TField& Field, double Start, long double Step, Variant& Res
     return std::isfinite(To) && To != Start;
 }
 
+// A date or time field keeps moments to the millisecond: a step is a whole count of them (its double
+// that of the count nearest, as a second's 1/86400 is), added to the start's. Added as doubles,
+// 03:00:00 and a second would be a value between two milliseconds, which no field shows as itself.
+// The sum is the double of its moment, as a moment typed is; whether the field holds it is the
+// moment verdict's to say.
+bool StepMoment(double Start, long double Step, Variant& Result) {
+    const long double Count = std::round(Step * MSecsPerDay);
+    if (!DaysWithinCalendar(Start) || std::fabs(Count) > 1e15L ||
+        static_cast<double>(Step) != static_cast<double>(Count) / MSecsPerDay) {
+        return false;
+    }
+    const TTimeStamp From = DateTimeToTimeStamp(Start);
+    if (From.Date <= 0 || TimeStampToDateTime(From) != Start) {
+        return false;
+    }
+    const TTimeStamp To = MSecsToTimeStamp(TimeStampToMSecs(From) + static_cast<Int64>(Count));
+    if (To.Date <= 0 || Count == 0) {
+        return false;
+    }
+    Result = Variant(TimeStampToDateTime(To));
+    return true;
+}
+
 } // namespace
 
 bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result) {
+    if (IsMomentFieldKx(&Field)) {
+        return StepMoment(Start.AsDouble(), Step, Result);
+    }
     if (FieldAs<TIntegerField>(&Field) != nullptr) {
         Int64 Sum = 0;
         if (Step != std::trunc(Step) || std::fabs(Step) >= 9.2e18L ||

@@ -92,9 +92,11 @@ String InsertThousandSeparators(const String& Text, bool On, const TFormatSettin
 
 // The value Step away from Start (a value of Field, not Null) in the field's own arithmetic: whole
 // numbers in 64 bits, a BCD or currency field's as Currency (int64 x 10^4, and so Result), an FMTBcd
-// field's in decimal, a Single field's in single precision, the others' in double. False when the
-// field cannot hold the result as that sum: a fraction in a whole number, a place past the field's,
-// beyond 64 bits, or a step lost in the float's precision (16777216 + 1 in a single).
+// field's in decimal, a Single field's in single precision, a date or time field's in milliseconds
+// (the sum the double of its moment), the others' in double. False when the field cannot hold the
+// result as that sum: a fraction in a whole number, a place past the field's, beyond 64 bits, a step
+// lost in the float's precision (16777216 + 1 in a single), a moment's step or start between two
+// milliseconds.
 bool StepFieldNumberKx(const TField& Field, const Variant& Start, long double Step, Variant& Result);
 
 struct TNumberLimitsKx {

@@ -857,6 +857,10 @@ bool TryStrToDateTimeParts(const String& Text, TDateTimeTextParts& Parts, const 
     return ScanText(Text, TScanFor::DateTime, Parts, Settings);
 }
 
+bool TryStrToTimeParts(const String& Text, TDateTimeTextParts& Parts, const TFormatSettings& Settings) {
+    return ScanText(Text, TScanFor::Time, Parts, Settings);
+}
+
 TDateTime StrToDateTime(const String& Text) {
     return StrToDateTime(Text, FormatSettings());
 }

@@ -116,5 +116,7 @@ struct TDateTimeTextParts {
     String SecondDigits; // after the seconds and the decimal separator
 };
 bool TryStrToDateTimeParts(const String& Text, TDateTimeTextParts& Parts, const TFormatSettings& Settings);
+// The parts of a time alone, as StrToTime reads it.
+bool TryStrToTimeParts(const String& Text, TDateTimeTextParts& Parts, const TFormatSettings& Settings);
 
 } // namespace kx

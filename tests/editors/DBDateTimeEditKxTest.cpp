@@ -112,6 +112,27 @@ protected:
         Box->SetSelLength(Length);
     }
     TFakePicker* Fake(TCustomDBDateTimeEditKx* Box) { return dynamic_cast<TFakePicker*>(Box->DropDownCalendar()); }
+    static String HeldMoment(const TField* Field) {
+        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
+    }
+    // Runs Give (what is typed or pasted, aborts caught as the message loop catches them), leaves
+    // the box and posts Moments; the field then holds Stored, or after a beep what it held (Before).
+    template <class TGive>
+    void ExpectHeldAfterLeaving(TMemTableKx* Moments, const TField* Field, const String& Before, const char16_t* Stored,
+                                TGive&& Give) {
+        const int Beeps = HeadlessBackend().BeepCount();
+        try {
+            Give();
+            Leave();
+            if (Moments->State() != dsBrowse) {
+                Moments->Post();
+            }
+        } catch (const EAbort&) {
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, Stored == nullptr);
+        Moments->Cancel();
+        EXPECT_EQ(Utf16ToUtf8(HeldMoment(Field)), Utf16ToUtf8(Stored != nullptr ? String(Stored) : Before));
+    }
 
     std::optional<TFormatSettingsScope> Settings;
     TDBEditKx* Other = nullptr;
@@ -643,16 +664,13 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
     TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
     TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
     MomentSource->SetDataSet(Moments.get());
-    const auto Held = [&](const TField* Field) {
-        return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime());
-    };
     for (const auto& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" \"" + C.Typed + u"\"" + (C.Kind ? u"" : u" unmasked")));
         TField* Field = Moments->FieldByName(C.Field);
         Moments->Edit();
         Field->SetAsDateTime(String(C.Field) == u"Clock" ? At(1899, 12, 30, 13, 45, 30) : At(9999, 12, 31));
         Moments->Post();
-        const String Before = Held(Field);
+        const String Before = HeldMoment(Field);
         TTestDateBox* Box = PutDateBox(C.Kind.value_or(dtkDateKx));
         if (!C.Kind) {
             Box->SetEditFormat(String());
@@ -667,17 +685,85 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
             Box->SelectAll();
             Type(C.Typed);
         }
-        const int Beeps = HeadlessBackend().BeepCount();
-        try {
-            Leave();
-            if (Moments->State() != dsBrowse) {
-                Moments->Post();
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [] {});
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+enum class TMomentBox { MaskedDate, MaskedDateTime, Unmasked };
+enum class TMomentWay { Typed, Pasted };
+
+// Regression: the masked box took a pasted or typed text by places, and the unmasked box read it
+// apart from its field, so that another moment was stored without a beep: "01.01.02024 12:00" as
+// 01.01.0202 04:12:00 (the year's fifth digit run on into the hour), "29.01.2012 23" typed as 02:03
+// (the blank typed into the hour's first place), "05.06.001" as 05.06.2001 (the year read back into
+// the century window), and "0:00" typed into the unmasked box over a date field as 30.12.1899. A
+// text that names the moment the format shows is that moment or refused whole; a blank typed where
+// the format has one jumps to the next element; the unmasked box reads as its field reads.
+TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefused) {
+    using enum TMomentBox;
+    using enum TMomentWay;
+    const struct {
+        TMomentBox Box;
+        TMomentWay Way;
+        const char16_t* Field;
+        const char16_t* Given;
+        const char16_t* Stored; // nullptr: refused with a beep
+    } Cases[] = {
+        {MaskedDateTime, Pasted, u"Stamp", u"01.01.02024 12:00", u"01.01.2024 12:00:00.000"},
+        {MaskedDateTime, Typed, u"Stamp", u"01.01.02024 12:00", nullptr},
+        {MaskedDateTime, Pasted, u"Stamp", u"29.01.12 23", u"29.01.2012 23:00:00.000"},
+        {MaskedDateTime, Typed, u"Stamp", u"29.01.12 23", u"29.01.2012 23:00:00.000"},
+        {MaskedDateTime, Typed, u"Stamp", u"29.01.2012 23", u"29.01.2012 23:00:00.000"},
+        {MaskedDateTime, Pasted, u"Stamp", u"18.08.04443", u"18.08.4443 00:00:00.000"},
+        {MaskedDateTime, Typed, u"Stamp", u"18.08.04443", nullptr},
+        {MaskedDateTime, Pasted, u"Stamp", u"05.06.001", nullptr},
+        {MaskedDateTime, Pasted, u"Stamp", u"01.01.10000", nullptr},
+        {MaskedDateTime, Pasted, u"Stamp", u"01.02.2023 12:00:00,5", nullptr},
+        {MaskedDate, Pasted, u"Stamp", u"05.06.001", nullptr},
+        {MaskedDate, Typed, u"Stamp", u"05.06.001", nullptr},
+        {MaskedDate, Pasted, u"Stamp", u"16.03.2024 10:00", nullptr},
+        {MaskedDate, Pasted, u"Day", u"16.03.2024", u"16.03.2024 00:00:00.000"},
+        {MaskedDate, Typed, u"Day", u"16.03.2024", u"16.03.2024 00:00:00.000"},
+        {Unmasked, Pasted, u"Stamp", u"05.06.001", u"05.06.0001 00:00:00.000"},
+        {Unmasked, Typed, u"Stamp", u"01.01.02024 12:00", u"01.01.2024 12:00:00.000"},
+        {Unmasked, Typed, u"Stamp", u"01.01.0001 12:00", u"01.01.0001 12:00:00.000"},
+        {Unmasked, Typed, u"Day", u"0:00", nullptr},
+        {Unmasked, Pasted, u"Day", u"00", nullptr},
+        {Unmasked, Typed, u"Day", u"00:00:00", nullptr},
+        {Unmasked, Pasted, u"Day", u"16.03.2024", u"16.03.2024 00:00:00.000"},
+    };
+    TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
+    TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
+    MomentSource->SetDataSet(Moments.get());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" \"" + C.Given + u"\" ") +
+                     (C.Box == MaskedDate       ? "masked date"
+                      : C.Box == MaskedDateTime ? "masked date-time"
+                                                : "unmasked") +
+                     (C.Way == Typed ? ", typed" : ", pasted"));
+        TField* Field = Moments->FieldByName(C.Field);
+        Moments->Edit();
+        Field->SetAsDateTime(At(2023, 3, 15));
+        Moments->Post();
+        const String Before = HeldMoment(Field);
+        TTestDateBox* Box = PutDateBox();
+        Box->SetEditFormat(C.Box == MaskedDate       ? u"dd.mm.yyyy"
+                           : C.Box == MaskedDateTime ? u"dd.mm.yyyy hh:nn:ss"
+                                                     : u"");
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(C.Field);
+        Focus(Box);
+        Box->SelectAll();
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] {
+            if (C.Way == Typed) {
+                Type(C.Given);
+            } else {
+                Clipboard()->SetAsText(C.Given);
+                Box->Perform(WM_PASTE, 0, 0);
             }
-        } catch (const EAbort&) {
-        }
-        EXPECT_EQ(HeadlessBackend().BeepCount() != Beeps, C.Stored == nullptr);
-        Moments->Cancel();
-        EXPECT_EQ(Utf16ToUtf8(Held(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        });
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());

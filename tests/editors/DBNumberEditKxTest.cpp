@@ -549,6 +549,82 @@ TEST_F(DBNumberEditKxTest, ACountOfDaysItsDateOrTimeFieldCannotHoldWholeBeeps) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// Regression: a step was asked of the routine as the exact sum and stored rounded to the box's
+// places, so a box of 2 places over a value of more stored another number than the one asked
+// about, without a beep: 1,125 + 1 stored 2,12, and a moment's count of days was rounded too: 3:00:00
+// + 1 s stored 3:07:12, 0:00:00 + 1 min 0:00:00. A step stores the sum asked about, a number's
+// only where the box's places leave it as it is (else a beep and the start kept), a moment's added
+// in milliseconds and never rounded to places.
+TEST_F(DBNumberEditKxTest, AStepStoresTheSumAskedAboutOrBeeps) {
+    const double Second = 1.0 / SecsPerDay;
+    const struct {
+        const char16_t* Field;
+        double Start;
+        long double Increment;
+        Word Key;
+        double Stored; // NAN: refused with a beep, the start kept
+    } Cases[] = {
+        {u"Float", 1.125, 1, VK_UP, NAN},
+        {u"Float", 1.125, 1, VK_DOWN, NAN},
+        {u"Float", 0.004, 0.001L, VK_UP, NAN},
+        {u"Float", 1.25, 1, VK_UP, 2.25},
+        {u"Single", static_cast<float>(0.45), 1, VK_UP, static_cast<float>(1.45)},
+        {u"Single", static_cast<float>(0.455), 1, VK_UP, NAN},
+        {u"Time", EncodeTime(3, 0, 0, 0), 1.0L / SecsPerDay, VK_UP, EncodeTime(3, 0, 1, 0)},
+        {u"Time", EncodeTime(3, 0, 0, 0), Second, VK_DOWN, EncodeTime(2, 59, 59, 0)},
+        {u"Time", EncodeTime(12, 0, 0, 0), 1.0L / 24, VK_UP, EncodeTime(13, 0, 0, 0)},
+        {u"Time", 0, 1.0L / MinsPerDay, VK_UP, EncodeTime(0, 1, 0, 0)},
+        {u"Time", 0, 1.0L / MinsPerDay, VK_DOWN, NAN},
+        {u"Time", EncodeTime(23, 59, 59, 0), Second, VK_UP, NAN},
+        {u"DateTime", 45000.125, Second, VK_UP, 45000 + EncodeTime(3, 0, 1, 0)},
+        {u"DateTime", -1.125, Second, VK_UP, -1 - EncodeTime(3, 0, 1, 0)},
+        {u"DateTime", 45000.125, 1e-10L, VK_UP, NAN},
+        {u"Date", 45000, 1, VK_DOWN, 44999},
+    };
+    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (const auto& [Name, Type] : {std::pair{u"Float", fdtFloatKx}, std::pair{u"Single", fdtSingleKx}}) {
+        auto* Number = Struct->CreateField<TMTNumericDataFieldKx>();
+        Number->SetFieldName(Name);
+        Number->SetNumericDataType(Type);
+    }
+    for (const auto& [Name, Type] :
+         {std::pair{u"Time", fdtTimeKx}, std::pair{u"DateTime", fdtDateTimeKx}, std::pair{u"Date", fdtDateKx}}) {
+        auto* Moment = Struct->CreateField<TMTDateTimeDataFieldKx>();
+        Moment->SetFieldName(Name);
+        Moment->SetDateTimeDataType(Type);
+    }
+    Table->Open();
+    Table->Append();
+    Table->Post();
+    TOwnedPtr<TDataSource> TableSource(New<TDataSource>(nullptr));
+    TableSource->SetDataSet(Table.get());
+    TDBNumberEditKx* Other = PutNumber(70);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field)) + " " + std::to_string(C.Start) +
+                     (C.Key == VK_UP ? " up by " : " down by ") + std::to_string(static_cast<double>(C.Increment)));
+        TField* Field = Table->FieldByName(C.Field);
+        Table->Edit();
+        Field->SetAsFloat(C.Start);
+        Table->Post();
+        TDBNumberEditKx* Box = PutNumber();
+        Box->SetDataSource(TableSource.get());
+        Box->SetDataField(C.Field);
+        Box->SetIncrement(C.Increment);
+        Focus(Box);
+        const int Beeps = HeadlessBackend().BeepCount();
+        Stroke(C.Key);
+        Focus(Other);
+        Table->CheckBrowseMode();
+        const bool Refused = std::isnan(C.Stored);
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        EXPECT_EQ(Field->AsFloat(), Refused ? C.Start : C.Stored);
+        Box->Free();
+    }
+    Other->Free();
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(DBNumberEditKxTest, PassingThroughABoundBoxEntersNoEdit) {
     TDBNumberEditKx* Box = PutBound();
     TDBNumberEditKx* Other = PutNumber(70);

@@ -469,6 +469,7 @@ void ExpectMomentWrite(TMemTableKx* Registry, const TMomentCase& C) {
 TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
     const String StampField = u"F" + IntToStr(static_cast<int>(ftTimeStamp));
     const String StampError = u"'abc' is not a valid date and time for field '" + StampField + u"'";
+    const String StampControlError = u"'\x1F\x1F' is not a valid date and time for field '" + StampField + u"'";
     const TMomentCase Cases[] = {
         {ftDateTime, Variant(String(u"01.01.10000")), nullptr},
         {ftDateTime, Variant(String(u"31.12.99999")), nullptr},
@@ -494,12 +495,33 @@ TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
         {ftDateTime, Variant(String(u"abc")), nullptr, u"'abc' is not a valid date and time"},
         {ftTimeStamp, Variant(String(u"abc")), nullptr, StampError.c_str()},
         {ftDateTime, Variant(String(u" ")), u"Null"},
+        // A text of control characters is no blank: the field's own conversion cleared the field.
+        {ftDate, Variant(String(u"\x01")), nullptr, u"'\x01' is not a valid date"},
+        {ftTime, Variant(String(u"\v")), nullptr, u"'\v' is not a valid time"},
+        {ftDateTime, Variant(String(u"\f")), nullptr, u"'\f' is not a valid date and time"},
+        {ftDateTime, Variant(String(u"\x1F\x1F")), nullptr, u"'\x1F\x1F' is not a valid date and time"},
+        {ftTimeStamp, Variant(String(u"\x1F\x1F")), nullptr, StampControlError.c_str()},
+        // The calendar's first day has its times: 01.01.0001 12:00 counts -693593,5.
+        {ftDateTime, Variant(String(u"01.01.0001 12:00")), u"01.01.0001 12:00:00.000"},
+        {ftTimeStamp, Variant(String(u"01.01.0001 00:00:00,001")), u"01.01.0001 00:00:00.001"},
+        {ftTimeStamp, Variant(String(u"01.01.0001 23:59:59,999")), u"01.01.0001 23:59:59.999"},
     };
     TMemTableKx* Registry = MakeRegistryTable();
     for (const TMomentCase& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Registry->FieldByName(u"F" + IntToStr(static_cast<int>(C.Type)))->ClassName() +
                                  u" \"" + C.Given.AsString() + u"\""));
         ExpectMomentWrite(Registry, C);
+    }
+    // A NUL, which no error text shows whole, is refused the same way.
+    for (const TFieldType Type : {ftDate, ftTime, ftDateTime, ftTimeStamp}) {
+        SCOPED_TRACE(static_cast<int>(Type));
+        Registry->Edit();
+        TField* Field = HeldMomentField(Registry, Type);
+        const String Before = MomentOf(Field);
+        EXPECT_FALSE(FieldHoldsValueKx(Field, Variant(String(1, u'\0'))));
+        EXPECT_NE(MessageOf([&] { WriteFieldTextKx(Field, String(1, u'\0')); }), u"(nothing raised)");
+        EXPECT_EQ(Utf16ToUtf8(MomentOf(Field)), Utf16ToUtf8(Before));
+        Registry->Cancel();
     }
     Registry->Free();
 }
@@ -529,11 +551,50 @@ TEST_F(FieldTextKxTest, ADateOrTimeValueIsStoredWholeOrRefused) {
         {ftTimeStamp, Variant(45000.5 + HalfMillisecond), nullptr},
         {ftTimeStamp, Variant(45000.5), u"15.03.2023 12:00:00.000"},
         {ftTimeStamp, VarSQLTimeStampOffsetCreate(Zoned), nullptr},
+        // Between two milliseconds a time or date-time field showed another moment: 0:00:00 of the
+        // next day, 16.03.2023, 01.01.10000.
+        {ftTime, Variant(0.99999999999), nullptr},
+        {ftDateTime, Variant(45000.99999999999), nullptr},
+        {ftDateTime, Variant(2958465.9999999995), nullptr},
+        {ftDateTime, Variant(45000.5 + HalfMillisecond), nullptr},
+        {ftTime, Variant(EncodeTime(23, 59, 59, 999)), u"30.12.1899 23:59:59.999"},
+        {ftDateTime, Variant(2958465 + EncodeTime(23, 59, 59, 999)), u"31.12.9999 23:59:59.999"},
+        {ftDateTime, Variant(-693593.5), u"01.01.0001 12:00:00.000"},
+        {ftTimeStamp, Variant(-693593.5), u"01.01.0001 12:00:00.000"},
+        {ftDateTime, Variant(-693594.0), nullptr},
     };
     TMemTableKx* Registry = MakeRegistryTable();
     for (const TMomentCase& C : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Registry->FieldByName(u"F" + IntToStr(static_cast<int>(C.Type)))->ClassName() + u" " +
                                  VarToStrSafe(C.Given)));
+        ExpectMomentWrite(Registry, C);
+    }
+    Registry->Free();
+}
+
+// Regression: where one separator serves dates and times, the moment reading took the start of
+// "12.5.30,5" for a date, failed on the rest and called it no moment; the field's own reading then
+// stored 12:05:30.005, the digits after the seconds read as milliseconds. The text is read as a time
+// too, its fraction a fraction of a second.
+TEST_F(FieldTextKxTest, WhereOneSeparatorServesDatesAndTimesATimeIsReadAsATime) {
+    TFormatSettings Settings = FormatSettings();
+    Settings.DateSeparator = u'.';
+    Settings.TimeSeparator = u'.';
+    Settings.ShortDateFormat = u"d.m.yyyy";
+    Settings.LongTimeFormat = u"h.nn.ss";
+    const TFormatSettingsScope Scope(Settings);
+    const TMomentCase Cases[] = {
+        // The locale's time separator shows the moment held too.
+        {ftTime, Variant(String(u"12.5.30,5")), u"30.12.1899 12.05.30.500"},
+        {ftDateTime, Variant(String(u"12.5.30,5")), u"30.12.1899 12.05.30.500"},
+        {ftTime, Variant(String(u"12.5.30,0005")), nullptr},
+        {ftDate, Variant(String(u"12.5.30,5")), nullptr, u"'12.5.30,5' is not a valid date"},
+        {ftDateTime, Variant(String(u"12.5.2030")), u"12.05.2030 00.00.00.000"},
+    };
+    TMemTableKx* Registry = MakeRegistryTable();
+    for (const TMomentCase& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(Registry->FieldByName(u"F" + IntToStr(static_cast<int>(C.Type)))->ClassName() +
+                                 u" \"" + C.Given.AsString() + u"\""));
         ExpectMomentWrite(Registry, C);
     }
     Registry->Free();

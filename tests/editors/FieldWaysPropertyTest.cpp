@@ -57,6 +57,8 @@ enum class TWayIn {
     Calculator,
     DatePicker,
     Stepped,
+    SteppedShort,
+    SteppedBy,
     Wheel,
     Ticked,
     EditedAgain
@@ -79,6 +81,10 @@ const char* WayName(TWayIn Way) {
         return "picked in the date picker";
     case TWayIn::Stepped:
         return "stepped up from";
+    case TWayIn::SteppedShort:
+        return "stepped up in a box of 2 places from";
+    case TWayIn::SteppedBy:
+        return "stepped up in a box of 2 places by milliseconds";
     case TWayIn::Wheel:
         return "wheeled up from";
     case TWayIn::Ticked:
@@ -102,13 +108,17 @@ const char16_t* const NumberTexts[] = {
 // Moments some fields hold and others cannot: a day past the month, a year of five digits, a time
 // on a date field, a date on a time field, fractions of a second (",5" is half of one) to a
 // millisecond and finer; date-time texts are the oracle's DateTimeWalkTexts.
-const char16_t* const DateTexts[] = {u"15.03.2024", u"29.02.2023",  u"01.01.0001",
-                                     u"31.04.2024", u"01.01.10000", u"01.02.2023 12:00"};
+const char16_t* const DateTexts[] = {u"15.03.2024",  u"29.02.2023",       u"01.01.0001", u"31.04.2024",
+                                     u"01.01.10000", u"01.02.2023 12:00", u"05.06.001"};
 const char16_t* const TimeTexts[] = {u"08:30:15",   u"30:45:30",      u"12:75:00",
                                      u"12:00:00,5", u"12:00:00,0005", u"01.02.2023"};
 // Counts of days a date or time field is given as a value: a day, a time of day, both, a negative
 // time, one past the calendar, a half millisecond past a moment.
-const double MomentValues[] = {45000, 0.25, 45000.5, -0.25, 1e7, 45000.5 + 0.5 / 86400000};
+const double MomentValues[] = {45000, 0.25, 45000.5, -0.25, 1e7, 45000.5 + 0.5 / 86400000, 0.99999999999, -693593.5};
+// Texts of control characters, pasted into a date or time field's box: no blank, and no moment.
+const char16_t* const ControlTexts[] = {u"\x01", u"\v", u"\f", u"\x1F\x1F"};
+// The steps of a moment in milliseconds: a second, a minute, an hour, back a second.
+const char16_t* const MomentSteps[] = {u"1000", u"60000", u"3600000", u"-1000"};
 const char16_t* const BooleanTexts[] = {u"True", u"False", u"abc"};
 // The calculator's keys: a fraction in a whole number, a rounding, a single's lost unit, a third.
 const char16_t* const CalculatorKeys[] = {u"5/2", u"7/2", u"1/3", u"16777217", u"12"};
@@ -126,12 +136,6 @@ std::vector<std::uint64_t> PropertySeeds() {
         Seeds.push_back(From + static_cast<std::uint64_t>(I));
     }
     return Seeds;
-}
-
-// Whether a date text's year has more than four digits.
-bool YearOfMoreDigits(const String& Text) {
-    const String Date = Text.substr(0, Text.find(u' '));
-    return std::count(Date.begin(), Date.end(), u'.') == 2 && Date.size() - Date.rfind(u'.') - 1 > 4;
 }
 
 class FieldWaysPropertyTest : public EditorsFixture {
@@ -319,6 +323,24 @@ protected:
             }
             return Kind.Kind == TValueKind::Number ? Stepped : Box->Text();
         }
+        case TWayIn::SteppedShort: {
+            const String Stepped = SteppedNumberText(*Data->FieldByName(Kind.Name));
+            Box->SetSelStart(0);
+            Box->SetSelLength(0);
+            Stroke(VK_UP);
+            return Stepped;
+        }
+        case TWayIn::SteppedBy: {
+            // A moment steps by whole milliseconds: the moment held, that far on, as the oracle counts.
+            const long long Ms = StrToInt64(Text);
+            static_cast<TCustomDBNumberEditKx*>(Box)->SetIncrement(static_cast<double>(Ms) / MsPerDayRef);
+            const std::optional<TMomentRef> From = MomentOfDays(Data->FieldByName(Kind.Name)->AsDateTime());
+            Box->SetSelStart(0);
+            Box->SetSelLength(0);
+            Stroke(VK_UP);
+            return From ? DaysGiven(FloatToExactStr(DaysOfMoment(MomentAfter(*From, Ms)), false, FormatSettings()))
+                        : String();
+        }
         case TWayIn::Ticked: {
             // The value the tick means, whether or not the field takes it.
             auto* Check = static_cast<TCustomDBCheckBoxKx*>(Control);
@@ -344,6 +366,13 @@ protected:
         }
         }
         return Text;
+    }
+
+    // Whether a number text has more decimal places than Places: a box of Places refuses a step to it
+    // rather than store it rounded.
+    static bool MorePlacesThan(const String& Text, long Places) {
+        const std::optional<TDecimal> Number = NumberOf(Text);
+        return Number && !Number->Digits.empty() && Number->Exponent < -Places;
     }
 
     // The number box has no text for an infinity or NaN: it refuses one by design.
@@ -377,7 +406,7 @@ protected:
     std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish) {
         ResetFieldClasses(*Data, Kinds);
         TField* Field = Data->FieldByName(Kind.Name);
-        if ((Way == TWayIn::Stepped || Way == TWayIn::Wheel) && !Text.empty()) {
+        if ((Way == TWayIn::Stepped || Way == TWayIn::SteppedShort || Way == TWayIn::Wheel) && !Text.empty()) {
             SetStart(*Data, *Field, Text);
         }
         const String Held = Snapshot(*Field, Kind.Kind);
@@ -391,7 +420,9 @@ protected:
         try {
             // The number box rounds to its places by design: here it has room for every digit. Keys
             // leave a double 17 digits, places first: a typed text gets its own places.
-            OpenControl(Control, Kind, Way == TWayIn::Typed ? TypedPlaces(Text) : 38);
+            // A box of 2 places steps values of more.
+            const bool Short = Way == TWayIn::SteppedShort || Way == TWayIn::SteppedBy;
+            OpenControl(Control, Kind, Way == TWayIn::Typed ? TypedPlaces(Text) : Short ? 2 : 38);
         } catch (...) {
             FreeControls();
             throw;
@@ -450,7 +481,10 @@ protected:
         // A date box reads a year below 100 into its century window by design, and refuses it.
         Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || NumberBoxRefusesBlank(Class, Way, Given) ||
                             KeysRefuse(Class, *Field, Way, Given) ||
-                            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && NamesYearBelow100(Given));
+                            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && NamesYearBelow100(Given)) ||
+                            (Way == TWayIn::SteppedShort && MorePlacesThan(Given, 2));
+        // A step of a moment the field holds whole has no reason to be refused.
+        Outcome.MustStore = Way == TWayIn::SteppedBy && CanHoldMoment(*Field, GivenMoment(Given));
         Outcome.Held = Held;
         Outcome.Given = Given;
         Outcome.GivenStored = Kind.Kind == TValueKind::Picture ? PictureHolds(*Field) : Holds(*Field, Kind.Kind, Given);
@@ -543,12 +577,7 @@ protected:
             (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind == TValueKind::Date);
         const size_t Count = Finish == TFinish::Cancel ? 1 : OwnKind ? std::numeric_limits<size_t>::max() : 2;
         for (const String& Text : Drawn(TextsFor(Class, Kind, State), Count, State)) {
-            // Typed into the date box, a year's fifth digit runs on into the hour, as a date typed
-            // without a blank runs on into its time: the box's design, which it shows. Pasted, such
-            // a year is refused.
-            if (!Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) || !YearOfMoreDigits(Text)) {
-                Ways.emplace_back(TWayIn::Typed, Text);
-            }
+            Ways.emplace_back(TWayIn::Typed, Text);
             Ways.emplace_back(TWayIn::Pasted, Text);
             if (Class.InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {
                 Ways.emplace_back(TWayIn::ChosenFromList, Text);
@@ -558,6 +587,13 @@ protected:
                 !Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) &&
                 !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
                 Ways.emplace_back(TWayIn::HandedBack, Text);
+            }
+        }
+        // A text of control characters pasted into a date or time field's box.
+        if (Kind.Kind == TValueKind::Date && Class.InheritsFrom(TCustomEdit::StaticClass()) &&
+            Finish == TFinish::Post) {
+            for (const String& Text : Drawn({std::begin(ControlTexts), std::end(ControlTexts)}, 1, State)) {
+                Ways.emplace_back(TWayIn::Pasted, Text);
             }
         }
         // A date or time value handed back by a drop-down form.
@@ -584,11 +620,19 @@ protected:
             Ways.emplace_back(TWayIn::Stepped, String());
             Ways.emplace_back(TWayIn::Wheel, String());
         }
-        // A number is stepped from amounts it holds too.
+        // A number is stepped from amounts it holds too, also in a box showing fewer places.
         if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number &&
             Finish != TFinish::Cancel) {
             for (const String& Start : StepStarts(*Data->FieldByName(Kind.Name), State)) {
                 Ways.emplace_back(TWayIn::Stepped, Start);
+                Ways.emplace_back(TWayIn::SteppedShort, Start);
+            }
+        }
+        // A moment is stepped by a second, a minute and an hour in a box of 2 places.
+        if (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Date &&
+            Finish != TFinish::Cancel) {
+            for (const char16_t* Step : MomentSteps) {
+                Ways.emplace_back(TWayIn::SteppedBy, Step);
             }
         }
         if (Finish != TFinish::Undo) {

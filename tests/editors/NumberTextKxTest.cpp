@@ -257,7 +257,8 @@ TEST(NumberTextKx, EachFieldOfTheRegistryRefusesWhatItCannotHold) {
         {u"Time", u"-0.25", R::Range, nullptr},
         {u"DateTime", u"45000.75", R::None, u"45000.75"},
         {u"DateTime", u"-2147483648", R::Range, nullptr},
-        {u"DateTime", u"0.30000000000000004", R::None, u"0.30000000000000004"},
+        {u"DateTime", u"0.30000000000000004", R::Inexact, nullptr},
+        {u"DateTime", u"-693593.5", R::None, u"-693593.5"},
         {u"TimeStamp", u"45000.5", R::None, u"45000.5"},
         {u"TimeStamp", u"0.30000000000000004", R::Inexact, nullptr},
     };

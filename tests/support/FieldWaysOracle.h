@@ -202,7 +202,10 @@ inline constexpr const char16_t* DateTimeWalkTexts[] = {u"15.03.2024 08:30:15",
                                                         u"01.02.2023 12:00:00,5",
                                                         u"01.02.2023 12:00:00,05",
                                                         u"01.02.2023 12:00:00,123",
-                                                        u"01.02.2023 12:00:00,1234"};
+                                                        u"01.02.2023 12:00:00,1234",
+                                                        u"01.01.02024 12:00",
+                                                        u"18.08.04443",
+                                                        u"01.01.0001 12:00"};
 
 // A moment to the millisecond: a day counted from 30.12.1899 and the milliseconds into it (counted
 // forward also before that day).
@@ -254,10 +257,11 @@ inline bool CharRef(const String& Text, size_t& At, Char C) {
     return false;
 }
 
-// The moment a text names in the locale of the walks: a day "d.m.yyyy" (a year of four digits), a
-// time "h[:n[:s[,fraction]]]", or the day and the time; blanks around every number, as a masked
-// box shows a part half filled. Nothing for any other text, a day past the calendar or the month,
-// or a fraction finer than a millisecond.
+// The moment a text names in the locale of the walks: a day "d.m.yyyy" (a year of three to five
+// digits read as its number, "02024" as 2024), a time "h[:n[:s[,fraction]]]", or the day and the
+// time; blanks around every number, as a masked box shows a part half filled. Nothing for any
+// other text, a year of two digits (its century is the locale's window), a day past the calendar or
+// the month, or a fraction finer than a millisecond.
 inline std::optional<TMomentRef> MomentOfText(const String& Text) {
     const TFormatSettings& S = FormatSettings();
     TMomentRef Moment;
@@ -272,12 +276,12 @@ inline std::optional<TMomentRef> MomentOfText(const String& Text) {
     };
     if (NumberRef(Text, At, 2, Day, Count) && CharRef(Text, At, S.DateSeparator)) {
         if (!NumberRef(Text, At, 2, Month, Count) || !CharRef(Text, At, S.DateSeparator) ||
-            !NumberRef(Text, At, 4, Year, Count) || Count != 4) {
+            !NumberRef(Text, At, 5, Year, Count) || Count < 3) {
             return std::nullopt;
         }
         static constexpr int MonthDaysRef[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
-        if (Year < 1 || Month < 1 || Month > 12 || Day < 1 ||
+        if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||
             Day > MonthDaysRef[Month - 1] + (Month == 2 && Leap ? 1 : 0)) {
             return std::nullopt;
         }
@@ -330,9 +334,15 @@ inline double DaysOfMoment(const TMomentRef& Moment) {
     return Moment.Day < 0 ? static_cast<double>(Moment.Day) - Time : static_cast<double>(Moment.Day) + Time;
 }
 
+// Whether a count of days lies in the calendar: a day before 30.12.1899 is negative and its time
+// counts forward from it, so that 01.01.0001 12:00 is -693593,5.
+inline bool DaysInCalendar(double Days) {
+    return Days > -693594.0 && Days < 2958466.0;
+}
+
 // The moment a count of days is, when it is one to the millisecond.
 inline std::optional<TMomentRef> MomentOfDays(double Days) {
-    if (!(Days >= -693593.0 && Days < 2958466.0)) {
+    if (!DaysInCalendar(Days)) {
         return std::nullopt;
     }
     TMomentRef Moment;
@@ -404,23 +414,30 @@ inline long long StampOfField(const TField& Field) {
            ((S.Hour * 60LL + S.Minute) * 60 + S.Second) * 1000 + S.Fractions;
 }
 
+// The moment Ms milliseconds after Moment (before it, for a negative count).
+inline TMomentRef MomentAfter(const TMomentRef& Moment, long long Ms) {
+    const long long Total = Moment.Day * MsPerDayRef + Moment.Ms + Ms;
+    TMomentRef After;
+    After.HasDate = true;
+    After.Day = Total >= 0 ? Total / MsPerDayRef : -((-Total + MsPerDayRef - 1) / MsPerDayRef);
+    After.Ms = Total - After.Day * MsPerDayRef;
+    return After;
+}
+
 // Whether Field can hold the moment given whole: a date field a day (a moment text naming a date),
-// a time field a time of day 30.12.1899, a time stamp a moment to the millisecond, a date-time
-// field any count of days in the calendar.
+// a time field a time of day 30.12.1899; a time, date-time or time-stamp field a moment to the
+// millisecond, which it shows as itself (a value between two shows as the one nearest).
 inline bool CanHoldMoment(const TField& Field, const TGivenMoment& Given) {
-    if (!Given.Read || !(Given.Days >= -693593.0 && Given.Days < 2958466.0)) {
+    if (!Given.Read || !DaysInCalendar(Given.Days)) {
         return false;
     }
     if (dynamic_cast<const TDateField*>(&Field) != nullptr) {
         return Given.Days == std::trunc(Given.Days) && (!Given.Moment || Given.Moment->HasDate);
     }
-    if (dynamic_cast<const TTimeField*>(&Field) != nullptr) {
-        return Given.Days >= 0 && Given.Days < 1;
+    if (dynamic_cast<const TTimeField*>(&Field) != nullptr && !(Given.Days >= 0 && Given.Days < 1)) {
+        return false;
     }
-    if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
-        return Given.Moment.has_value();
-    }
-    return true;
+    return Given.Moment.has_value();
 }
 
 // Whether Field holds the moment given, exactly.
@@ -890,6 +907,9 @@ struct TWayOutcome {
     // Refused by design: no text for the value, a key typed its keys refuse, or a value the control
     // reads as another (a date box reads a year below 100 into its century window).
     bool MayRefuse = false;
+    // The value given is one the field holds and the way has no reason to refuse it (a step of a
+    // moment the field holds whole): a refusal fails.
+    bool MustStore = false;
     String Held; // the field's Snapshot before the row
     String Given;
     bool GivenStored = false;
@@ -922,6 +942,9 @@ inline std::string WayVerdict(const TField& Field, TValueKind Kind, const TWayOu
     }
     if (Row.Finish == TFinish::Post && Row.GivenStored) {
         return std::string();
+    }
+    if (Row.Finish == TFinish::Post && Row.MustStore) {
+        return "refused a value the field holds, stored " + Stored;
     }
     // A moment the field holds whole, taken and shown by the control as given, is stored.
     if (Kind == TValueKind::Date && Row.Finish == TFinish::Post && Unchanged && !Row.MayRefuse &&

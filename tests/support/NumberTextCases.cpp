@@ -902,14 +902,15 @@ std::string ExactFieldValue(const TField& Field) {
 }
 
 // Whether a date or time field's count of days is a value of it: a day of the calendar, from
-// 0001-01-01 to 9999-12-31, a date's without a time, a time's without a day.
+// 0001-01-01 (its times counted forward from -693593, down to the day before) to 9999-12-31, a
+// date's without a time, a time's without a day.
 bool DaysOfTheField(const TField& Field) {
     const TFieldType Type = Field.DataType();
     if (Type != ftDate && Type != ftTime && Type != ftDateTime && Type != ftTimeStamp) {
         return true;
     }
     const double Days = Field.AsDateTime();
-    if (!(Days >= -693593 && Days < 2958466)) {
+    if (!(Days > -693594 && Days < 2958466)) {
         return false;
     }
     return Type == ftDate ? Days == std::floor(Days) : Type != ftTime || (Days >= 0 && Days < 1);
