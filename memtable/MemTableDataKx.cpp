@@ -113,6 +113,20 @@ void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Ask
     if (FViewBuilds > 0) {
         RefuseDuringViewBuild(What, Asker);
     }
+    CheckDriverIdle(What, Asker);
+}
+
+void TMemTableDataKx::CheckDriverIdle(const String& What, const TComponent* Asker) const {
+    if (FDriverReads > 0) {
+        DatabaseError(What + u" cannot be changed while the data driver reads a record.", Asker);
+    }
+}
+
+void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action) const {
+    if (!FListWorkers.empty() &&
+        (Action == rlnRecAddingKx || Action == rlnRecChangingKx || Action == rlnRecDeletingKx)) {
+        RefuseDuringViewBuild(u"The records", FListWorkers.back());
+    }
 }
 
 void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {

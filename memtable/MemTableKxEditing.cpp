@@ -5,7 +5,8 @@
 // table in edit state with the typed values. A change that a listener refuses while it hears of it
 // is taken back by the records list, so a failed post or delete leaves the rows as they were.
 // Emptying, reloading, cancelling or applying the store's records is refused before anything
-// changes while any view over the store is being built (a sharing table's too).
+// changes while any view over the store is being built (a sharing table's too) or a data driver
+// reads a record into it. Emptying a store a driver has read in part ends the driver's reading.
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"
@@ -241,6 +242,11 @@ void TCustomMemTableKx::EmptyTable() {
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
     ClearStoreRecords();
+    // The driver's rows not read yet would fill the emptied table again: its reading ends here, and
+    // a refresh or a reopen reads the provider from its first row.
+    if (const TCustomMemTableKx* Reader = StoreReader()) {
+        Reader->FDataDriver->SetProviderEOF(true);
+    }
     ClearBuffers();
     Bracket.Close(true);
 }

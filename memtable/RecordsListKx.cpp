@@ -727,6 +727,10 @@ void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNoti
     if (FUpdateCount > 0) {
         return;
     }
+    // Before any index or listener: one that heard of the change first would keep it.
+    if (FMemTableData) {
+        FMemTableData->CheckRecordChange(Action);
+    }
     if (FIndexes) {
         FIndexes->UpdateRecordInIndexes(MemRec, Index, Action);
     }
