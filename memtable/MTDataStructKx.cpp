@@ -649,6 +649,13 @@ void TMTDataFieldKx::Create(TComponent* AOwner) {
     RefreshVarDataType();
 }
 
+void TMTDataFieldKx::BeforeDestruction() {
+    if (!ComponentState().Contains(csDestroying)) {
+        CheckCanChange();
+    }
+    TComponent::BeforeDestruction();
+}
+
 void TMTDataFieldKx::Destroy() {
     if (FDataStruct) {
         FDataStruct->ForgetField(this);

@@ -158,6 +158,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
+    // A listed definition freed is a structure change, refused as any (CheckChangeAllowed).
+    void BeforeDestruction() override;
     void Destroy() override;
 
     virtual TAlignment Alignment() const { return FAlignment; }

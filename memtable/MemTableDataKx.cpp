@@ -110,7 +110,7 @@ void RefuseDuringViewBuild(const String& What, const TComponent* Asker) {
 }
 
 void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Asker) const {
-    if (FViewBuilds > 0) {
+    if (!FViewBuilders.empty()) {
         RefuseDuringViewBuild(What, Asker);
     }
     CheckDriverIdle(What, Asker);
@@ -122,10 +122,15 @@ void TMemTableDataKx::CheckDriverIdle(const String& What, const TComponent* Aske
     }
 }
 
-void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action) const {
-    if (!FListWorkers.empty() &&
-        (Action == rlnRecAddingKx || Action == rlnRecChangingKx || Action == rlnRecDeletingKx)) {
+void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action, bool Fetched) const {
+    if (Action != rlnRecAddingKx && Action != rlnRecChangingKx && Action != rlnRecDeletingKx) {
+        return;
+    }
+    if (!FListWorkers.empty()) {
         RefuseDuringViewBuild(u"The records", FListWorkers.back());
+    }
+    if (!Fetched && !FViewBuilders.empty()) {
+        RefuseDuringViewBuild(u"The records", FViewBuilders.back());
     }
 }
 

@@ -241,12 +241,13 @@ void TCustomMemTableKx::EmptyTable() {
     MemTableData()->CheckViewsSteady(u"The records", this);
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
-    ClearStoreRecords();
-    // The driver's rows not read yet would fill the emptied table again: its reading ends here, and
-    // a refresh or a reopen reads the provider from its first row.
+    // The driver's rows not read yet would fill the emptied table again (a table sharing the store
+    // reads on as soon as it hears of the empty): the reading ends first, and a refresh or a reopen
+    // reads the provider from its first row.
     if (const TCustomMemTableKx* Reader = StoreReader()) {
         Reader->FDataDriver->SetProviderEOF(true);
     }
+    ClearStoreRecords();
     ClearBuffers();
     Bracket.Close(true);
 }

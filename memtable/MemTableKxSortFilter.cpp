@@ -522,7 +522,7 @@ void TCustomMemTableKx::ReleaseRefilterChange() {
 TCustomMemTableKx::TViewBuildGuard::TViewBuildGuard(TCustomMemTableKx& Table)
     : FTable(Table), FStore(*Table.MemTableData()) {
     ++Table.FViewBuilding;
-    FStore.BeginViewBuild();
+    FStore.BeginViewBuild(&Table);
 }
 
 TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
