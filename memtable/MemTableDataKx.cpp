@@ -132,6 +132,7 @@ void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action, bool Fe
     if (!Fetched && !FViewBuilders.empty()) {
         RefuseDuringViewBuild(u"The records", FViewBuilders.back());
     }
+    CheckDriverIdle(u"The records", Owner());
 }
 
 void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {

@@ -60,6 +60,9 @@ void TCustomMemTableKx::PostRecordBuffer() {
     if (State() != dsEdit && State() != dsInsert) {
         return;
     }
+    // Refused as the records list would refuse it, before the row is looked for: the rows may be
+    // half made then.
+    MemTableData()->CheckRecordChange(State() == dsInsert ? rlnRecAddingKx : rlnRecChangingKx, false);
     TDataSet::PostRecordBuffer();
     // The row events sent while the row is stored must let a receiver read the view as it now is,
     // though the table stays in edit or insert state until the post is over.
