@@ -1122,7 +1122,9 @@ TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomp
 // provider refuses, whatever it raises.
 TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesTheTableTook) {
     ThroughDriver = true;
-    Run(test::PropertySeedsOr({21u, 22u, 23u, 24u}));
+    // Seed 137 posts through the store table from the sharing table's filter while the store table
+    // applies its log, where the post must be refused as asked during a build.
+    Run(test::PropertySeedsOr({21u, 22u, 23u, 24u, 137u}));
 }
 
 } // namespace
