@@ -681,9 +681,10 @@ TEST_F(SortFilterTest, ASortAskedByACalculatedFieldHandlerDuringARebuildIsRefuse
 // edit, an append) changed the records under the rebuild that called it: the rebuild kept a deleted
 // record among its rows, and reading them read freed memory. The change is refused before it is
 // made, the error is shown once, and the rebuild goes on over the records as they were.
-// Fault: the other way round, a sharing table's handler changing a record through the store table
-// reported the change refused after the store table's view had taken it: the store held it, and the
-// sharing table counted other rows than its walk visited. Refused, it changes nothing anywhere.
+// Fault: asked by a calculated-field handler while a walk filled a row, the change went through
+// unrefused, and the table walking counted other rows than its walk visited until it was refreshed.
+// It is refused as well, before any view hears of it, with an error naming the table whose view is
+// built; the store keeps its records.
 TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused) {
     enum class TChange { Delete, Edit, Append };
     struct TCase {
@@ -691,16 +692,22 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
         const char16_t* Sort;
         TChange Change;
         bool BuildsSharing; // the sharing table builds and the change goes through the store table
+        bool ByCalcFields;  // the calculated-field handler of a row a walk fills asks, else the filter's
     };
     const TCase Cases[] = {
-        {"a delete", u"", TChange::Delete, false},
-        {"a delete, sorted", u"Num", TChange::Delete, false},
-        {"an edit, sorted", u"Num", TChange::Edit, false},
-        {"an append", u"", TChange::Append, false},
-        {"through the store table, a delete", u"", TChange::Delete, true},
-        {"through the store table, an edit", u"", TChange::Edit, true},
-        {"through the store table, an edit, sorted", u"Num", TChange::Edit, true},
-        {"through the store table, an append", u"", TChange::Append, true},
+        {"a delete", u"", TChange::Delete, false, false},
+        {"a delete, sorted", u"Num", TChange::Delete, false, false},
+        {"an edit, sorted", u"Num", TChange::Edit, false, false},
+        {"an append", u"", TChange::Append, false, false},
+        {"through the store table, a delete", u"", TChange::Delete, true, false},
+        {"through the store table, an edit", u"", TChange::Edit, true, false},
+        {"through the store table, an edit, sorted", u"Num", TChange::Edit, true, false},
+        {"through the store table, an append", u"", TChange::Append, true, false},
+        {"a walk's calculation, an append through the store table", u"", TChange::Append, true, true},
+        {"a walk's calculation, an edit through the store table", u"Num", TChange::Edit, true, true},
+        {"a walk's calculation, a delete through the store table", u"", TChange::Delete, true, true},
+        {"a walk's calculation, an append", u"", TChange::Append, false, true},
+        {"a walk's calculation, an edit", u"", TChange::Edit, false, true},
     };
     for (int I = 0; I < 20; ++I) {
         Add(u"r", (I * 7) % 20 + 1);
@@ -716,7 +723,7 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
         Building->SetSortOrder(Case.Sort);
         Building->SetFilter(u"Num > 5");
         bool Armed = true;
-        Building->SetOnFilterRecord([&](TDataSet*, bool&) {
+        const auto Change = [&] {
             if (!std::exchange(Armed, false)) {
                 return;
             }
@@ -732,13 +739,23 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
             }
             Changer->FieldByName(u"Num")->SetAsInteger(99);
             Changer->Post();
-        });
+        };
+        const String Refused = Building->Name() + u": The records cannot be changed while the view is being built.";
         Shown_.clear();
-        Building->SetFiltered(true);
-        Building->SetOnFilterRecord(nullptr);
-        EXPECT_EQ(Shown_,
-                  (std::vector<String>{Building->Name() + u": The records cannot be changed while the view is being "
-                                                          u"built."}));
+        if (Case.ByCalcFields) {
+            Building->OnCalcFields = [&](TDataSet*) { Change(); };
+            EXPECT_EQ(Utf8(MessageOf([&] {
+                          for (Building->First(); !Building->Eof(); Building->Next()) {
+                          }
+                      })),
+                      Utf8(Refused));
+            Building->OnCalcFields = nullptr;
+        } else {
+            Building->SetOnFilterRecord([&](TDataSet*, bool&) { Change(); });
+            Building->SetFiltered(true);
+            Building->SetOnFilterRecord(nullptr);
+            EXPECT_EQ(Shown_, (std::vector<String>{Refused}));
+        }
         Changer->Cancel();
         EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
         for (TMemTableKx* Each : {Building, Changer}) {
@@ -747,80 +764,11 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
                 Walked.push_back(Each->FieldByName(u"Num")->AsInteger());
             }
             EXPECT_EQ(static_cast<int>(Walked.size()), Each->RecordCount()) << Utf8(Each->Name());
-            EXPECT_EQ(Each->RecordCount(), Each == Building ? 15 : 20) << Utf8(Each->Name());
+            EXPECT_EQ(Each->RecordCount(), Each == Building && Building->Filtered() ? 15 : 20) << Utf8(Each->Name());
             EXPECT_EQ(std::find(Walked.begin(), Walked.end(), 99), Walked.end()) << Utf8(Each->Name());
         }
         Building->SetFiltered(false);
         Building->SetSortOrder(u"");
-    }
-    Sharing->Free();
-}
-
-// Fault: a calculated-field handler of a table filling a row (a walk) that appended, edited or deleted a record through
-// the other table over the store went through unrefused: the view being built counted other rows than its walk visited
-// until it was refreshed again. The change is refused before any view hears of it, with an error naming the table whose
-// view is built, and the store keeps its records.
-TEST_F(FilterErrorTest, ARecordChangeFromACalculatedFieldHandlerDuringABuildIsRefused) {
-    enum class TChange { Delete, Edit, Append };
-    struct TCase {
-        const char* What;
-        TChange Change;
-        bool BuildsSharing; // the sharing table builds and the change goes through the store table
-    };
-    const TCase Cases[] = {
-        {"an append through the store table", TChange::Append, true},
-        {"an edit through the store table", TChange::Edit, true},
-        {"a delete through the store table", TChange::Delete, true},
-        {"an append through the sharing table", TChange::Append, false},
-        {"an edit through the sharing table", TChange::Edit, false},
-    };
-    for (int I = 1; I <= 10; ++I) {
-        Add(u"r", I);
-    }
-    TMemTableKx* Sharing = MakeTable(u"S");
-    Sharing->SetExternalMemData(Table);
-    Sharing->Open();
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.What);
-        TMemTableKx* Building = Case.BuildsSharing ? Sharing : Table;
-        TMemTableKx* Changer = Case.BuildsSharing ? Table : Sharing;
-        bool Armed = true;
-        Building->OnCalcFields = [&](TDataSet* DataSet) {
-            if (DataSet->FieldByName(u"Num")->AsInteger() != 7 || !std::exchange(Armed, false)) {
-                return;
-            }
-            ASSERT_TRUE(Changer->Locate(u"Num", Variant(9), {}));
-            if (Case.Change == TChange::Delete) {
-                Changer->Delete();
-                return;
-            }
-            if (Case.Change == TChange::Edit) {
-                Changer->Edit();
-            } else {
-                Changer->Append();
-            }
-            Changer->FieldByName(u"Num")->SetAsInteger(50);
-            Changer->Post();
-        };
-        // Each row's calculated fields are computed as the walk fills it.
-        EXPECT_EQ(Utf8(MessageOf([&] {
-                      for (Building->First(); !Building->Eof(); Building->Next()) {
-                      }
-                  })),
-                  Utf8(Building->Name() + u": The records cannot be changed while the view is being built."));
-        Building->OnCalcFields = nullptr;
-        if (Changer->State() != dsBrowse) {
-            Changer->Cancel();
-        }
-        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 10);
-        for (TMemTableKx* Each : {Table, Sharing}) {
-            std::vector<int> Walked;
-            for (Each->First(); !Each->Eof() && Walked.size() <= 11; Each->Next()) {
-                Walked.push_back(Each->FieldByName(u"Num")->AsInteger());
-            }
-            EXPECT_EQ(Walked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << Utf8(Each->Name());
-            EXPECT_EQ(Each->RecordCount(), 10) << Utf8(Each->Name());
-        }
     }
     Sharing->Free();
 }
