@@ -56,6 +56,19 @@ private:
     int FUncaught = std::uncaught_exceptions();
 };
 
+// Marks the store as having a record read into it, whose values come one by one from the reader:
+// a handler on the way must not reload, empty or close what the record is read for.
+class TDriverReadScope {
+public:
+    explicit TDriverReadScope(TMemTableDataKx& Store) : FStore(Store) { Store.BeginDriverRead(); }
+    ~TDriverReadScope() { FStore.EndDriverRead(); }
+    TDriverReadScope(const TDriverReadScope&) = delete;
+    TDriverReadScope& operator=(const TDriverReadScope&) = delete;
+
+private:
+    TMemTableDataKx& FStore;
+};
+
 } // namespace
 
 TFieldTypes& DefaultKeyFieldTypes() {
@@ -206,6 +219,7 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
         TMemoryRecordKx* Rec = List->NewRecord();
         bool Eof = false;
         try {
+            const TDriverReadScope Reading(*MemTableData);
             if (OnReadRecord) {
                 OnReadRecord(this, MemTableData, Rec, Eof);
             } else {

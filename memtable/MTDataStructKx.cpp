@@ -275,7 +275,14 @@ TMTDataFieldKx* TMTDataStructKx::GetDataField(int Index) const {
     return FList[static_cast<std::size_t>(Index)];
 }
 
+void TMTDataStructKx::CheckChangeAllowed() const {
+    if (FMemTableData && !ComponentState().Contains(csDestroying)) {
+        FMemTableData->CheckViewsSteady(u"The structure", FMemTableData->Owner());
+    }
+}
+
 void TMTDataStructKx::Clear() {
+    CheckChangeAllowed();
     std::vector<TMTDataFieldKx*> Fields;
     Fields.swap(FList);
     for (TMTDataFieldKx* Field : Fields) {
@@ -289,6 +296,7 @@ TMTDataFieldKx* TMTDataStructKx::CreateField(const TClassRef& FieldClass) {
     if (!FieldClass.InheritsFrom(TMTDataFieldKx::StaticClass()) || FieldClass.IsAbstract()) {
         throw EInvalidCast(u"TMTDataStructKx.CreateField: " + FieldClass.ClassName() + u" is not a field class");
     }
+    CheckChangeAllowed();
     auto* Field = detail::Construct(static_cast<TMTDataFieldKx*>(FieldClass.NewInstance()), this);
     Field->SetDataStruct(this);
     Field->FFieldId = FNextFieldId++;
@@ -296,6 +304,7 @@ TMTDataFieldKx* TMTDataStructKx::CreateField(const TClassRef& FieldClass) {
 }
 
 void TMTDataStructKx::InsertField(TMTDataFieldKx* Field) {
+    CheckChangeAllowed();
     FList.push_back(Field);
     Field->FDataStruct = this;
     ReshapeRecords(Count() - 1, true);
@@ -306,6 +315,7 @@ void TMTDataStructKx::RemoveField(TMTDataFieldKx* Field) {
     if (!Field || Field->FDataStruct != this) {
         return;
     }
+    CheckChangeAllowed();
     const auto Pos = std::find(FList.begin(), FList.end(), Field);
     if (Pos != FList.end()) {
         ReshapeRecords(static_cast<int>(Pos - FList.begin()), false);
@@ -333,6 +343,7 @@ void TMTDataStructKx::MoveField(TMTDataFieldKx* Field, int NewIndex) {
     if (NewIndex < 0 || NewIndex >= Count()) {
         throw EListError(Format(u"List index out of bounds (%d)", {NewIndex}));
     }
+    CheckChangeAllowed();
     FList.erase(FList.begin() + OldIndex);
     FList.insert(FList.begin() + NewIndex, Field);
     StructChanged();
@@ -638,11 +649,24 @@ void TMTDataFieldKx::Create(TComponent* AOwner) {
     RefreshVarDataType();
 }
 
+void TMTDataFieldKx::BeforeDestruction() {
+    if (!ComponentState().Contains(csDestroying)) {
+        CheckCanChange();
+    }
+    TComponent::BeforeDestruction();
+}
+
 void TMTDataFieldKx::Destroy() {
     if (FDataStruct) {
         FDataStruct->ForgetField(this);
     }
     TComponent::Destroy();
+}
+
+void TMTDataFieldKx::CheckCanChange() const {
+    if (FDataStruct) {
+        FDataStruct->CheckChangeAllowed();
+    }
 }
 
 void TMTDataFieldKx::Changed() {
@@ -655,6 +679,7 @@ void TMTDataFieldKx::SetAlignment(TAlignment Value) {
     if (Value == FAlignment) {
         return;
     }
+    CheckCanChange();
     FAlignment = Value;
     Changed();
 }
@@ -663,6 +688,7 @@ void TMTDataFieldKx::SetAutoIncrement(bool Value) {
     if (Value == FAutoIncrement) {
         return;
     }
+    CheckCanChange();
     FAutoIncrement = Value;
     Changed();
 }
@@ -671,6 +697,7 @@ void TMTDataFieldKx::SetCalculated(bool Value) {
     if (Value == FCalculated) {
         return;
     }
+    CheckCanChange();
     FCalculated = Value;
     Changed();
 }
@@ -691,6 +718,7 @@ void TMTDataFieldKx::SetDefaultExpression(const String& Value) {
     if (Value == FDefaultExpression) {
         return;
     }
+    CheckCanChange();
     FDefaultExpression = Value;
     Changed();
 }
@@ -699,6 +727,7 @@ void TMTDataFieldKx::SetDisplayLabel(const String& Value) {
     if (Value == FDisplayLabel) {
         return;
     }
+    CheckCanChange();
     FDisplayLabel = Value;
     Changed();
 }
@@ -707,6 +736,7 @@ void TMTDataFieldKx::SetDisplayWidth(int Value) {
     if (Value == FDisplayWidth) {
         return;
     }
+    CheckCanChange();
     FDisplayWidth = Value;
     Changed();
 }
@@ -715,6 +745,7 @@ void TMTDataFieldKx::SetEditMask(const String& Value) {
     if (Value == FEditMask) {
         return;
     }
+    CheckCanChange();
     FEditMask = Value;
     Changed();
 }
@@ -723,6 +754,7 @@ void TMTDataFieldKx::SetFieldName(const String& Value) {
     if (Value == FFieldName) {
         return;
     }
+    CheckCanChange();
     if (FDataStruct && FDataStruct->MemTableData()) {
         FDataStruct->MemTableData()->FieldRenaming(this, Value);
     }
@@ -760,6 +792,7 @@ void TMTDataFieldKx::SetReadOnly(bool Value) {
     if (Value == FReadOnly) {
         return;
     }
+    CheckCanChange();
     FReadOnly = Value;
     Changed();
 }
@@ -768,6 +801,7 @@ void TMTDataFieldKx::SetRequired(bool Value) {
     if (Value == FRequired) {
         return;
     }
+    CheckCanChange();
     FRequired = Value;
     Changed();
 }
@@ -779,6 +813,7 @@ void TMTDataFieldKx::SetSize(int Value) {
     if (Value == FSize) {
         return;
     }
+    CheckCanChange();
     FSize = Value;
     Changed();
 }
@@ -787,6 +822,7 @@ void TMTDataFieldKx::SetVisible(bool Value) {
     if (Value == FVisible) {
         return;
     }
+    CheckCanChange();
     FVisible = Value;
     Changed();
 }
@@ -955,6 +991,7 @@ void TMTStringDataFieldKx::SetStringDataType(TStringDataFieldTypesKx Value) {
     if (Value == FStringDataType) {
         return;
     }
+    CheckCanChange();
     FStringDataType = Value;
     if (Value == fdtGuidKx) {
         FSize = 38;
@@ -1041,6 +1078,7 @@ void TMTNumericDataFieldKx::SetNumericDataType(TNumericDataFieldTypesKx Value) {
     if (Value == FNumericDataType) {
         return;
     }
+    CheckCanChange();
     FNumericDataType = Value;
     if (CanDinaSize() && FSize == 0) {
         FSize = GetDefaultSize();
@@ -1053,6 +1091,7 @@ void TMTNumericDataFieldKx::SetDisplayFormat(const String& Value) {
     if (Value == FDisplayFormat) {
         return;
     }
+    CheckCanChange();
     FDisplayFormat = Value;
     Changed();
 }
@@ -1061,6 +1100,7 @@ void TMTNumericDataFieldKx::SetEditFormat(const String& Value) {
     if (Value == FEditFormat) {
         return;
     }
+    CheckCanChange();
     FEditFormat = Value;
     Changed();
 }
@@ -1069,6 +1109,7 @@ void TMTNumericDataFieldKx::SetCurrency(bool Value) {
     if (Value == FCurrency) {
         return;
     }
+    CheckCanChange();
     FCurrency = Value;
     Changed();
 }
@@ -1077,6 +1118,7 @@ void TMTNumericDataFieldKx::SetMaxValue(double Value) {
     if (Value == FMaxValue) {
         return;
     }
+    CheckCanChange();
     FMaxValue = Value;
     Changed();
 }
@@ -1085,6 +1127,7 @@ void TMTNumericDataFieldKx::SetMinValue(double Value) {
     if (Value == FMinValue) {
         return;
     }
+    CheckCanChange();
     FMinValue = Value;
     Changed();
 }
@@ -1093,6 +1136,7 @@ void TMTNumericDataFieldKx::SetPrecision(int Value) {
     if (Value == FPrecision) {
         return;
     }
+    CheckCanChange();
     FPrecision = Value;
     Changed();
 }
@@ -1211,6 +1255,7 @@ void TMTDateTimeDataFieldKx::SetDateTimeDataType(TDateTimeDataFieldTypesKx Value
     if (Value == FDateTimeDataType) {
         return;
     }
+    CheckCanChange();
     FDateTimeDataType = Value;
     RefreshVarDataType();
     Changed();
@@ -1287,6 +1332,7 @@ void TMTBlobDataFieldKx::SetBlobType(TFieldType Value) {
     if (Value == FBlobType) {
         return;
     }
+    CheckCanChange();
     FBlobType = Value;
     RefreshVarDataType();
     Changed();
@@ -1296,6 +1342,7 @@ void TMTBlobDataFieldKx::SetGraphicHeader(bool Value) {
     if (Value == FGraphicHeader) {
         return;
     }
+    CheckCanChange();
     FGraphicHeader = Value;
     Changed();
 }
@@ -1304,6 +1351,7 @@ void TMTBlobDataFieldKx::SetTransliterate(bool Value) {
     if (Value == FTransliterate) {
         return;
     }
+    CheckCanChange();
     FTransliterate = Value;
     Changed();
 }
@@ -1415,6 +1463,7 @@ void TMTInterfaceDataFieldKx::SetInterfaceDataType(TInterfaceDataFieldTypesKx Va
     if (Value == FInterfaceDataType) {
         return;
     }
+    CheckCanChange();
     FInterfaceDataType = Value;
     RefreshVarDataType();
     Changed();
@@ -1459,6 +1508,7 @@ void TMTVariantDataFieldKx::SetVariantDataType(TVariantDataFieldTypesKx Value) {
     if (Value == FVariantDataType) {
         return;
     }
+    CheckCanChange();
     FVariantDataType = Value;
     RefreshVarDataType();
     Changed();

@@ -87,6 +87,10 @@ public:
     TMTDataFieldKx* GetDataField(int Index) const;
     TMTDataFieldKx* operator[](int Index) const { return GetDataField(Index); }
 
+    // Refuses a change of the structure, before it is made, while a view over the store is being
+    // built or a driver reads a record into it (TMemTableDataKx::CheckViewsSteady): the tables over
+    // the store could not reopen on it then, and would keep a structure their fields do not follow.
+    void CheckChangeAllowed() const;
     void Clear();
     TMTDataFieldKx* CreateField(const TClassRef& FieldClass);
     template <class T> T* CreateField() { return static_cast<T*>(CreateField(T::StaticClass())); }
@@ -154,6 +158,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
+    // A listed definition freed is a structure change, refused as any (CheckChangeAllowed).
+    void BeforeDestruction() override;
     void Destroy() override;
 
     virtual TAlignment Alignment() const { return FAlignment; }
@@ -220,6 +226,8 @@ protected:
 
     // Reports a change of a reporting property to the structure.
     void Changed();
+    // Asked by a reporting setter before it changes anything.
+    void CheckCanChange() const;
     void RefreshVarDataType() { FVarDataType = GetVarDataType(); }
     // Kinds copy their subtype first, so that the size that depends on it can follow.
     virtual void AssignSubtype(const TMTDataFieldKx& Source) {}

@@ -110,9 +110,29 @@ void RefuseDuringViewBuild(const String& What, const TComponent* Asker) {
 }
 
 void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Asker) const {
-    if (FViewBuilds > 0) {
+    if (!FViewBuilders.empty()) {
         RefuseDuringViewBuild(What, Asker);
     }
+    CheckDriverIdle(What, Asker);
+}
+
+void TMemTableDataKx::CheckDriverIdle(const String& What, const TComponent* Asker) const {
+    if (FDriverReads > 0) {
+        DatabaseError(What + u" cannot be changed while the data driver reads a record.", Asker);
+    }
+}
+
+void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action, bool Fetched) const {
+    if (Action != rlnRecAddingKx && Action != rlnRecChangingKx && Action != rlnRecDeletingKx) {
+        return;
+    }
+    if (!FListWorkers.empty()) {
+        RefuseDuringViewBuild(u"The records", FListWorkers.back());
+    }
+    if (!Fetched && !FViewBuilders.empty()) {
+        RefuseDuringViewBuild(u"The records", FViewBuilders.back());
+    }
+    CheckDriverIdle(u"The records", Owner());
 }
 
 void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {

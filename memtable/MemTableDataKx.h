@@ -12,8 +12,12 @@
 // apply handlers while cached updates are off.
 // Views built: every table whose view stands on the store counts its builds here (its filter, a sort
 // or calculated fields running a program's handler, a rebuild putting the cursor in its rows). A
-// change that empties, reloads, reorders or replaces the records, or opens or closes one of those
-// tables, is refused while any of them builds: the half-made view would keep records that are gone.
+// change that empties, reloads, reorders or replaces the records, changes the structure, or opens or
+// closes one of those tables, is refused while any of them builds: the half-made view would keep
+// records that are gone. The same holds while a data driver reads a record into the store: the
+// record takes its values one by one from the reader, which a reload would open anew.
+// A record joining (but for one a driver reads on), changing or leaving the store is refused too,
+// before any index or listener hears of it: the view being built would count it and not show it.
 // Streaming (MemTableStreamKx.cpp): the store writes its counter, structure and records into a
 // component stream and reads them back only after a trial read of the same bytes went through.
 #pragma once
@@ -73,16 +77,28 @@ public:
     virtual TMTDataStructKx* DataStruct() const { return FDataStruct.get(); }
     virtual TRecordsListKx* RecordsList() const { return FRecordsList.get(); }
     bool IsEmpty() const;
-    // A table's view over this store is being built; BeginViewBuild and EndViewBuild pair up.
-    void BeginViewBuild() { ++FViewBuilds; }
-    void EndViewBuild() { --FViewBuilds; }
-    // Refuses the change What asked of Asker (the message names both) while a view is being built.
+    // A table's view over this store is being built (Builder, the table, is named by a refusal);
+    // BeginViewBuild and EndViewBuild pair up.
+    void BeginViewBuild(const TComponent* Builder) { FViewBuilders.push_back(Builder); }
+    void EndViewBuild() { FViewBuilders.pop_back(); }
+    // A data driver is reading a record into the store; BeginDriverRead and EndDriverRead pair up.
+    bool DriverReading() const { return FDriverReads > 0; }
+    void BeginDriverRead() { ++FDriverReads; }
+    void EndDriverRead() { --FDriverReads; }
+    // Refuses the change What asked of Asker (the message names both) while a view is being built or
+    // a driver reads a record.
     void CheckViewsSteady(const String& What, const TComponent* Asker) const;
+    // Refuses What asked of Asker while a driver reads a record only.
+    void CheckDriverIdle(const String& What, const TComponent* Asker) const;
     // A view goes through the records with its lists half made (its owner's filter or comparison
-    // runs): no record may join the store; BeginListWork and EndListWork pair up.
-    bool ListWorking() const { return FListWork > 0; }
-    void BeginListWork() { ++FListWork; }
-    void EndListWork() { --FListWork; }
+    // runs): no record may join, change or leave the store. Worker is the view's dataset, which the
+    // refusal names; BeginListWork and EndListWork pair up.
+    bool ListWorking() const { return !FListWorkers.empty(); }
+    void BeginListWork(const TComponent* Worker) { FListWorkers.push_back(Worker); }
+    void EndListWork() { FListWorkers.pop_back(); }
+    // Refuses a record's Action (adding, changing or deleting it) while a view's lists are half made,
+    // and, but for a record a driver reads on (Fetched), while a view is being built.
+    void CheckRecordChange(TRecordsListNotification Action, bool Fetched) const;
     bool RestructMode() const { return FRestructMode; }
     bool StoreStructInStream() const { return FStoreStructInStream; }
     void SetStoreStructInStream(bool Value) { FStoreStructInStream = Value; }
@@ -144,8 +160,9 @@ private:
     std::vector<TRecordsListNotificatorKx*> FNotificators; // registration order; not owned
     TOwnedPtr<TRecordsListKx> FRecordsList;
     TMemoryRecordEventKx FOnFieldCalculation;
-    int FViewBuilds = 0; // the builds of the views over the store under way, nested ones too
-    int FListWork = 0;   // the views' stretches of half-made lists under way
+    std::vector<const TComponent*> FViewBuilders; // the tables whose views are being built, innermost last
+    int FDriverReads = 0;                         // the records a driver is reading into the store, nested ones too
+    std::vector<const TComponent*> FListWorkers;  // the datasets of the views with half-made lists, innermost last
     bool FRestructMode = false;
     bool FStoreStructInStream = false;
     bool FStoreRecordsInStream = false;

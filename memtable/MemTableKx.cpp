@@ -669,10 +669,12 @@ int TCustomMemTableKx::FetchDriverRecords(int Count) {
         return 0;
     }
     TMemTableDataKx* Store = MemTableData();
-    // Refused before the driver reads: the provider's row it read would be gone.
+    // Refused before the driver reads: the provider's row it read would be gone, and a read within
+    // a record's read would move the reader under it.
     if (Store->ListWorking()) {
         RefuseDuringViewBuild(u"The records", this);
     }
+    Store->CheckDriverIdle(u"The records", this);
     const int Wanted = ViewCount() + Count;
     int Result = FDataDriver->ReadData(Store, Count);
     // Records the filter hides do not count towards the rows asked for.

@@ -5,7 +5,8 @@
 // table in edit state with the typed values. A change that a listener refuses while it hears of it
 // is taken back by the records list, so a failed post or delete leaves the rows as they were.
 // Emptying, reloading, cancelling or applying the store's records is refused before anything
-// changes while any view over the store is being built (a sharing table's too).
+// changes while any view over the store is being built (a sharing table's too) or a data driver
+// reads a record into it. Emptying a store a driver has read in part ends the driver's reading.
 #include "memtable/MemTableKx.h"
 
 #include "memtable/DataDriverKx.h"
@@ -59,6 +60,9 @@ void TCustomMemTableKx::PostRecordBuffer() {
     if (State() != dsEdit && State() != dsInsert) {
         return;
     }
+    // Refused as the records list would refuse it, before the row is looked for: the rows may be
+    // half made then.
+    MemTableData()->CheckRecordChange(State() == dsInsert ? rlnRecAddingKx : rlnRecChangingKx, false);
     TDataSet::PostRecordBuffer();
     // The row events sent while the row is stored must let a receiver read the view as it now is,
     // though the table stays in edit or insert state until the post is over.
@@ -240,6 +244,12 @@ void TCustomMemTableKx::EmptyTable() {
     MemTableData()->CheckViewsSteady(u"The records", this);
     TViewUpdateGuard Bracket(*this);
     CheckBrowseMode();
+    // The driver's rows not read yet would fill the emptied table again (a table sharing the store
+    // reads on as soon as it hears of the empty): the reading ends first, and a refresh or a reopen
+    // reads the provider from its first row.
+    if (const TCustomMemTableKx* Reader = StoreReader()) {
+        Reader->FDataDriver->SetProviderEOF(true);
+    }
     ClearStoreRecords();
     ClearBuffers();
     Bracket.Close(true);

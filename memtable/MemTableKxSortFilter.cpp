@@ -522,7 +522,7 @@ void TCustomMemTableKx::ReleaseRefilterChange() {
 TCustomMemTableKx::TViewBuildGuard::TViewBuildGuard(TCustomMemTableKx& Table)
     : FTable(Table), FStore(*Table.MemTableData()) {
     ++Table.FViewBuilding;
-    FStore.BeginViewBuild();
+    FStore.BeginViewBuild(&Table);
 }
 
 TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
@@ -531,10 +531,15 @@ TCustomMemTableKx::TViewBuildGuard::~TViewBuildGuard() {
 }
 
 // A rebuild reads on through the driver while the store is read in part, and a store whose records
-// another view is going through takes none: it is refused before anything changes.
+// another view is going through, or into which the driver is reading a record, takes none: it is
+// refused before anything changes.
 void TCustomMemTableKx::CheckViewSteady(const String& What) const {
     if (FViewBuilding > 0 || (MemTableData()->ListWorking() && DriverHasMoreRecords())) {
         RefuseDuringViewBuild(What, this);
+    }
+    // Nor may it read on while the driver is half way through a record.
+    if (DriverHasMoreRecords()) {
+        MemTableData()->CheckDriverIdle(What, this);
     }
 }
 

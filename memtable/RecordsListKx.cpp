@@ -261,6 +261,9 @@ int TRecordsListKx::AttachRecord(TMemoryRecordKx* Rec, int Index, bool Fetching)
     if (Rec->Attached()) {
         throw Exception(u"The record is already attached to RecordsList.");
     }
+    if (FMemTableData) {
+        FMemTableData->CheckRecordChange(rlnRecAddingKx, Fetching);
+    }
     Notify(Rec, Index, rlnRecAddingKx);
     bool Applied = false;
     if (!Fetching) {
@@ -724,6 +727,11 @@ void TRecordsListKx::EndUpdate() {
 }
 
 void TRecordsListKx::Notify(TMemoryRecordKx* MemRec, int Index, TRecordsListNotification Action) {
+    // Before any index or listener (a held notice too): one that heard of the change first would keep
+    // it. A record joining is checked where it is known whether a driver reads it on.
+    if (FMemTableData && Action != rlnRecAddingKx) {
+        FMemTableData->CheckRecordChange(Action, false);
+    }
     if (FUpdateCount > 0) {
         return;
     }

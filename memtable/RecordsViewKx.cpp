@@ -46,10 +46,10 @@ template <typename TPred> int PartitionPoint(int From, int To, TPred Pred) {
 // be missed or freed under it, and one read from a driver would be missed or shown twice.
 class TListWorkScope {
 public:
-    TListWorkScope(int& Depth, TMemTableDataKx* Store) : FDepth(Depth), FStore(Store) {
+    TListWorkScope(int& Depth, TMemTableDataKx* Store, const TComponent* Worker) : FDepth(Depth), FStore(Store) {
         ++Depth;
         if (Store) {
-            Store->BeginListWork();
+            Store->BeginListWork(Worker);
         }
     }
     ~TListWorkScope() {
@@ -812,7 +812,7 @@ void TRecordsViewKx::RefreshFilteredRecsList() {
         FFilterAborted = false;
         TViewRecordListKx Passing;
         try {
-            const TListWorkScope Working(FListWork, MemTableData());
+            const TListWorkScope Working(FListWork, MemTableData(), FDataSet);
             InSortOrder = CollectPassingRecords(Passing);
         } catch (...) {
             FVisibleInListOrder = false;
@@ -1046,7 +1046,7 @@ void TRecordsViewKx::SortData(TObject* ParamSort, const TCompareRecords& Compare
     InvalidateSortedList();
     bool PlacesKnown = false;
     {
-        const TListWorkScope Working(FListWork, MemTableData());
+        const TListWorkScope Working(FListWork, MemTableData(), FDataSet);
         PlacesKnown = SortVisibleList(ParamSort, Compare);
     }
     FSortedIndexesPending = false;
@@ -1283,7 +1283,7 @@ void TRecordsViewKx::FollowListEvent(TMemoryRecordKx* MemRec, int Index, TRecord
 void TRecordsViewKx::RecordAddedToList(TMemoryRecordKx* MemRec, int Index) {
     InvalidateSortedList();
     FVisibleInListOrder = false;
-    const TListWorkScope Working(FListWork, MemTableData());
+    const TListWorkScope Working(FListWork, MemTableData(), FDataSet);
     if (FViewAsTreeList || !IsRecordInFilter(MemRec, Index, nullptr)) {
         return;
     }
@@ -1311,7 +1311,7 @@ void TRecordsViewKx::RecordChangedInList(TMemoryRecordKx* MemRec, TRecordsListNo
     int Old = -1;
     int New = -1;
     {
-        const TListWorkScope Working(FListWork, MemTableData());
+        const TListWorkScope Working(FListWork, MemTableData(), FDataSet);
         Old = PositionOfLiveRec(MemRec, ListIndex);
         // Asked before the visible list changes: a filter that raises leaves the view as it was.
         const bool Passes = IsRecordInFilter(MemRec, ListIndex, nullptr);
@@ -1433,7 +1433,7 @@ void TRecordsViewKx::PlaceMovedRecord(TMemoryRecordKx* Item) {
     }
     int New = Old;
     {
-        const TListWorkScope Working(FListWork, MemTableData());
+        const TListWorkScope Working(FListWork, MemTableData(), FDataSet);
         FMemoryViewList.Erase(Old);
         New = PlaceVisibleRecord(Item, Old);
     }

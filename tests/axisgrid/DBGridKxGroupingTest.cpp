@@ -117,6 +117,39 @@ TEST_F(GroupingTest, AKeyHandlerLeavingTheInstantReadRaisesToTheCallerOfTheRebui
     EXPECT_EQ(Shape(), "~(2 8) A(1 3 5 9) B(0 4 7) C(6)");
 }
 
+// Fault: the tree's read of a row changed elsewhere (here through a table sharing the store) ended the
+// program when a handler had left the table's instant read during it: the leave at the read's end
+// failed where nothing could pass. The failure reaches the caller of the change, which the store
+// takes back, and the table is out of instant reads.
+TEST_F(GroupingTest, AHandlerLeavingTheInstantReadOfAChangedRowRaisesToTheCallerOfTheChange) {
+    TKeyedLevel* Level = AddLevel(Col(u"Grp"));
+    Groups->SetActive(true);
+    Rebuild();
+    TMemTableKx* Sharing = test::MakeTable(u"S");
+    Sharing->SetExternalMemData(Table);
+    Sharing->Open();
+    // The row's key is read first; the instant read after it is the tree's read of the row.
+    bool KeyRead = false;
+    Level->OnGetKeyValue = [&](TObject*) { KeyRead = true; };
+    Table->OnCalcFields = [&](TDataSet*) {
+        if (Table->InstantReadMode() && std::exchange(KeyRead, false)) {
+            Table->InstantReadLeave();
+        }
+    };
+    ASSERT_TRUE(Table->Locate(u"Id", Variant(1), {}));
+    ASSERT_TRUE(Sharing->Locate(u"Id", Variant(8), {}));
+    Sharing->Edit();
+    Sharing->FieldByName(u"Amount")->SetAsInteger(99);
+    EXPECT_THROW(Sharing->Post(), Exception);
+    EXPECT_FALSE(Table->InstantReadMode());
+    Sharing->Cancel();
+    Table->OnCalcFields = nullptr;
+    Level->OnGetKeyValue = nullptr;
+    ASSERT_TRUE(Table->Locate(u"Id", Variant(8), {}));
+    EXPECT_EQ(Table->FieldByName(u"Amount")->AsInteger(), 2);
+    Sharing->Free();
+}
+
 TEST_F(GroupingTest, InsertsAndDeletesRenumberRowsAndDropEmptiedGroups) {
     GroupByGrpAndSub();
     ASSERT_TRUE(Table->Locate(u"Id", Variant(4), {}));

@@ -924,6 +924,165 @@ TEST_F(DriverFedSearchTest, AStructureChangeReopensWithTheDriverAttachedAndTheRo
     EXPECT_EQ(Table->FieldByName(u"Key")->AsInteger(), 507);
 }
 
+// A provider of 20 rows (ID i, A i mod 10), a table S its driver fills on demand, with cached
+// updates, and a table X sharing S's store.
+class DriverReadingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitDataDriverKxUnit(); }
+
+    void SetUp() override {
+        Provider = MakeTable(u"P");
+        AddInteger(Provider, u"ID");
+        AddInteger(Provider, u"A");
+        Provider->Open();
+        for (int Id = 1; Id <= 20; ++Id) {
+            Provider->Append();
+            Provider->Fields()[0]->SetAsInteger(Id);
+            Provider->Fields()[1]->SetAsInteger(Id % 10);
+            Provider->Post();
+        }
+        Driver = New<TDataDriverKx>(nullptr);
+        Driver->SetProviderDataSet(Provider);
+        Driver->SetKeyFields(u"ID");
+        Table = New<TMemTableKx>(nullptr);
+        Table->SetName(u"S");
+        Table->SetDataDriver(Driver);
+        Table->SetCachedUpdates(true);
+        Table->Open();
+        Sharing = MakeTable(u"X");
+        Sharing->SetExternalMemData(Table);
+        Sharing->Open();
+    }
+    void TearDown() override {
+        Sharing->Free();
+        if (Table) {
+            Table->Free();
+        }
+        Driver->Free();
+        Provider->Free();
+    }
+
+    // "ID/A" of every row of the table, first to last; the walk must visit as many rows as it counts.
+    static std::vector<std::string> Walk(TDataSet* DataSet) {
+        std::vector<std::string> Result;
+        for (DataSet->First(); !DataSet->Eof() && Result.size() <= 30; DataSet->Next()) {
+            Result.push_back(Utf8(DataSet->Fields()[0]->AsString() + u"/" + DataSet->Fields()[1]->AsString()));
+        }
+        EXPECT_EQ(static_cast<int>(Result.size()), DataSet->RecordCount()) << Utf8(DataSet->Name());
+        return Result;
+    }
+
+    TMemTableKx* Provider = nullptr;
+    TDataDriverKx* Driver = nullptr;
+    TMemTableKx* Table = nullptr;
+    TMemTableKx* Sharing = nullptr;
+};
+
+// Fault: a handler of the driver's field assignment that refreshed or emptied the store (or closed,
+// freed, reordered or restructured the table) while the driver was half way through a record went
+// through: the refresh opened the reader anew under the record, which took its first field from one
+// row and the rest from another, so one ID was lost and another stored twice; an empty left the
+// record's later fields from another row. Asked while the driver reads a record, each change is
+// refused with an error naming it and changes nothing; every row is then the provider's own.
+TEST_F(DriverReadingTest, AChangeAskedWhileTheDriverReadsARecordIsRefusedAndEveryRowStaysTheProvidersOwn) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx* S, TMemTableKx* X)> Change; // S the store table, X sharing it
+        const char16_t* Said;
+    };
+    const TCase Cases[] = {
+        {"Refresh", [](TMemTableKx* S, TMemTableKx* X) { S->Refresh(); },
+         u"S: The records cannot be changed while the data driver reads a record."},
+        {"EmptyTable", [](TMemTableKx* S, TMemTableKx* X) { S->EmptyTable(); },
+         u"S: The records cannot be changed while the data driver reads a record."},
+        {"EmptyTable of the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->EmptyTable(); },
+         u"X: The records cannot be changed while the data driver reads a record."},
+        {"Close", [](TMemTableKx* S, TMemTableKx* X) { S->Close(); },
+         u"S: Active cannot be changed while the data driver reads a record."},
+        {"freeing the table", [](TMemTableKx* S, TMemTableKx* X) { S->Free(); },
+         u"S: The table cannot be changed while the data driver reads a record."},
+        {"CancelUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->CancelUpdates(); },
+         u"S: The change log cannot be changed while the data driver reads a record."},
+        {"ApplyUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->ApplyUpdates(-1); },
+         u"S: The change log cannot be changed while the data driver reads a record."},
+        {"SortByOrderText", [](TMemTableKx* S, TMemTableKx* X) { S->SortByOrderText(u"A DESC"); },
+         u"S: The records' order cannot be changed while the data driver reads a record."},
+        {"a record moved", [](TMemTableKx* S, TMemTableKx* X) { S->MoveRecord(0, 2, 0, false); },
+         u"S: The records' order cannot be changed while the data driver reads a record."},
+        {"a field added to the structure",
+         [](TMemTableKx* S, TMemTableKx* X) { S->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>(); },
+         u"S: The structure cannot be changed while the data driver reads a record."},
+        {"reading on", [](TMemTableKx* S, TMemTableKx* X) { S->Last(); },
+         u"S: The records cannot be changed while the data driver reads a record."},
+        {"reading on through the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->Last(); },
+         u"S: The records cannot be changed while the data driver reads a record."},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        SetUp();
+        // A change pending in the log, which a cancel or an apply would take.
+        Table->Edit();
+        Table->Fields()[1]->SetAsInteger(100);
+        Table->Post();
+        int Read = 0;
+        String Said = u"(not asked)";
+        Driver->OnAssignFieldValue = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec, int Index,
+                                         TDataValueVersionKx Version, TDataSet* Reader) {
+            D->DefaultAssignFieldValue(Store, Rec, Index, Version, Reader);
+            if (Index == 0 && ++Read == 5) {
+                Said = MessageOf([&] { Case.Change(Table, Sharing); });
+            }
+        };
+        Table->Last();
+        Driver->OnAssignFieldValue = nullptr;
+        EXPECT_EQ(Utf8(Said), Utf8(Case.Said));
+        ASSERT_TRUE(Table->Active());
+        std::vector<std::string> Expected{"1/100"};
+        for (int Id = 2; Id <= 20; ++Id) {
+            Expected.push_back(std::to_string(Id) + "/" + std::to_string(Id % 10));
+        }
+        EXPECT_EQ(Walk(Table), Expected);
+        EXPECT_EQ(Walk(Sharing), Expected);
+        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
+        EXPECT_EQ(Table->MemTableData()->DataStruct()->Count(), 2);
+        EXPECT_TRUE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+    }
+}
+
+// Fault: EmptyTable on a store the driver had read in part emptied the records read so far only; the
+// driver then read on, and the "emptied" table showed the provider's other rows. The empty ends the
+// driver's reading: the table stays empty (a row may be appended at once), and a refresh reads the
+// provider again from its first row.
+TEST_F(DriverReadingTest, EmptyTableOnAStoreReadInPartLeavesTheTableEmpty) {
+    struct TCase {
+        const char* What;
+        bool BySharing; // the sharing table empties the store, else the store table
+    };
+    const TCase Cases[] = {{"the store table", false}, {"the sharing table", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(Table->RecordCount(), 1) << "read in part";
+        (Case.BySharing ? Sharing : Table)->EmptyTable();
+        Table->Last();
+        Sharing->Last();
+        EXPECT_EQ(Walk(Table), std::vector<std::string>{});
+        EXPECT_EQ(Walk(Sharing), std::vector<std::string>{});
+        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 0);
+        Table->Append();
+        Table->Fields()[0]->SetAsInteger(99);
+        Table->Fields()[1]->SetAsInteger(9);
+        Table->Post();
+        EXPECT_EQ(Walk(Sharing), std::vector<std::string>{"99/9"});
+        Table->CancelUpdates();
+        Table->Refresh();
+        Table->Last();
+        EXPECT_EQ(Walk(Table).size(), 20u);
+    }
+}
+
 // --- Through SQL ---
 
 class SQLDataDriverKxTableTest : public ::testing::Test {

@@ -9,9 +9,12 @@
 // open). A second table shares the store, with an extra filter item: changes are made, applied and
 // cached updates switched through either table, and it opens over a store read in part. Handlers
 // on every event the data set fires (its own list of them) on both tables, on the record filter and
-// on the extra filter item sort, set the filter text or switch the filter of the first table, close
-// and open either table, or empty, refresh, cancel or apply the first table's store, each taken or
-// refused as a change asked while a view over the store is being built. After every step a store
+// on the extra filter item, and, through a driver, half way through each record it reads, sort, set
+// the filter text or switch the filter of the first table, close and open either table, empty,
+// refresh, cancel, apply or reorder the first table's store (SortByOrderText, a record move), post an
+// append or an edit through it, or add a field to the store's structure, each taken or refused as a
+// change asked while a view over the store is being built or a record is being read, and a refused
+// one changes nothing (the structure included). After every step a store
 // read in part is read on by a walk of either table, the store (and the provider) holds exactly the
 // rows the steps made (each once, refused changes not at all), the view shows what filtering and
 // sorting the store's records from scratch gives, a loop from First visits the rows the table
@@ -126,6 +129,7 @@ protected:
         Refused = 0;
         CurrentOrder = &ModelOrders[0];
         NextId = 1;
+        StructFields = 5;
         Threshold = 0;
         FilterCaseIns = false;
         SortCaseIns = false;
@@ -172,6 +176,16 @@ protected:
                 Abort();
             }
         });
+        if (Driver) {
+            // Half way through each record the driver reads, the handlers ask for their changes too.
+            Driver->OnAssignFieldValue = [this](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec,
+                                                int Index, TDataValueVersionKx Version, TDataSet* Reader) {
+                D->DefaultAssignFieldValue(Store, Rec, Index, Version, Reader);
+                if (Index == 0) {
+                    HandlerViewChange();
+                }
+            };
+        }
         Listener = New<test::TArmedListenerKx>(nullptr);
         // On the store: it hears the changes made through either table, of rows the view hides too.
         Listener->SetDataObject(Table->MemTableData());
@@ -220,10 +234,13 @@ protected:
 
     // While the handlers are on (Handlers is the run's generator), now and then a sort, a filter text
     // or a switch of the filter of the first table, a close and open of either table, or the first
-    // table's EmptyTable, Refresh, CancelUpdates or ApplyUpdates; one that is made goes into the model,
-    // one refused must say it was asked while the view was being built and change nothing. A table
-    // holding a row in edit or insert is left alone but in BeforePost (the change would post or drop
-    // the row the step is filling), and by the changes of the store and its tables' state always.
+    // table's EmptyTable, Refresh, CancelUpdates, ApplyUpdates, SortByOrderText, a record move, an
+    // append or edit posted through it, or a field added to its store's structure; one that is made
+    // goes into the model, one refused must say it was asked while the view was being built or the
+    // driver read a record (or, for an append, before the driver read every record) and change
+    // nothing. A table holding a row in edit or insert is left alone but in BeforePost (the change
+    // would post or drop the row the step is filling), and by the changes of the store and its
+    // tables' state always.
     void HandlerViewChange() {
         if (!Handlers || InHandler || PostMayFail || (*Handlers)() % 4 != 0) {
             return;
@@ -242,7 +259,10 @@ protected:
         InHandler = false;
         if (Said != u"(nothing raised)") {
             ++Refused;
-            EXPECT_NE(Said.find(u"cannot be changed while the view is being built"), String::npos) << Utf8(Said);
+            EXPECT_TRUE(Said.find(u"cannot be changed while the view is being built") != String::npos ||
+                        Said.find(u"cannot be changed while the data driver reads a record") != String::npos ||
+                        (Kind == THandlerChange::RecordChange && Said.find(u"Attempt to append") != String::npos))
+                << Utf8(Said);
         } else {
             ++Made;
         }
@@ -258,8 +278,12 @@ protected:
         Refresh,
         CancelUpdates,
         ApplyUpdates,
+        SortRecords,
+        MoveRecord,
+        RecordChange,
+        AddField,
     };
-    static constexpr unsigned HandlerChangeCount = 9;
+    static constexpr unsigned HandlerChangeCount = 13;
 
     // The change, and the model after it once it is made. A reload in a handler reads every record:
     // one read in part would refuse an append the step goes on with.
@@ -308,7 +332,68 @@ protected:
             Table->ApplyUpdates(-1);
             ModelApplied();
             return;
+        // The stored order, which the model reads from the store.
+        case THandlerChange::SortRecords:
+            Table->SortByOrderText(Order.Text[0] == 0 ? u"ID DESC" : Order.Text);
+            return;
+        case THandlerChange::MoveRecord:
+            if (const int Rows = Table->RecordCount(); Rows > 1) {
+                Table->MoveRecord(static_cast<int>((*Handlers)() % Rows), static_cast<int>((*Handlers)() % Rows), 0,
+                                  false);
+            }
+            return;
+        case THandlerChange::RecordChange:
+            PostThroughTable();
+            return;
+        case THandlerChange::AddField:
+            AddStoreField();
+            return;
         }
+    }
+
+    // An append, or an edit of its current row, posted through the first table; a refused one leaves
+    // nothing pending. Only from browse state: a table's own filter or calculation handler runs in a
+    // state of its own, which no row may be edited from.
+    void PostThroughTable() {
+        if (Table->State() != dsBrowse) {
+            return;
+        }
+        TMemTableKx* const Step = std::exchange(Through, nullptr);
+        const TScopeExit Back([this, Step] { Through = Step; });
+        const TModelRowKx Row = RandomRow(*Handlers);
+        int Id = 0;
+        try {
+            if (Table->RecordCount() == 0 || (*Handlers)() % 2 == 0) {
+                Table->Append();
+                Id = NextId++;
+                Table->FieldByName(u"ID")->SetAsInteger(Id);
+            } else {
+                Table->Edit();
+                Id = CurrentId();
+            }
+            Fill(Row);
+            Table->Post();
+        } catch (...) {
+            if (Table->State() == dsEdit || Table->State() == dsInsert) {
+                Table->Cancel();
+            }
+            throw;
+        }
+        Expected[Id] = Row;
+    }
+
+    // A named text field joins the store's structure (in one change), and the tables reopen on it.
+    void AddStoreField() {
+        TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+        Struct->BeginUpdate();
+        try {
+            Struct->CreateField<TMTStringDataFieldKx>()->SetFieldName(u"X" + IntToStr(StructFields));
+        } catch (...) {
+            Struct->EndUpdate(false);
+            throw;
+        }
+        Struct->EndUpdate(true);
+        ++StructFields;
     }
 
     // Closed, the table is opened again at once: a step goes on with it.
@@ -924,6 +1009,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReadStoreOn());
         TRecordsListKx* List = Table->MemTableData()->RecordsList();
         ASSERT_NO_THROW(List->CheckInvariants());
+        // The structure holds the fields the made changes added, and no refused one.
+        ASSERT_EQ(Table->MemTableData()->DataStruct()->Count(), StructFields);
         // The store, and the provider a driver hands each change to, hold the rows the steps made,
         // each once.
         ASSERT_TRUE(StoredRows(Table) == Expected) << "the stored rows differ from what the steps made";
@@ -1012,6 +1099,7 @@ protected:
     std::map<int, TModelRowKx> Expected;
     const TModelOrderKx* CurrentOrder = &ModelOrders[0];
     int NextId = 1;
+    int StructFields = 5; // the store's fields: the model's and those the handlers added
     int Threshold = 0;
     bool ModelFiltered = false; // the steps switched the filter on
     bool FilterCaseIns = false; // the filter options' case flag
@@ -1034,7 +1122,9 @@ TEST_F(MemTableKxModelTest, RandomChangesKeepRowsViewAndAggregatesEqualToARecomp
 // provider refuses, whatever it raises.
 TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesTheTableTook) {
     ThroughDriver = true;
-    Run(test::PropertySeedsOr({21u, 22u, 23u, 24u}));
+    // Seed 137 posts through the store table from the sharing table's filter while the store table
+    // applies its log, where the post must be refused as asked during a build.
+    Run(test::PropertySeedsOr({21u, 22u, 23u, 24u, 137u}));
 }
 
 } // namespace

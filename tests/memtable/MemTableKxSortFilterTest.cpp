@@ -5,6 +5,7 @@
 #include "MemTableKxTestSupport.h"
 #include "memtable/DataDriverKx.h"
 #include "memtable/ExtraFiltersKx.h"
+#include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
 #include "memtable/ServerOperationsKx.h"
 #include "platform/classes/Filer.h"
@@ -680,18 +681,33 @@ TEST_F(SortFilterTest, ASortAskedByACalculatedFieldHandlerDuringARebuildIsRefuse
 // edit, an append) changed the records under the rebuild that called it: the rebuild kept a deleted
 // record among its rows, and reading them read freed memory. The change is refused before it is
 // made, the error is shown once, and the rebuild goes on over the records as they were.
+// Fault: asked by a calculated-field handler while a walk filled a row, the change went through
+// unrefused, and the table walking counted other rows than its walk visited until it was refreshed.
+// It is refused as well, before any view hears of it, with an error naming the table whose view is
+// built; the store keeps its records.
 TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused) {
     enum class TChange { Delete, Edit, Append };
     struct TCase {
         const char* What;
         const char16_t* Sort;
         TChange Change;
+        bool BuildsSharing; // the sharing table builds and the change goes through the store table
+        bool ByCalcFields;  // the calculated-field handler of a row a walk fills asks, else the filter's
     };
     const TCase Cases[] = {
-        {"a delete", u"", TChange::Delete},
-        {"a delete, sorted", u"Num", TChange::Delete},
-        {"an edit, sorted", u"Num", TChange::Edit},
-        {"an append", u"", TChange::Append},
+        {"a delete", u"", TChange::Delete, false, false},
+        {"a delete, sorted", u"Num", TChange::Delete, false, false},
+        {"an edit, sorted", u"Num", TChange::Edit, false, false},
+        {"an append", u"", TChange::Append, false, false},
+        {"through the store table, a delete", u"", TChange::Delete, true, false},
+        {"through the store table, an edit", u"", TChange::Edit, true, false},
+        {"through the store table, an edit, sorted", u"Num", TChange::Edit, true, false},
+        {"through the store table, an append", u"", TChange::Append, true, false},
+        {"a walk's calculation, an append through the store table", u"", TChange::Append, true, true},
+        {"a walk's calculation, an edit through the store table", u"Num", TChange::Edit, true, true},
+        {"a walk's calculation, a delete through the store table", u"", TChange::Delete, true, true},
+        {"a walk's calculation, an append", u"", TChange::Append, false, true},
+        {"a walk's calculation, an edit", u"", TChange::Edit, false, true},
     };
     for (int I = 0; I < 20; ++I) {
         Add(u"r", (I * 7) % 20 + 1);
@@ -701,40 +717,115 @@ TEST_F(FilterErrorTest, ARecordChangeThroughASharingTableDuringARebuildIsRefused
     Sharing->Open();
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);
-        Table->SetFiltered(false);
-        Table->SetSortOrder(Case.Sort);
-        Table->SetFilter(u"Num > 5");
+        TMemTableKx* Building = Case.BuildsSharing ? Sharing : Table;
+        TMemTableKx* Changer = Case.BuildsSharing ? Table : Sharing;
+        Building->SetFiltered(false);
+        Building->SetSortOrder(Case.Sort);
+        Building->SetFilter(u"Num > 5");
         bool Armed = true;
-        Table->SetOnFilterRecord([&](TDataSet*, bool&) {
+        const auto Change = [&] {
             if (!std::exchange(Armed, false)) {
                 return;
             }
-            Sharing->First();
+            Changer->First();
             if (Case.Change == TChange::Delete) {
-                Sharing->Delete();
+                Changer->Delete();
                 return;
             }
             if (Case.Change == TChange::Edit) {
-                Sharing->Edit();
+                Changer->Edit();
             } else {
-                Sharing->Append();
+                Changer->Append();
             }
-            Sharing->FieldByName(u"Num")->SetAsInteger(99);
-            Sharing->Post();
+            Changer->FieldByName(u"Num")->SetAsInteger(99);
+            Changer->Post();
+        };
+        const String Refused = Building->Name() + u": The records cannot be changed while the view is being built.";
+        Shown_.clear();
+        if (Case.ByCalcFields) {
+            Building->OnCalcFields = [&](TDataSet*) { Change(); };
+            EXPECT_EQ(Utf8(MessageOf([&] {
+                          for (Building->First(); !Building->Eof(); Building->Next()) {
+                          }
+                      })),
+                      Utf8(Refused));
+            Building->OnCalcFields = nullptr;
+        } else {
+            Building->SetOnFilterRecord([&](TDataSet*, bool&) { Change(); });
+            Building->SetFiltered(true);
+            Building->SetOnFilterRecord(nullptr);
+            EXPECT_EQ(Shown_, (std::vector<String>{Refused}));
+        }
+        Changer->Cancel();
+        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
+        for (TMemTableKx* Each : {Building, Changer}) {
+            std::vector<int> Walked;
+            for (Each->First(); !Each->Eof() && Walked.size() <= 21; Each->Next()) {
+                Walked.push_back(Each->FieldByName(u"Num")->AsInteger());
+            }
+            EXPECT_EQ(static_cast<int>(Walked.size()), Each->RecordCount()) << Utf8(Each->Name());
+            EXPECT_EQ(Each->RecordCount(), Each == Building && Building->Filtered() ? 15 : 20) << Utf8(Each->Name());
+            EXPECT_EQ(std::find(Walked.begin(), Walked.end(), 99), Walked.end()) << Utf8(Each->Name());
+        }
+        Building->SetFiltered(false);
+        Building->SetSortOrder(u"");
+    }
+    Sharing->Free();
+}
+
+// Fault: a handler of a view's build that changed the store's structure (a definition added, renamed,
+// moved or freed, the structure cleared) was told the tables over the store could not close, yet the
+// structure kept the change: the next close and open failed ("Field name missing") and the table
+// stayed closed. The change is refused before it is made; the table closes and opens as before.
+TEST_F(FilterErrorTest, AStructureChangeAskedWhileAViewIsBuiltIsRefusedAndChangesNothing) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMTDataStructKx*)> Change;
+    };
+    const TCase Cases[] = {
+        {"a definition added", [](TMTDataStructKx* S) { S->CreateField<TMTStringDataFieldKx>(); }},
+        {"a definition renamed", [](TMTDataStructKx* S) { S->GetDataField(1)->SetFieldName(u"Other"); }},
+        {"a definition's property", [](TMTDataStructKx* S) { S->GetDataField(1)->SetDisplayLabel(u"Number"); }},
+        {"a definition moved", [](TMTDataStructKx* S) { S->GetDataField(2)->SetIndex(0); }},
+        {"a definition freed", [](TMTDataStructKx* S) { S->GetDataField(2)->Free(); }},
+        {"a definition taken out", [](TMTDataStructKx* S) { S->RemoveField(S->GetDataField(2)); }},
+        {"the structure cleared", [](TMTDataStructKx* S) { S->Clear(); }},
+    };
+    for (int I = 1; I <= 6; ++I) {
+        Add(u"r", I);
+    }
+    TMemTableKx* Sharing = MakeTable(u"S");
+    Sharing->SetExternalMemData(Table);
+    Sharing->Open();
+    TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        bool Armed = true;
+        Sharing->SetFilter(u"Num > 2");
+        Sharing->SetOnFilterRecord([&](TDataSet* DataSet, bool&) {
+            if (DataSet->FieldByName(u"Num")->AsInteger() == 3 && std::exchange(Armed, false)) {
+                Case.Change(Struct);
+            }
         });
         Shown_.clear();
-        Table->SetFiltered(true);
-        Table->SetOnFilterRecord(nullptr);
-        EXPECT_EQ(Shown_, (std::vector<String>{u"T: The records cannot be changed while the view is being built."}));
-        Sharing->Cancel();
-        EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
-        std::vector<int> Walked;
-        for (Table->First(); !Table->Eof() && Walked.size() <= 20; Table->Next()) {
-            Walked.push_back(Table->FieldByName(u"Num")->AsInteger());
+        Sharing->SetFiltered(true);
+        EXPECT_EQ(Shown_, (std::vector<String>{u"T: The structure cannot be changed while the view is being built."}));
+        ASSERT_EQ(Struct->Count(), 3);
+        EXPECT_EQ(Utf8(Struct->GetDataField(0)->FieldName() + u"," + Struct->GetDataField(1)->FieldName() + u"," +
+                       Struct->GetDataField(2)->FieldName()),
+                  "Name,Num,Grp");
+        EXPECT_EQ(Struct->GetDataField(1)->DisplayLabel(), u"");
+        EXPECT_EQ(Sharing->RecordCount(), 4);
+        Sharing->SetOnFilterRecord(nullptr);
+        Sharing->SetFiltered(false);
+        for (TMemTableKx* Each : {Table, Sharing}) {
+            EXPECT_EQ(MessageOf([&] {
+                          Each->Close();
+                          Each->Open();
+                      }),
+                      u"(nothing raised)");
+            EXPECT_EQ(Each->RecordCount(), 6);
         }
-        EXPECT_EQ(static_cast<int>(Walked.size()), Table->RecordCount());
-        EXPECT_EQ(Table->RecordCount(), 15);
-        EXPECT_EQ(std::find(Walked.begin(), Walked.end(), 99), Walked.end());
     }
     Sharing->Free();
 }
