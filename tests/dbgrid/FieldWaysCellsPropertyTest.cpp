@@ -124,7 +124,9 @@ enum class TListHandler { None, AddsNothing, AddsTheEntry };
 struct TListSetting {
     int Limit = 0; // 0: the default, 1: limited, 2: not limited
     TListHandler Handler = TListHandler::None;
-    int Repeated = -1;          // the entry (an index of ListKeys) whose text the key 3 shows too; -1: none
+    // The entry (an index of ListKeys) whose text the key 3 shows too; -1: none; AllRepeated: every
+    // entry's text is shown by a second entry (MirrorListKeys).
+    int Repeated = -1;
     bool RecentEntries = false; // the recent texts are entries' texts too, of the keys 10, 11, 12
 };
 
@@ -133,12 +135,16 @@ struct TListSetting {
 const char16_t* const PickListRecentTexts[] = {u"one0", u"sevenzz", u"five0"};
 const char16_t* const LookupRecentTexts[] = {u"K10", u"K7zz", u"K50"};
 constexpr int RepeatedListKey = 3;
+constexpr int AllRepeated = 3;
+constexpr int MirrorListKeys[] = {2, 6, 8}; // the second entries of ListKeys' texts under AllRepeated
 constexpr int RecentListKeys[] = {10, 11, 12};
 
 // How a row's list differs from the fixture's, for the report of a fault.
 std::string ListExtrasName(const TListSetting& Setting) {
     std::string Name;
-    if (Setting.Repeated >= 0) {
+    if (Setting.Repeated == AllRepeated) {
+        Name += ", the keys 2, 6 and 8 showing the texts of 1, 5 and 7 too";
+    } else if (Setting.Repeated >= 0) {
         Name += ", the key 3 showing the text of " + std::to_string(ListKeys[Setting.Repeated]) + " too";
     }
     return Name + (Setting.RecentEntries ? ", recent texts in the list" : "");
@@ -156,8 +162,11 @@ std::vector<std::pair<String, int>> ListEntries(TCellKind Kind, const TListSetti
     for (size_t I = 0; I < std::size(ListKeys); ++I) {
         Entries.emplace_back(Shown[I], ListKeys[I]);
     }
-    if (Setting.Repeated >= 0) {
+    if (Setting.Repeated >= 0 && Setting.Repeated < AllRepeated) {
         Entries.emplace_back(Shown[Setting.Repeated], RepeatedListKey);
+    }
+    for (size_t I = 0; Setting.Repeated == AllRepeated && I < std::size(ListKeys); ++I) {
+        Entries.emplace_back(Shown[I], MirrorListKeys[I]);
     }
     for (size_t I = 0; Setting.RecentEntries && I < std::size(RecentListKeys); ++I) {
         Entries.emplace_back(Lookup ? LookupRecentTexts[I] : PickListRecentTexts[I], RecentListKeys[I]);
@@ -362,7 +371,8 @@ protected:
 
     // The entries Setting adds to the fixture's list, after those of the row before are gone.
     void AddListExtras(TAxisBarKx* Bar, TCellKind Kind, const TListSetting& Setting) {
-        for (const int Key : {RepeatedListKey, RecentListKeys[0], RecentListKeys[1], RecentListKeys[2]}) {
+        for (const int Key : {RepeatedListKey, MirrorListKeys[0], MirrorListKeys[1], MirrorListKeys[2],
+                              RecentListKeys[0], RecentListKeys[1], RecentListKeys[2]}) {
             while (ListKeysTable->Locate(u"KeyId", Key, {})) {
                 ListKeysTable->Delete();
             }
@@ -620,10 +630,10 @@ protected:
         DrawListExtras(State, Setting);
         return Setting;
     }
-    // The entries a key cell's list holds besides the fixture's: one text for two entries (the
-    // record's key 5 among them or not), recent texts that are entries' texts too.
+    // The entries a key cell's list holds besides the fixture's: one text or every text for two
+    // entries (the record's key 5 among them or not), recent texts that are entries' texts too.
     static void DrawListExtras(std::uint64_t& State, TListSetting& Setting) {
-        const int Repeated[] = {-1, 0, 1};
+        const int Repeated[] = {-1, 0, 1, AllRepeated};
         Setting.Repeated = Repeated[Draw(State, std::size(Repeated))];
         Setting.RecentEntries = Draw(State, 2) == 0;
     }
