@@ -406,15 +406,7 @@ private:
                 if (Handler == TListHandler::AddsNothing || !Added.empty()) {
                     return;
                 }
-                if (Field == u"K") {
-                    F.KeyTable->Append();
-                    F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(AddedKey);
-                    F.KeyTable->FieldByName(u"Name")->SetAsString(Text);
-                    F.KeyTable->Post();
-                } else {
-                    Col->KeyList()->Add(IntToStr(AddedKey));
-                    Col->PickList()->Add(Text);
-                }
+                AddListEntry(Col, AddedKey, Text);
                 Added = Text;
                 Recheck = true;
             };
@@ -512,16 +504,20 @@ private:
             Added.emplace_back(RecentKey, Extras.Recent);
         }
         for (const auto& [Key, Name] : Added) {
-            if (Field == u"K") {
-                F.KeyTable->Append();
-                F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(Key);
-                F.KeyTable->FieldByName(u"Name")->SetAsString(Name);
-                F.KeyTable->Post();
-            } else {
-                Col->KeyList()->Add(IntToStr(Key));
-                Col->PickList()->Add(Name);
-            }
+            AddListEntry(Col, Key, Name);
         }
+    }
+    // An entry of Col's list, K's lookup table or KP's lists.
+    void AddListEntry(TColumnKx* Col, int Key, const String& Name) {
+        if (Field == u"K") {
+            F.KeyTable->Append();
+            F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(Key);
+            F.KeyTable->FieldByName(u"Name")->SetAsString(Name);
+            F.KeyTable->Post();
+            return;
+        }
+        Col->KeyList()->Add(IntToStr(Key));
+        Col->PickList()->Add(Name);
     }
     std::string ListExtrasName() const {
         std::string Name;
