@@ -784,7 +784,7 @@ std::vector<Variant> TAxisBarKx::ListKeysShowing(const String& Text, bool Ignore
     std::vector<Variant> Keys;
     if (FLookupParams->LookupActive()) {
         TDataSet* List = ColumnLookupListDataSet();
-        if (List == nullptr) {
+        if (List == nullptr || !List->Active()) {
             return Keys;
         }
         const String KeyNames = FLookupParams->LookupKeyFieldNames();
