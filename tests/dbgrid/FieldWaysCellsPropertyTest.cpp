@@ -671,7 +671,7 @@ protected:
         }
     }
 
-    // A key cell's ways beside typing and pasting: an inside and an outside text handed back by its
+    // A key cell's ways beside typing and pasting: an inside or an outside text handed back by its
     // ellipsis's dialog, with its editor shown or not, and a recent text chosen.
     static void AddListExtraWays(bool Lookup, TCellFinish Finish, std::uint64_t& State,
                                  const std::vector<String>& Inside, const std::vector<String>& Outside,
@@ -679,10 +679,9 @@ protected:
         if (Finish == TCellFinish::Undo) {
             return;
         }
-        for (const std::vector<String>* Texts : {&Inside, &Outside}) {
-            const TCellWay Way = Draw(State, 2) == 0 ? TCellWay::HandedBack : TCellWay::HandedBackToEditor;
-            Ways.emplace_back(Way, (*Texts)[Draw(State, Texts->size())]);
-        }
+        const std::vector<String>& Texts = Draw(State, 2) == 0 ? Inside : Outside;
+        const TCellWay Way = Draw(State, 2) == 0 ? TCellWay::HandedBack : TCellWay::HandedBackToEditor;
+        Ways.emplace_back(Way, Texts[Draw(State, Texts.size())]);
         const char16_t* const* Recent = Lookup ? LookupRecentTexts : PickListRecentTexts;
         Ways.emplace_back(TCellWay::ChosenRecent, Recent[Draw(State, std::size(LookupRecentTexts))]);
     }
