@@ -24,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <memory>
+#include <vector>
 
 namespace kx {
 
@@ -50,6 +51,10 @@ using TDBAxisGridCloseDropDownFormEventKx =
     TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* Column, TEditButtonKx* Button, bool Accept,
                 TCustomForm* DropDownForm, TDynVarsKx* DynParams)>;
 using TAxisBarNotifyEventKx = TEvent<void(TCustomDBAxisGridKx* Grid, TAxisBarKx* AxisBar)>;
+
+// What a text given a key pick list or a lookup cell names: one entry, none, or several entries
+// that show it, none of them the record's.
+enum class TListTextNamesKx { One, None, Several };
 
 class TAxisBarKx : public TCollectionItem, public IEditButtonsOwnerKx {
 public:
@@ -307,13 +312,18 @@ public:
     int LocatePickList(const String& Text, bool PartialKey = false);
     // The key of the entry of a key pick list or a lookup that Text names, into Key: the entry whose
     // shown text Text is (case-sensitive first, then ignoring case when CaseInsensitiveTextSearch). A
-    // text that only begins an entry's text names none, and so does a key's own text. For a text no
-    // entry shows OnNotInList is asked, and the entry its handler added (RecheckInList) is taken.
-    // False, Key untouched, when Text names no entry.
-    bool FindListKey(const String& Text, Variant& Key);
+    // text that only begins an entry's text names none, and so does a key's own text. A text several
+    // entries show names the one whose key the record holds, else none of them (Several). For a text
+    // no entry shows OnNotInList is asked, and the entry its handler added (RecheckInList) is taken.
+    // Key is untouched unless One is answered. The one routine that turns a list cell's text into its
+    // key, however the text came.
+    TListTextNamesKx FindListKey(const String& Text, Variant& Key);
     // Whether the cell stores the key of the list entry its text names (a lookup, a key pick list)
     // rather than the text.
     bool StoresListKeys();
+    // A text given a list cell whole (pasted, handed back by a dialog): the key of the entry it names
+    // is stored, found before the record enters its edit; an empty text clears, any other beeps.
+    void PasteListText(const String& Text);
     // The drop-down list's dataset: the drop-down box's list source, else the lookup binding's.
     TDataSet* ColumnLookupListDataSet();
     virtual String GetDropDownBoxListField();
@@ -413,9 +423,12 @@ private:
     int FPickListCount() const;
     int FKeyListCount() const;
     void WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed);
-    void PasteListText(const String& Text);
     // FindListKey without asking OnNotInList.
-    bool LocateListKey(const String& Text, Variant& Key);
+    TListTextNamesKx LocateListKey(const String& Text, Variant& Key);
+    // The keys of the entries whose shown text Text is, in the list's order.
+    std::vector<Variant> ListKeysShowing(const String& Text, bool IgnoreCase);
+    // The key the record holds, compared as the list's keys are; Unassigned without one.
+    Variant RecordListKey();
 
     TAxisBarKxValues FAssignedValues;
     TAlignment FAlignment = taLeftJustify;

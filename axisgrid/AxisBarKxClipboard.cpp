@@ -74,7 +74,7 @@ void TAxisBarKx::PasteValueFromClipboard() {
 // texts not in the list may change the list); an empty text clears, one naming no entry beeps.
 void TAxisBarKx::PasteListText(const String& Text) {
     Variant Key = Null();
-    if (!Text.empty() && !FindListKey(Text, Key)) {
+    if (!Text.empty() && FindListKey(Text, Key) != TListTextNamesKx::One) {
         MessageBeep(0);
         return;
     }

@@ -8,6 +8,7 @@
 #include "editors/NumberTextKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/KxLibVCL.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "gridbase/ToolCtrlsKx.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/WinApi.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -731,54 +733,92 @@ int TAxisBarKx::LocatePickList(const String& Text, bool PartialKey) {
     return I;
 }
 
-bool TAxisBarKx::FindListKey(const String& Text, Variant& Key) {
-    if (LocateListKey(Text, Key)) {
-        return true;
-    }
-    if (!OnNotInList) {
-        return false;
+TListTextNamesKx TAxisBarKx::FindListKey(const String& Text, Variant& Key) {
+    const TListTextNamesKx Names = LocateListKey(Text, Key);
+    if (Names != TListTextNamesKx::None || !OnNotInList) {
+        return Names;
     }
     bool Recheck = false;
     OnNotInList(this, Text, Recheck);
-    if (!Recheck || !LocateListKey(Text, Key)) {
-        return false;
+    if (!Recheck) {
+        return TListTextNamesKx::None;
     }
+    const TListTextNamesKx Added = LocateListKey(Text, Key);
     // The cache would show the added entry's key as no text until the list is read again.
-    if (FLookupParams->LookupActive()) {
+    if (Added == TListTextNamesKx::One && FLookupParams->LookupActive()) {
         FLookupParams->RefreshLookupValue(Key);
     }
-    return true;
+    return Added;
 }
 
 bool TAxisBarKx::StoresListKeys() {
     return FLookupParams->LookupActive() || GetBarType() == ctKeyPickList;
 }
 
-bool TAxisBarKx::LocateListKey(const String& Text, Variant& Key) {
+// Two entries showing one text leave the text no way to say which is meant; the record's own key
+// among them is kept, as the text shows it unchanged.
+TListTextNamesKx TAxisBarKx::LocateListKey(const String& Text, Variant& Key) {
+    std::vector<Variant> Keys = ListKeysShowing(Text, false);
+    if (Keys.empty() && FCaseInsensitiveTextSearch) {
+        Keys = ListKeysShowing(Text, true);
+    }
+    if (Keys.empty()) {
+        return TListTextNamesKx::None;
+    }
+    if (Keys.size() == 1) {
+        Key = Keys.front();
+        return TListTextNamesKx::One;
+    }
+    const Variant Held = RecordListKey();
+    for (const Variant& Each : Keys) {
+        if (!VarIsEmpty(Held) && VariantsEqual(Each, Held)) {
+            Key = Each;
+            return TListTextNamesKx::One;
+        }
+    }
+    return TListTextNamesKx::Several;
+}
+
+std::vector<Variant> TAxisBarKx::ListKeysShowing(const String& Text, bool IgnoreCase) {
+    const TLocateOptions Options = IgnoreCase ? TLocateOptions{loCaseInsensitive} : TLocateOptions{};
+    std::vector<Variant> Keys;
     if (FLookupParams->LookupActive()) {
         TDataSet* List = ColumnLookupListDataSet();
-        if (List == nullptr) {
-            return false;
+        if (List == nullptr || !List->Active()) {
+            return Keys;
         }
-        const String Shown = GetDropDownBoxListField();
-        bool Found = List->Locate(Shown, Variant(Text), TLocateOptions{});
-        if (!Found && FCaseInsensitiveTextSearch) {
-            Found = List->Locate(Shown, Variant(Text), TLocateOptions{loCaseInsensitive});
-        }
-        if (Found) {
-            Key = List->FieldValues(FLookupParams->LookupKeyFieldNames());
-        }
-        return Found;
+        const String KeyNames = FLookupParams->LookupKeyFieldNames();
+        TField* Shown = List->FieldByName(GetDropDownBoxListField());
+        ForEachDataSetRow(*List, [&] {
+            if (TextsMatch(Shown->AsString(), Text, Options)) {
+                Keys.push_back(List->FieldValues(KeyNames));
+            }
+        });
+        return Keys;
     }
     if (GetBarType() != ctKeyPickList) {
-        return false;
+        return Keys;
     }
-    const int I = LocatePickList(Text);
-    if (I < 0 || I >= FKeyListCount()) {
-        return false;
+    const int Count = std::min(FPickListCount(), FKeyListCount());
+    for (int I = FindInStrings(*FPickList, Text, Options); I >= 0 && I < Count;
+         I = FindInStrings(*FPickList, Text, Options, I + 1)) {
+        Keys.push_back(Variant(FKeyList->Strings(I)));
     }
-    Key = Variant(FKeyList->Strings(I));
-    return true;
+    return Keys;
+}
+
+Variant TAxisBarKx::RecordListKey() {
+    TCustomDBAxisGridKx* G = Grid();
+    TDataSet* DS = G != nullptr && G->DataLink()->Active() ? G->DataLink()->DataSet() : nullptr;
+    if (DS == nullptr || DS->IsEmpty()) {
+        return Variant();
+    }
+    if (FLookupParams->LookupActive()) {
+        const Variant Key = FieldsArrayValue(*DS, FieldsArrayByNames(*DS, G, FLookupParams->KeyFieldNames()));
+        return VarIsNull(Key) ? Variant() : Key;
+    }
+    TField* F = Field();
+    return F == nullptr || F->IsNull() ? Variant() : Variant(F->Text());
 }
 
 TDataSet* TAxisBarKx::ColumnLookupListDataSet() {

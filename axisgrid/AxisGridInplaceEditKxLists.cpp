@@ -293,9 +293,10 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
                     G->DataLink()->Edit();
                     if (G->DataLink()->Editing()) {
                         G->DataLink()->Modified();
-                        G->SetEditKeyValue(Key);
                         if (Selected) {
-                            G->SetEditText(ListText);
+                            G->SetEditChoice(Key, ListText);
+                        } else {
+                            G->SetEditKeyValue(Key);
                         }
                     }
                 } catch (...) {
@@ -340,11 +341,11 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
                 try {
                     if (Bar->HasKeyList()) {
                         SetText(FPickList->Items()->Get(FPickList->ItemIndex()));
-                        G->SetEditKeyValue(Key);
+                        G->SetEditChoice(Key, Text());
                     } else {
                         SetText(VarToStr(Key));
+                        G->SetEditText(Text());
                     }
-                    G->SetEditText(Text());
                     UpdateCurrentImage();
                     G->UpdateData();
                 } catch (const EAbort&) {

@@ -97,6 +97,8 @@ void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
         SetModified(true);
         G->DataLink()->Modified();
         G->SetEditText(Text());
+        // A list cell's list follows the text; the key stored is found from the text when written.
+        UpdateEditKeyFromText();
         if (Focused()) {
             SelectAll();
         }

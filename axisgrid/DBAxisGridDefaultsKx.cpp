@@ -573,7 +573,12 @@ void TDBAxisGridKxCenter::EditButtonDefaultActionText(TCustomDBAxisGridKx* Grid,
     }
     // Without an editor the text goes straight into the field: the grid's edit text is stale then
     // and writing it back would undo the edit. A text the field would cut or change is refused
-    // before the record enters its edit.
+    // before the record enters its edit; a list cell's text gives the key of the entry it names.
+    if (EditControl == nullptr && AxisBar->StoresListKeys() && AxisBar->Field() != nullptr) {
+        AxisBar->PasteListText(Text);
+        Handled = true;
+        return;
+    }
     TField* F = EditControl == nullptr ? AxisBar->Field() : nullptr;
     if (F != nullptr) {
         CheckFieldStoresTextKx(F, Text);

@@ -568,20 +568,42 @@ void TCustomDBAxisGridKx::UpdateDataLookup(TAxisBarKx* Bar) {
     Bar->StoreCellValue(FEditText, Key, false);
 }
 
-// The key the editor found for its text, or none for an empty text: a clear. A text it found no key
-// for (typed or pasted outside a list that takes such texts) stores the key of the entry it names,
-// one OnNotInList may add; a text naming none is refused as a refused number is, the text kept in
-// the editor for correcting. The list's special row stands for its own value.
+void TCustomDBAxisGridKx::SetEditText(const String& Value) {
+    if (FEditChoice && FEditChoice->first != Value) {
+        FEditChoice.reset();
+    }
+    FEditText = Value;
+}
+
+void TCustomDBAxisGridKx::SetEditKeyValue(const Variant& Value) {
+    FEditChoice.reset();
+    FEditKeyValue = Value;
+}
+
+void TCustomDBAxisGridKx::SetEditChoice(const Variant& Key, const String& Text) {
+    FEditKeyValue = Key;
+    FEditText = Text;
+    FEditChoice.emplace(Text, Key);
+}
+
+// The key of the entry the text names, found now from the text however it came (typed, pasted,
+// a recent text chosen, a dialog's), or the entry chosen from the list for the text it shows; none
+// for an empty text: a clear. A text naming no entry (OnNotInList may add one), or several none of
+// which the record holds, is refused as a refused number is, the text kept in the editor for
+// correcting. The list's special row stands for its own value.
 Variant TCustomDBAxisGridKx::EditedListKey(TAxisBarKx* Bar) {
-    if (!VarIsNull(FEditKeyValue) || FEditText.empty()) {
-        return FEditKeyValue;
+    if (FEditChoice && FEditChoice->first == FEditText) {
+        return FEditChoice->second;
+    }
+    if (FEditText.empty()) {
+        return Null();
     }
     const TSpecRowKx* SpecRow = Bar->DropDownSpecRow();
     if (SpecRow->Visible() && FEditText == SpecRow->GetCellText(0)) {
         return SpecRow->Value();
     }
     Variant Key;
-    if (!Bar->FindListKey(FEditText, Key)) {
+    if (Bar->FindListKey(FEditText, Key) != TListTextNamesKx::One) {
         MessageBeep(0);
         Abort();
     }

@@ -20,6 +20,8 @@
 #include "editors/InplaceEditKx.h"
 #include "gridbase/CustomGridKx.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -103,10 +105,15 @@ public:
     void SetImeName(const TImeName& Value) { FOriginalImeName = Value; }
     TPersistent* AxisBarOwner() const { return FAxisBarOwner; }
     void SetAxisBarOwner(TPersistent* Value) { FAxisBarOwner = Value; }
+    // The text being edited, and the key a list cell's editor found for it. A list cell stores the
+    // key of the entry its text names, found as it is stored; the key is taken as it is only when
+    // chosen from the cell's list, and only while the text is the one it was chosen with.
     const String& EditText() const { return FEditText; }
-    void SetEditText(const String& Value) { FEditText = Value; }
+    void SetEditText(const String& Value);
     const Variant& EditKeyValue() const { return FEditKeyValue; }
-    void SetEditKeyValue(const Variant& Value) { FEditKeyValue = Value; }
+    void SetEditKeyValue(const Variant& Value);
+    // An entry chosen from the cell's list: its key and the text it shows.
+    void SetEditChoice(const Variant& Key, const String& Text);
     bool IsFilter() const { return FIsFilter; }
     bool LayoutFromDataset() const { return FLayoutFromDataset; }
     int LayoutLock() const { return FLayoutLock; }
@@ -394,7 +401,7 @@ public:
     // Placeholders: the grid's own editor never reads them.
     String CellEditMask(int ACol, int ARow) override { return u"Must be rewrited in the inherited class"; }
     String CellEditText(int ACol, int ARow) override { return u"Must be rewrited in the inherited class"; }
-    void SetCellEditText(int ACol, int ARow, const String& Value) override { FEditText = Value; }
+    void SetCellEditText(int ACol, int ARow, const String& Value) override { SetEditText(Value); }
     bool UseBufferedPaint() override { return true; }
     void FlatChanged() override;
 
@@ -506,6 +513,8 @@ private:
     bool FDrawGraphicData = false;
     bool FDrawMemoText = false;
     Variant FEditKeyValue = Null();
+    // The entry chosen from the list, while FEditText is the text it was chosen with.
+    std::optional<std::pair<String, Variant>> FEditChoice;
     bool FEditStartRefused = false; // an edit start found another record current: FRefusedRecord
     TBookmark FRefusedRecord;       // empty for an empty view or a new row
     bool FDropTypedText = false;    // a reset gives the editor the field's value: Escape, a write to the field

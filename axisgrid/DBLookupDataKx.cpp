@@ -462,24 +462,14 @@ void TDBLookupDataKx::RefreshLookupListCache() {
     TDataSet* List = FLookupLink->DataSet();
     const bool WasActive = List->Active();
     const TScopeExit RestoreActive([List, WasActive] { List->SetActive(WasActive); });
-    {
-        List->DisableControls();
-        const TScopeExit Enable([List] { List->EnableControls(); });
-        const TBookmark Mark = List->GetBookmark();
-        const TFieldsArrKx DisplayFields = FieldsArrayByNames(*List, Grid(), LookupDisplayFieldName());
-        const TFieldsArrKx KeyFields = FieldsArrayByNames(*List, Grid(), LookupKeyFieldNames());
-        List->First();
-        while (!List->Eof()) {
-            const Variant Display = FieldsArrayValue(*List, DisplayFields);
-            FLookupListCache->Add(FieldsArrayValue(*List, KeyFields), Display);
-            List->Next();
-        }
-        if (DataSetBookmarkValid(*List, Mark)) {
-            List->GotoBookmark(Mark);
-        }
-        FCachedRowCount = List->RecordCount();
-        FLookupLink->FRowsEdited = false;
-    }
+    const TFieldsArrKx DisplayFields = FieldsArrayByNames(*List, Grid(), LookupDisplayFieldName());
+    const TFieldsArrKx KeyFields = FieldsArrayByNames(*List, Grid(), LookupKeyFieldNames());
+    ForEachDataSetRow(*List, [&] {
+        const Variant Display = FieldsArrayValue(*List, DisplayFields);
+        FLookupListCache->Add(FieldsArrayValue(*List, KeyFields), Display);
+    });
+    FCachedRowCount = List->RecordCount();
+    FLookupLink->FRowsEdited = false;
     FLookupListCache->SortData();
 }
 

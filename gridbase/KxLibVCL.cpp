@@ -8,6 +8,7 @@
 #include "platform/graphics/GraphicsObjects.h"
 #include "platform/graphics/Region.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
@@ -224,6 +225,18 @@ bool DataSetBookmarkValid(TDataSet& DataSet, const TBookmark& Bookmark) {
         return false;
     }
     return DataSet.BookmarkValid(Bookmark);
+}
+
+void ForEachDataSetRow(TDataSet& DataSet, const std::function<void()>& Visit) {
+    DataSet.DisableControls();
+    const TScopeExit Enable([&DataSet] { DataSet.EnableControls(); });
+    const TBookmark Mark = DataSet.GetBookmark();
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
+        Visit();
+    }
+    if (DataSetBookmarkValid(DataSet, Mark)) {
+        DataSet.GotoBookmark(Mark);
+    }
 }
 
 TDataSet* DataSetOfSourceProperty(const TObject* Instance, const TPropInfo* PropInfo) {

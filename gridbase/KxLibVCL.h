@@ -18,6 +18,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Messages.h"
 
+#include <functional>
+
 namespace kx {
 
 class TCanvas;
@@ -103,6 +105,9 @@ TObject* VariantToObjectRef(const Variant& V);
 int CompareDataSetBookmarks(TDataSet& DataSet, const TBookmark& Bookmark1, const TBookmark& Bookmark2);
 // False for an empty bookmark, else the dataset's own validity test.
 bool DataSetBookmarkValid(TDataSet& DataSet, const TBookmark& Bookmark);
+// Calls Visit on every row of DataSet, from the first, its controls disabled, and goes back to the
+// row it was on (when that row is still there).
+void ForEachDataSetRow(TDataSet& DataSet, const std::function<void()>& Visit);
 // The dataset of the data source that a class-typed property of Instance holds; nullptr when
 // PropInfo is null, of another kind, unreadable, or holds no data source with a dataset.
 TDataSet* DataSetOfSourceProperty(const TObject* Instance, const TPropInfo* PropInfo);

@@ -431,17 +431,17 @@ void GetLocaleTimeFlags(bool& Is24Hour, bool& AmPmFirst) {
     AmPmFirst = FirstAmPm != String::npos && FirstAmPm < FirstHour;
 }
 
-int FindInStrings(const TStrings& Strings, const String& Text, TLocateOptions Options) {
-    const bool Partial = Options.Contains(loPartialKey);
-    const bool CaseInsensitive = Options.Contains(loCaseInsensitive);
-    for (Integer I = 0; I < Strings.Count(); ++I) {
-        String Item = Strings.Get(I);
-        if (Item.size() < Text.size() || (!Partial && Item.size() != Text.size())) {
-            continue;
-        }
-        Item.resize(Text.size());
-        const int Order = CaseInsensitive ? AnsiCompareText(Item, Text) : CompareStr(Item, Text);
-        if (Order == 0) {
+bool TextsMatch(const String& Item, const String& Text, TLocateOptions Options) {
+    if (Item.size() < Text.size() || (!Options.Contains(loPartialKey) && Item.size() != Text.size())) {
+        return false;
+    }
+    const String Head = Item.substr(0, Text.size());
+    return (Options.Contains(loCaseInsensitive) ? AnsiCompareText(Head, Text) : CompareStr(Head, Text)) == 0;
+}
+
+int FindInStrings(const TStrings& Strings, const String& Text, TLocateOptions Options, int From) {
+    for (Integer I = std::max(From, 0); I < Strings.Count(); ++I) {
+        if (TextsMatch(Strings.Get(I), Text, Options)) {
             return I;
         }
     }

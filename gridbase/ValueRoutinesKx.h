@@ -70,9 +70,11 @@ String EllipsisText(const String& Text, TCanvas& Canvas, int MaxWidth);
 TCalendarDateTimeUnitsKx ScanDateTimeFormatParts(const String& Format);
 // The clock of the process-wide format settings: 24-hour time, and whether AM/PM precedes the time.
 void GetLocaleTimeFlags(bool& Is24Hour, bool& AmPmFirst);
-// Index of the first item equal to Text (its first Length(Text) characters with loPartialKey);
-// loCaseInsensitive compares by the locale without regard to case. -1 when none.
-int FindInStrings(const TStrings& Strings, const String& Text, TLocateOptions Options);
+// Whether Item is Text (its first Length(Text) characters with loPartialKey); loCaseInsensitive
+// compares by the locale without regard to case.
+bool TextsMatch(const String& Item, const String& Text, TLocateOptions Options);
+// Index of the first item at or after From that TextsMatch Text. -1 when none.
+int FindInStrings(const TStrings& Strings, const String& Text, TLocateOptions Options, int From = 0);
 
 // --- Field lists ---
 

@@ -41,6 +41,8 @@ constexpr const char16_t* SImportStoreError = u"Ошибка при вставк
 constexpr const char16_t* SImportIgnoreError = u"Игнорировать ошибку?";
 constexpr const char16_t* SImportBadTextFormat = u"Неверный формат текста";
 constexpr const char16_t* STextNotInList = u"'%s' is not in the list of field '%s'";
+constexpr const char16_t* STextInListTwice =
+    u"'%s' is shown by several entries of the list of field '%s', none of them the record's";
 constexpr const char16_t* STextLongerThanField =
     u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores its first %d";
 constexpr const char16_t* STextOutsideCodePage =
@@ -793,12 +795,15 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
 void TDBGridKxImportTextBase::ImportListText(TColumnKx* Column, TDataSet& DS) {
     StoreGuarded([&] {
         Variant Key = Null();
-        if (!FLastString.empty() && !Column->FindListKey(FLastString, Key)) {
+        const TListTextNamesKx Names =
+            FLastString.empty() ? TListTextNamesKx::One : Column->FindListKey(FLastString, Key);
+        if (Names != TListTextNamesKx::One) {
             if (FSingleCell) {
                 MessageBeep(0);
                 return;
             }
-            throw Exception(Format(STextNotInList, {FLastString, Column->Field()->DisplayName()}));
+            const char16_t* Message = Names == TListTextNamesKx::Several ? STextInListTwice : STextNotInList;
+            throw Exception(Format(Message, {FLastString, Column->Field()->DisplayName()}));
         }
         DS.Edit();
         if (DataSetEditing(DS)) {

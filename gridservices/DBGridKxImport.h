@@ -21,9 +21,9 @@
 // between its digit groups); any other text goes whole, to be refused by the field: one it takes no
 // character of (a number field's "abc") is not stored as Null, nor "1.5" as 15 where the decimal
 // separator is ','. A key pick list or a lookup column stores the key of the entry its text names
-// (TAxisBarKx::FindListKey); a text naming none is refused as a value the field refuses is, and an
-// empty text clears the cell. A source of one cell asks nothing: a value refused there beeps, and so
-// does a cell that cannot be changed.
+// (TAxisBarKx::FindListKey); a text naming none, or several entries none of them the record's, is
+// refused as a value the field refuses is, and an empty text clears the cell. A source of one cell
+// asks nothing: a value refused there beeps, and so does a cell that cannot be changed.
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
 // at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:

@@ -2,15 +2,19 @@
 // user and the program do to the view while its record is edited: sorts, the find box, column
 // changes and grouping.
 #include "axisgrid/AxisGridInplaceEditKx.h"
+#include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "editors/MemoEditFormsKx.h"
+#include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdEdit.h"
@@ -22,6 +26,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kx::test {
@@ -426,6 +431,262 @@ TEST_F(ListCellFixture, ALookupCellLeftWithItsSpecialRowsTextKeepsTheNullKey) {
     EXPECT_EQ(CurrentId(), 8);
     ASSERT_TRUE(Table->Locate(u"Id", 7, {}));
     EXPECT_TRUE(Table->FieldByName(u"K")->IsNull());
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+// The three list cells of ListKeysFixture: Code as a key pick list, K as a lookup with integer keys,
+// S as a lookup with string keys.
+enum class TListCell { KeyPickList, IntLookup, StringLookup };
+
+// An entry of a list cell: the key's text and the text the entry shows.
+using TListItem = std::pair<const char16_t*, const char16_t*>;
+
+// ListCellFixture with a third list column, S: a lookup over the string keys of SKeys. Each list's
+// entries are set by a test (SetEntries); a key pick list takes them on Code.
+class ListKeysFixture : public ListCellFixture {
+public:
+    static constexpr int SCol = 5;
+
+    void AddFields() override {
+        ListCellFixture::AddFields();
+        AddString(Table, u"S", 10, true);
+    }
+    void SetUp() override {
+        SKeys = MakeTable(u"SKeys");
+        AddString(SKeys, u"SKey", 10, true);
+        AddString(SKeys, u"SName", 10, true);
+        SKeys->Open();
+        ListCellFixture::SetUp();
+        TDBLookupDataKx* Lookup = Column(SCol)->LookupParams();
+        Lookup->SetKeyFieldNames(u"S");
+        Lookup->SetLookupDataSet(SKeys);
+        Lookup->SetLookupKeyFieldNames(u"SKey");
+        Lookup->SetLookupDisplayFieldName(u"SName");
+        // Up and Down leave the cell, as in the other list cells, rather than move within its text.
+        Column(SCol)->SetWordWrap(false);
+        OwnCenter = GlobalAxisGridCenter() == nullptr;
+        if (OwnCenter) {
+            InitDBAxisGridUnitKx();
+        }
+        Settle();
+    }
+    void TearDown() override {
+        ListCellFixture::TearDown();
+        SKeys->Free();
+        if (OwnCenter) {
+            DoneDBAxisGridUnitKx();
+        }
+    }
+    static int ColOf(TListCell Cell) {
+        return Cell == TListCell::KeyPickList ? CodeCol : Cell == TListCell::IntLookup ? KCol : SCol;
+    }
+    static const char16_t* FieldOf(TListCell Cell) {
+        return Cell == TListCell::KeyPickList ? u"Code" : Cell == TListCell::IntLookup ? u"K" : u"S";
+    }
+    // The cell's entries, in this order, and nothing else.
+    void SetEntries(TListCell Cell, const std::vector<TListItem>& Items) {
+        TColumnKx* Bar = Column(ColOf(Cell));
+        if (Cell == TListCell::KeyPickList) {
+            Bar->KeyList()->Clear();
+            Bar->PickList()->Clear();
+            for (const auto& [Key, Shown] : Items) {
+                Bar->KeyList()->Add(Key);
+                Bar->PickList()->Add(Shown);
+            }
+            return;
+        }
+        TMemTableKx* List = Cell == TListCell::IntLookup ? Keys : SKeys;
+        List->First();
+        while (!List->IsEmpty()) {
+            List->Delete();
+        }
+        for (const auto& [Key, Shown] : Items) {
+            List->Append();
+            List->Fields()[0]->SetAsString(Key);
+            List->Fields()[1]->SetAsString(Shown);
+            List->Post();
+        }
+    }
+    // Record Id's field of the cell, as stored.
+    String StoredKey(int Id, TListCell Cell) {
+        Table->CheckBrowseMode();
+        const TBookmark Mark = Table->GetBookmark();
+        EXPECT_TRUE(Table->Locate(u"Id", Id, {}));
+        const String Stored = Table->FieldByName(FieldOf(Cell))->AsString();
+        Table->GotoBookmark(Mark);
+        return Stored;
+    }
+    void StoreKey(int Id, TListCell Cell, const String& Key) {
+        Table->Cancel();
+        ASSERT_TRUE(Table->Locate(u"Id", Id, {}));
+        Table->Edit();
+        Table->FieldByName(FieldOf(Cell))->SetAsString(Key);
+        Table->Post();
+    }
+
+    TMemTableKx* SKeys = nullptr;
+    bool OwnCenter = false;
+};
+
+// The text dialog of an ellipsis hands back the text a test gives it.
+struct TListTextDialog {
+    static inline String Result;
+    static bool Proc(String& Text, const TRect&, bool) {
+        Text = Result;
+        return true;
+    }
+};
+
+// Fault: a recent text chosen in a list cell's editor set the editor's text but not the key the
+// cell had found for the text typed before, and leaving the cell stored that key: `K10` chosen
+// after typing `K1` stored 1, and a recent text that names no entry (`K1zz`) stored 1 too. The text
+// chosen now gives the key of the entry it names, or is refused with a beep, the record keeping 1.
+TEST_F(ListKeysFixture, ARecentTextChosenInAListCellStoresTheKeyOfTheEntryItNames) {
+    struct TCase {
+        const char* What;
+        TListCell Cell;
+        const char16_t* Recent;
+        const char16_t* Stored; // the key record 7 holds afterwards; its own key when refused
+    };
+    const TCase Cases[] = {
+        {"an integer lookup, an entry's text", TListCell::IntLookup, u"K10", u"10"},
+        {"an integer lookup, no entry's text", TListCell::IntLookup, u"K1zz", u"1"},
+        {"a string lookup, an entry's text", TListCell::StringLookup, u"S10", u"c10"},
+        {"a string lookup, no entry's text", TListCell::StringLookup, u"S1zz", u"c1"},
+        {"a key pick list, an entry's text", TListCell::KeyPickList, u"P10", u"10"},
+        {"a key pick list, no entry's text", TListCell::KeyPickList, u"P1zz", u"1"},
+    };
+    SetEntries(TListCell::IntLookup, {{u"0", u"K0"}, {u"1", u"K1"}, {u"2", u"K2"}, {u"10", u"K10"}});
+    SetEntries(TListCell::StringLookup, {{u"c0", u"S0"}, {u"c1", u"S1"}, {u"c2", u"S2"}, {u"c10", u"S10"}});
+    SetEntries(TListCell::KeyPickList, {{u"0", u"P0"}, {u"1", u"P1"}, {u"2", u"P2"}, {u"10", u"P10"}});
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        const String Own = Case.Cell == TListCell::StringLookup ? u"c1" : u"1";
+        StoreKey(7, Case.Cell, Own);
+        TMRUListKx* Recent = Column(ColOf(Case.Cell))->MRUList();
+        Recent->Items()->Clear();
+        Recent->Add(Case.Recent);
+        Recent->SetActive(true);
+        Goto(7, ColOf(Case.Cell));
+        const String Typed = String(Case.Recent).substr(0, 2);
+        TypeOver(Typed);
+        ASSERT_EQ(Grid->InplaceEditor()->Text(), Typed);
+        StrokeKey(VK_DOWN);
+        StrokeKey(VK_RETURN);
+        ASSERT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Case.Recent));
+        const int Beeps = HeadlessBackend().BeepCount();
+        StrokeKey(VK_DOWN);
+        const bool Refused = Case.Stored == Own;
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Refused ? 1 : 0);
+        StrokeKey(VK_ESCAPE);
+        Table->Cancel();
+        EXPECT_EQ(Utf8(StoredKey(7, Case.Cell)), Utf8(Case.Stored));
+        Recent->SetActive(false);
+        EXPECT_EQ(Messages, std::vector<std::string>{});
+    }
+}
+
+// How a list cell is given a text in the table below.
+enum class TListGiving { Typed, PastedIntoTheEditor, PastedByTheMenu, HandedBackToTheEditor, HandedBack };
+
+const char* ListGivingName(TListGiving Way) {
+    constexpr const char* Names[] = {"typed", "pasted into its editor", "pasted by its menu",
+                                     "handed back by its ellipsis's dialog to its editor",
+                                     "handed back by its ellipsis's dialog"};
+    return Names[static_cast<int>(Way)];
+}
+
+// Fault: a text two entries of a list show (`two` for the keys 2 and 4 of a key pick list, `K1` for
+// 1 and 7, `S1` for c1 and c7) stored the first entry's key whichever way it came: record 7 holding
+// 4 given `two`, copied from a cell that showed it for 4, got 2. Such a text now names neither
+// entry: the record's own key among them stays, and any other record refuses it with a beep,
+// keeping its key. The key pick list's own drop-down still stores the entry chosen.
+TEST_F(ListKeysFixture, ATextTwoEntriesShowStoresTheRecordsOwnKeyOrIsRefused) {
+    struct TList {
+        TListCell Cell;
+        const char16_t* Shown; // the text two entries show
+        const char16_t* First; // their keys
+        const char16_t* Second;
+        const char16_t* Other; // a key of another entry
+    };
+    const TList Lists[] = {
+        {TListCell::KeyPickList, u"two", u"2", u"4", u"3"},
+        {TListCell::IntLookup, u"K1", u"1", u"7", u"3"},
+        {TListCell::StringLookup, u"S1", u"c1", u"c7", u"c3"},
+    };
+    SetEntries(TListCell::KeyPickList, {{u"1", u"one"}, {u"2", u"two"}, {u"3", u"three"}, {u"4", u"two"}});
+    SetEntries(TListCell::IntLookup, {{u"0", u"K0"}, {u"1", u"K1"}, {u"3", u"K3"}, {u"7", u"K1"}});
+    SetEntries(TListCell::StringLookup, {{u"c0", u"S0"}, {u"c1", u"S1"}, {u"c3", u"S3"}, {u"c7", u"S1"}});
+    const TEditTextProcKx OldDialog = std::exchange(DefaultEditTextProcKx, &TListTextDialog::Proc);
+    const TScopeExit RestoreDialog([OldDialog] { DefaultEditTextProcKx = OldDialog; });
+    for (const TList& List : Lists) {
+        const int Col = ColOf(List.Cell);
+        Column(Col)->EditButton()->SetStyle(ebsEllipsisKx);
+        for (const String Held : {List.First, List.Second, List.Other}) {
+            for (const TListGiving Way :
+                 {TListGiving::Typed, TListGiving::PastedIntoTheEditor, TListGiving::PastedByTheMenu,
+                  TListGiving::HandedBackToTheEditor, TListGiving::HandedBack}) {
+                SCOPED_TRACE(Utf8(String(FieldOf(List.Cell)) + u" holding " + Held) + ", " + ListGivingName(Way));
+                StoreKey(7, List.Cell, Held);
+                Goto(7, Col);
+                const int Beeps = HeadlessBackend().BeepCount();
+                TColumnKx* Bar = Column(Col);
+                bool Handled = false;
+                switch (Way) {
+                case TListGiving::Typed:
+                    TypeOver(List.Shown);
+                    break;
+                case TListGiving::PastedIntoTheEditor:
+                    PasteOver(List.Shown);
+                    break;
+                case TListGiving::PastedByTheMenu:
+                    Clipboard()->SetAsText(List.Shown);
+                    Bar->PasteValueFromClipboard();
+                    break;
+                case TListGiving::HandedBackToTheEditor:
+                case TListGiving::HandedBack: {
+                    TWinControl* Editor = nullptr;
+                    if (Way == TListGiving::HandedBackToTheEditor) {
+                        StrokeKey(VK_F2);
+                        Editor = Grid->InplaceEditor();
+                    }
+                    TListTextDialog::Result = List.Shown;
+                    try {
+                        GlobalAxisGridCenter()->EditButtonDefaultActionText(Grid, Bar, Editor, nullptr,
+                                                                            Bar->EditButton(), nullptr,
+                                                                            TRect{0, 0, 50, 20}, false, Handled);
+                    } catch (const EAbort&) {
+                    }
+                    break;
+                }
+                }
+                StrokeKey(VK_DOWN);
+                const bool Kept = Held == List.First || Held == List.Second;
+                EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Kept ? 0 : 1);
+                StrokeKey(VK_ESCAPE);
+                Table->Cancel();
+                EXPECT_EQ(Utf8(StoredKey(7, List.Cell)), Utf8(Held));
+                EXPECT_EQ(Messages, std::vector<std::string>{});
+                Messages.clear();
+            }
+        }
+    }
+    // Each of the two entries the key pick list's drop-down shows as `two` is stored when chosen,
+    // the record holding the other.
+    for (const auto& [Held, Chosen] : {std::pair{u"2", u"4"}, std::pair{u"4", u"2"}}) {
+        SCOPED_TRACE(Utf8(String(u"Code holding ") + Held + u", the entry of " + Chosen + u" chosen"));
+        StoreKey(7, TListCell::KeyPickList, Held);
+        Goto(7, CodeCol);
+        StrokeKey(VK_F2);
+        StrokeKey(VK_DOWN, TShiftState{ssAlt});
+        ASSERT_NE(Editor()->PickList(), nullptr);
+        ASSERT_TRUE(Editor()->PickList()->Visible());
+        Editor()->PickList()->SetItemIndex(Column(CodeCol)->KeyList()->IndexOf(Chosen));
+        StrokeKey(VK_RETURN);
+        EXPECT_EQ(Grid->InplaceEditor()->Text(), u"two");
+        StrokeKey(VK_DOWN);
+        EXPECT_EQ(Utf8(StoredKey(7, TListCell::KeyPickList)), Utf8(Chosen));
+    }
     EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 

@@ -14,7 +14,10 @@
 // setting drawn for each row; each is given a text inside its list and one outside it, typed,
 // pasted into its editor or pasted through its menu. Its oracle is the list's own: the field stores
 // the key of the entry the text given names (the text its editor shows, which completes a typed
-// beginning), or the cell told the user and the field holds what it held.
+// beginning), or the cell told the user and the field holds what it held. A key cell's list may
+// also show one text for two entries (the record's key among them or not), hold recent texts that
+// drop down as an entry's text is typed, one of which is chosen, and have an ellipsis whose text
+// dialog hands a text back; a text two entries show names the record's key among them, or none.
 #include "axisgrid/AxisGridInplaceEditKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBLookupDataKx.h"
@@ -22,23 +25,38 @@
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/InplaceEditKx.h"
+#include "gridbase/MRUListKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/support/FieldWaysOracle.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kx::test {
 namespace {
 
 enum class TCellKind { Plain, PickList, Checkbox, KeyPickList, Lookup };
-enum class TCellWay { Typed, Pasted, EditedAgain, ChosenFromList, Stepped, Ticked, HandedBack, PastedByMenu };
+enum class TCellWay {
+    Typed,
+    Pasted,
+    EditedAgain,
+    ChosenFromList,
+    Stepped,
+    Ticked,
+    HandedBack,
+    PastedByMenu,
+    ChosenRecent,
+    HandedBackToEditor
+};
 using TCellFinish = TWayOutcome::TFinish;
 
 const char* CellWayName(TCellWay Way) {
@@ -49,7 +67,9 @@ const char* CellWayName(TCellWay Way) {
                                      "stepped up from",
                                      "ticked",
                                      "handed back by the text dialog of its ellipsis",
-                                     "pasted through its menu"};
+                                     "pasted through its menu",
+                                     "chosen from its recent texts",
+                                     "handed back by the text dialog of its ellipsis to its editor"};
     return Names[static_cast<int>(Way)];
 }
 
@@ -100,23 +120,86 @@ const char16_t* const LookupOutsideTexts[] = {u"K9", u"Kx", u"7", u"K"};
 
 enum class TListHandler { None, AddsNothing, AddsTheEntry };
 
-// How a key cell treats texts outside its list in one row.
+// How a key cell treats texts outside its list in one row, and what else its list holds.
 struct TListSetting {
     int Limit = 0; // 0: the default, 1: limited, 2: not limited
     TListHandler Handler = TListHandler::None;
+    // The entry (an index of ListKeys) whose text the key 3 shows too; -1: none; AllRepeated: every
+    // entry's text is shown by a second entry (MirrorListKeys).
+    int Repeated = -1;
+    bool RecentEntries = false; // the recent texts are entries' texts too, of the keys 10, 11, 12
 };
 
-// The key of the entry Text names in a key cell's list (the handler's added entry included), letter
-// case aside; none for any other text.
-std::optional<int> ListKeyOf(TCellKind Kind, const String& Text, const String& Added) {
-    const char16_t* const* Shown = Kind == TCellKind::Lookup ? LookupTexts : PickListTexts;
+// Recent texts of the key cells: an entry's text and more, so that typing the entry's text drops
+// them down. The entry's text is each one's first RecentTyped characters.
+const char16_t* const PickListRecentTexts[] = {u"one0", u"sevenzz", u"five0"};
+const char16_t* const LookupRecentTexts[] = {u"K10", u"K7zz", u"K50"};
+constexpr int RepeatedListKey = 3;
+constexpr int AllRepeated = 3;
+constexpr int MirrorListKeys[] = {2, 6, 8}; // the second entries of ListKeys' texts under AllRepeated
+constexpr int RecentListKeys[] = {10, 11, 12};
+
+// How a row's list differs from the fixture's, for the report of a fault.
+std::string ListExtrasName(const TListSetting& Setting) {
+    std::string Name;
+    if (Setting.Repeated == AllRepeated) {
+        Name += ", the keys 2, 6 and 8 showing the texts of 1, 5 and 7 too";
+    } else if (Setting.Repeated >= 0) {
+        Name += ", the key 3 showing the text of " + std::to_string(ListKeys[Setting.Repeated]) + " too";
+    }
+    return Name + (Setting.RecentEntries ? ", recent texts in the list" : "");
+}
+
+String RecentTyped(const String& Recent) {
+    return Recent.substr(0, Recent.size() - (Recent.back() == u'0' ? 1 : 2));
+}
+
+// A key cell's entries in one row: the fixture's, those Setting adds and the handler's.
+std::vector<std::pair<String, int>> ListEntries(TCellKind Kind, const TListSetting& Setting, const String& Added) {
+    const bool Lookup = Kind == TCellKind::Lookup;
+    const char16_t* const* Shown = Lookup ? LookupTexts : PickListTexts;
+    std::vector<std::pair<String, int>> Entries;
     for (size_t I = 0; I < std::size(ListKeys); ++I) {
-        if (AnsiUpperCase(Shown[I]) == AnsiUpperCase(Text)) {
-            return ListKeys[I];
+        Entries.emplace_back(Shown[I], ListKeys[I]);
+    }
+    if (Setting.Repeated >= 0 && Setting.Repeated < AllRepeated) {
+        Entries.emplace_back(Shown[Setting.Repeated], RepeatedListKey);
+    }
+    for (size_t I = 0; Setting.Repeated == AllRepeated && I < std::size(ListKeys); ++I) {
+        Entries.emplace_back(Shown[I], MirrorListKeys[I]);
+    }
+    for (size_t I = 0; Setting.RecentEntries && I < std::size(RecentListKeys); ++I) {
+        Entries.emplace_back(Lookup ? LookupRecentTexts[I] : PickListRecentTexts[I], RecentListKeys[I]);
+    }
+    if (!Added.empty()) {
+        Entries.emplace_back(Added, AddedListKey);
+    }
+    return Entries;
+}
+
+// The key of the entry Text names in a key cell's list (Held, the key the field holds, of entries
+// that show it alike), letter case aside where no entry shows it as given; none for any other text,
+// or for one several entries show, none of them Held.
+std::optional<int> ListKeyOf(TCellKind Kind, const String& Text, const String& Added, const TListSetting& Setting,
+                             int Held) {
+    const std::vector<std::pair<String, int>> Entries = ListEntries(Kind, Setting, Added);
+    std::vector<int> Keys;
+    for (const bool IgnoreCase : {false, true}) {
+        for (const auto& [Shown, Key] : Entries) {
+            const bool Same = IgnoreCase ? AnsiUpperCase(Shown) == AnsiUpperCase(Text) : Shown == Text;
+            if (Same) {
+                Keys.push_back(Key);
+            }
+        }
+        if (!Keys.empty()) {
+            break;
         }
     }
-    if (!Added.empty() && AnsiUpperCase(Added) == AnsiUpperCase(Text)) {
-        return AddedListKey;
+    if (Keys.size() == 1) {
+        return Keys.front();
+    }
+    if (std::find(Keys.begin(), Keys.end(), Held) != Keys.end()) {
+        return Held;
     }
     return std::nullopt;
 }
@@ -262,6 +345,7 @@ protected:
         if (Kind == TCellKind::KeyPickList) {
             ResetKeyPickList(Bar);
         }
+        AddListExtras(Bar, Kind, Setting);
         Bar->OnNotInList = nullptr;
         if (Setting.Handler != TListHandler::None) {
             const bool Adds = Setting.Handler == TListHandler::AddsTheEntry;
@@ -283,6 +367,65 @@ protected:
         if (Setting.Limit > 0) {
             Bar->SetLimitTextToListValues(Setting.Limit == 1);
         }
+    }
+
+    // The entries Setting adds to the fixture's list, after those of the row before are gone.
+    void AddListExtras(TAxisBarKx* Bar, TCellKind Kind, const TListSetting& Setting) {
+        for (const int Key : {RepeatedListKey, MirrorListKeys[0], MirrorListKeys[1], MirrorListKeys[2],
+                              RecentListKeys[0], RecentListKeys[1], RecentListKeys[2]}) {
+            while (ListKeysTable->Locate(u"KeyId", Key, {})) {
+                ListKeysTable->Delete();
+            }
+        }
+        const std::vector<std::pair<String, int>> Entries = ListEntries(Kind, Setting, String());
+        for (size_t I = std::size(ListKeys); I < Entries.size(); ++I) {
+            if (Kind == TCellKind::Lookup) {
+                AddListKey(Entries[I].second, Entries[I].first);
+            } else {
+                Bar->KeyList()->Add(IntToStr(Entries[I].second));
+                Bar->PickList()->Add(Entries[I].first);
+            }
+        }
+    }
+
+    // The cell's recent texts hold Recent alone; the entry's text it begins with is typed into the
+    // editor, and Recent chosen from the list that drops down. The editor's text is what is given.
+    void ChooseRecentText(bool Axis, int I, const String& Recent, TInplaceEdit*& Editor, bool& Offered) {
+        TMRUListKx* List = BarOf(Axis, I)->MRUList();
+        List->Items()->Clear();
+        List->Add(Recent);
+        List->SetActive(true);
+        Editor = OpenCell(Axis, I, true);
+        if (Editor == nullptr || Editor->ReadOnly()) {
+            Offered = false;
+            return;
+        }
+        HeadlessBackend().TypeText(RecentTyped(Recent));
+        Application()->ProcessMessages();
+        if (List->DroppedDown()) {
+            HeadlessBackend().KeyStroke(VK_DOWN, false, false, false);
+            HeadlessBackend().KeyStroke(VK_RETURN, false, false, false);
+            Application()->ProcessMessages();
+        }
+    }
+
+    // The ellipsis of a key cell shows the text dialog, which hands Text back, with the cell's editor
+    // shown or not.
+    void HandBackListText(bool Axis, int I, const String& Text, bool ToEditor, TInplaceEdit*& Editor) {
+        TAxisBarKx* Bar = BarOf(Axis, I);
+        Editor = OpenCell(Axis, I, ToEditor);
+        TTextDialog::Result = Text;
+        const TEditTextProcKx Old = std::exchange(DefaultEditTextProcKx, &TTextDialog::Proc);
+        TEditButtonKx* Button = Bar->EditButton();
+        const TEditButtonStyleKx Style = Button->Style();
+        Button->SetStyle(ebsEllipsisKx);
+        const TScopeExit Restore([Old, Button, Style] {
+            DefaultEditTextProcKx = Old;
+            Button->SetStyle(Style);
+        });
+        bool Handled = false;
+        GlobalAxisGridCenter()->EditButtonDefaultActionText(GridOf(Axis), Bar, Editor, nullptr, Bar->EditButton(),
+                                                            nullptr, TRect{0, 0, 50, 20}, false, Handled);
     }
 
     TAxisBarKx* BarOf(bool Axis, int I) {
@@ -315,6 +458,11 @@ protected:
     String Enter(bool Axis, int I, TCellWay Way, const String& Text, TInplaceEdit*& Editor, bool& Offered) {
         TAxisBarKx* Bar = BarOf(Axis, I);
         TField* F = Table->FieldByName(Bars[I].Field->Name);
+        const bool ListCell = Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
+        if (ListCell && (Way == TCellWay::HandedBack || Way == TCellWay::HandedBackToEditor)) {
+            HandBackListText(Axis, I, Text, Way == TCellWay::HandedBackToEditor, Editor);
+            return Text;
+        }
         switch (Way) {
         case TCellWay::Typed:
         case TCellWay::Pasted:
@@ -381,6 +529,9 @@ protected:
             Clipboard()->SetAsText(Text);
             Bar->PasteValueFromClipboard();
             return Text;
+        case TCellWay::ChosenRecent:
+            ChooseRecentText(Axis, I, Text, Editor, Offered);
+            return Text;
         case TCellWay::Ticked: {
             // The value the tick means, whether or not the field takes it: a grey box is checked. A
             // step leaves a memo alone, as a cell it cannot change.
@@ -413,6 +564,7 @@ protected:
             SetStart(*Table, *Field, Text);
         }
         const String Held = Snapshot(*Field, Kind.Kind);
+        const int HeldKey = ListCell && !Field->IsNull() ? Field->AsInteger() : -1;
         const int Beeps = HeadlessBackend().BeepCount();
         const size_t Boxes = Errors.size();
         TInplaceEdit* Editor = nullptr;
@@ -456,8 +608,9 @@ protected:
             // The key given is the one the text names: the editor's text for a typed or pasted one
             // (a beginning typed is completed), the clipboard's for the menu's paste. A text naming
             // none gives nothing, and the cell must say so.
+            const bool Whole = Way == TCellWay::PastedByMenu || Way == TCellWay::HandedBack;
             const std::optional<int> Key =
-                ListKeyOf(Bars[I].Kind, Way == TCellWay::PastedByMenu ? Text : Shown, AddedListText);
+                ListKeyOf(Bars[I].Kind, Whole ? Text : Shown, AddedListText, Setting, HeldKey);
             Outcome.Given = Key ? IntToStr(*Key) : String();
             Outcome.GivenStored = Key && Holds(*Field, Kind.Kind, Outcome.Given);
             Outcome.Shown = Outcome.ShownLeft = Outcome.Given;
@@ -474,7 +627,15 @@ protected:
         TListSetting Setting;
         Setting.Limit = static_cast<int>(Draw(State, 3));
         Setting.Handler = static_cast<TListHandler>(Draw(State, 3));
+        DrawListExtras(State, Setting);
         return Setting;
+    }
+    // The entries a key cell's list holds besides the fixture's: one text or every text for two
+    // entries (the record's key 5 among them or not), recent texts that are entries' texts too.
+    static void DrawListExtras(std::uint64_t& State, TListSetting& Setting) {
+        const int Repeated[] = {-1, 0, 1, AllRepeated};
+        Setting.Repeated = Repeated[Draw(State, std::size(Repeated))];
+        Setting.RecentEntries = Draw(State, 2) == 0;
     }
 
     // Two of the kind's texts, drawn from State: every text of a kind is given in some cell of it.
@@ -510,6 +671,21 @@ protected:
         }
     }
 
+    // A key cell's ways beside typing and pasting: an inside or an outside text handed back by its
+    // ellipsis's dialog, with its editor shown or not, and a recent text chosen.
+    static void AddListExtraWays(bool Lookup, TCellFinish Finish, std::uint64_t& State,
+                                 const std::vector<String>& Inside, const std::vector<String>& Outside,
+                                 std::vector<std::pair<TCellWay, String>>& Ways) {
+        if (Finish == TCellFinish::Undo) {
+            return;
+        }
+        const std::vector<String>& Texts = Draw(State, 2) == 0 ? Inside : Outside;
+        const TCellWay Way = Draw(State, 2) == 0 ? TCellWay::HandedBack : TCellWay::HandedBackToEditor;
+        Ways.emplace_back(Way, Texts[Draw(State, Texts.size())]);
+        const char16_t* const* Recent = Lookup ? LookupRecentTexts : PickListRecentTexts;
+        Ways.emplace_back(TCellWay::ChosenRecent, Recent[Draw(State, std::size(LookupRecentTexts))]);
+    }
+
     // The ways bar I's cell offers, with the texts each is given.
     // A key cell's texts are drawn from ListState: the other cells' draws follow the seed as before.
     std::vector<std::pair<TCellWay, String>> Ways(int I, TCellFinish Finish, std::uint64_t& State,
@@ -538,6 +714,7 @@ protected:
                     Ways.emplace_back(TCellWay::PastedByMenu, Text);
                 }
             }
+            AddListExtraWays(Lookup, Finish, ListState, Inside, Outside, Ways);
             return Ways;
         }
         if (Spec.Kind == TCellKind::PickList) {
@@ -610,9 +787,10 @@ TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTells
                         const char* Limits[] = {" (default limit", " (limited", " (not limited"};
                         const char* Handlers[] = {", no handler)", ", a handler adding nothing)",
                                                   ", a handler adding the entry)"};
-                        const std::string Listed =
-                            ListCell ? std::string(Limits[Setting.Limit]) + Handlers[static_cast<int>(Setting.Handler)]
-                                     : std::string();
+                        const std::string Listed = ListCell ? std::string(Limits[Setting.Limit]) +
+                                                                  Handlers[static_cast<int>(Setting.Handler)] +
+                                                                  ListExtrasName(Setting)
+                                                            : std::string();
                         Wrong.push_back(std::string(Axis ? "axis grid" : "data grid") + Cell + Listed + ", " +
                                         Utf16ToUtf8(F->ClassName() + u" " + F->FieldName()) + ", " + CellWayName(Way) +
                                         " \"" + Utf16ToUtf8(Text) + "\"" +

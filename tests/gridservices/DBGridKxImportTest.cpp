@@ -53,6 +53,37 @@ protected:
                              Grid, *Stream, IsImportAll);
     }
     void PasteText(const std::string& Text) { Paste(AnsiBytes(Text), false); }
+    // The columns Id, Name and Code anew: Code's cell a lookup of Keys' Name by KeyId when Keys is
+    // given. Code's column.
+    TColumnKx* PeopleColumns(TMemTableKx* Keys) {
+        Grid->Columns()->Clear();
+        for (const char16_t* Name : {u"Id", u"Name", u"Code"}) {
+            static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(Name);
+        }
+        TColumnKx* Code = Col(2);
+        if (Keys != nullptr) {
+            Code->LookupParams()->SetKeyFieldNames(u"Code");
+            Code->LookupParams()->SetLookupDataSet(Keys);
+            Code->LookupParams()->SetLookupKeyFieldNames(u"KeyId");
+            Code->LookupParams()->SetLookupDisplayFieldName(u"Name");
+        }
+        return Code;
+    }
+    // Record Id's cell of column Col given Clip by Ctrl+V with no editor open, the questions asked
+    // answered by Answers, and the cell left by Down; the beeps it gave.
+    int PasteOverCell(int Id, int Col, const String& Clip, const std::vector<Word>& Answers) {
+        Go(Id);
+        Grid->SetSelectedIndex(Col);
+        Application()->ProcessMessages();
+        Clipboard()->SetAsText(Clip);
+        AnswerBoxes(Answers);
+        const int Beeps = HeadlessBackend().BeepCount();
+        HeadlessBackend().KeyStroke(u'V', false, true);
+        Application()->ProcessMessages();
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+        return HeadlessBackend().BeepCount() - Beeps;
+    }
     // A grid allowing every operation over a new open table of the integer Id and Value, a number
     // of the type given; the test unbinds the grid and frees the table.
     TTestDBGridKx* NumberGrid(TMemTableKx*& Numbers, TNumericDataFieldTypesKx Type) {
@@ -948,17 +979,8 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
         for (int I = 1; I <= 5; ++I) {
             AddKey(10 * I, u"K" + IntToStr(10 * I));
         }
-        Grid->Columns()->Clear();
-        for (const char16_t* Name : {u"Id", u"Name", u"Code"}) {
-            static_cast<TColumnKx*>(Grid->Columns()->Add())->SetFieldName(Name);
-        }
-        TColumnKx* Code = Col(2);
-        if (Case.Lookup) {
-            Code->LookupParams()->SetKeyFieldNames(u"Code");
-            Code->LookupParams()->SetLookupDataSet(Keys);
-            Code->LookupParams()->SetLookupKeyFieldNames(u"KeyId");
-            Code->LookupParams()->SetLookupDisplayFieldName(u"Name");
-        } else {
+        TColumnKx* Code = PeopleColumns(Case.Lookup ? Keys : nullptr);
+        if (!Case.Lookup) {
             for (int I = 0; I < 5; ++I) {
                 Code->KeyList()->Add(IntToStr(10 * (I + 1)));
                 Code->PickList()->Add(Names[static_cast<size_t>(I)]);
@@ -981,17 +1003,7 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
             };
         }
         ASSERT_EQ(Code->GetBarType(), Case.Lookup ? ctLookupField : ctKeyPickList);
-        Go(2);
-        Grid->SetSelectedIndex(2);
-        Application()->ProcessMessages();
-        Clipboard()->SetAsText(Case.Clip);
-        AnswerBoxes(Case.Answers);
-        const int Beeps = HeadlessBackend().BeepCount();
-        HeadlessBackend().KeyStroke(u'V', false, true);
-        Application()->ProcessMessages();
-        HeadlessBackend().KeyStroke(VK_DOWN);
-        Application()->ProcessMessages();
-        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
+        EXPECT_EQ(PasteOverCell(2, 2, Case.Clip, Case.Answers), Case.Beeps);
         ASSERT_EQ(BoxTexts.size(), Case.Answers.size());
         if (!BoxTexts.empty()) {
             EXPECT_EQ(BoxTexts.front(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K9" : u"six") +
@@ -1005,6 +1017,70 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
             Codes += (Codes.empty() ? "" : " ") + (F->IsNull() ? std::string("~") : Utf8(F->AsString()));
         }
         EXPECT_EQ(Codes, Case.Codes);
+    }
+    Grid->Columns()->Clear();
+    Keys->Free();
+}
+
+struct RepeatedListTextCase {
+    const char* What;
+    bool Lookup;               // else a key pick list
+    int Record;                // the record the paste starts on
+    const char16_t* Clip;      // pasted with no editor open
+    std::vector<Word> Answers; // to the questions asked
+    int Beeps;
+};
+
+// Fault: a text two entries of a list show (a key pick list's `twenty` for the keys 20 and 50, a
+// lookup's `K20` for 20 and 50) pasted over the grid stored the first entry's key, 20, whichever
+// record it reached: a cell copied from record 5, which showed `twenty` for 50, and pasted onto
+// record 3 gave it 20. Such a text now names neither entry: a record holding one of their keys keeps
+// it, any other refuses the text (one cell beeps, a cell among several asks the question), and
+// every record keeps its key.
+TEST_F(GridImportTest, APastedTextTwoListEntriesShowKeepsTheRecordsKeyOrIsRefused) {
+    // The keys 10..50 named K10, K20, K30, K40 and K20 again.
+    TMemTableKx* Keys = MakeTable(u"Keys");
+    AddInteger(Keys, u"KeyId");
+    AddString(Keys, u"Name", 10, true);
+    Keys->Open();
+    const std::pair<int, const char16_t*> Rows[] = {
+        {10, u"K10"}, {20, u"K20"}, {30, u"K30"}, {40, u"K40"}, {50, u"K20"}};
+    for (const auto& [Key, Name] : Rows) {
+        Keys->Append();
+        Keys->Fields()[0]->SetAsInteger(Key);
+        Keys->Fields()[1]->SetAsString(Name);
+        Keys->Post();
+    }
+    const std::vector<RepeatedListTextCase> Cases = {
+        {"a key pick list, the record holding the second key", false, 5, u"twenty", {}, 0},
+        {"a key pick list, the record holding the first key", false, 2, u"twenty", {}, 0},
+        {"a key pick list, the record holding neither", false, 3, u"twenty", {}, 1},
+        {"a key pick list, two cells, Yes", false, 2, u"twenty\r\ntwenty", {'Y'}, 0},
+        {"a lookup, the record holding the second key", true, 5, u"K20", {}, 0},
+        {"a lookup, the record holding neither", true, 3, u"K20", {}, 1},
+        {"a lookup, the record holding neither, in small letters", true, 3, u"k20", {}, 1},
+        {"a lookup, two cells, Yes", true, 4, u"K20\r\nK20", {'Y'}, 0},
+    };
+    Grid->SetEditActions({geaPasteKx});
+    for (const RepeatedListTextCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        FillPeople();
+        TColumnKx* Code = PeopleColumns(Case.Lookup ? Keys : nullptr);
+        if (Case.Lookup) {
+            Code->SetCaseInsensitiveTextSearch(true);
+        } else {
+            Code->KeyList()->SetCommaText(u"10,20,30,40,50");
+            Code->PickList()->SetCommaText(u"ten,twenty,thirty,forty,twenty");
+        }
+        EXPECT_EQ(PasteOverCell(Case.Record, 2, Case.Clip, Case.Answers), Case.Beeps);
+        ASSERT_EQ(BoxTexts.size(), Case.Answers.size());
+        if (!BoxTexts.empty()) {
+            EXPECT_EQ(BoxTexts.front(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K20" : u"twenty") +
+                                            u"' is shown by several entries of the list of field 'Code', none of "
+                                            u"them the record's\n\nИгнорировать ошибку?");
+        }
+        Table->CheckBrowseMode();
+        EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");
     }
     Grid->Columns()->Clear();
     Keys->Free();

@@ -5,12 +5,15 @@
 // pick list and lookup cells are also given texts inside and outside their lists, typed, pasted into
 // their editor or pasted over the grid, limited to their lists or not, with a handler of texts not in
 // the list that adds the entry, one that adds nothing, or none: a record's key then becomes the key
-// of the entry the text names, or stays what it was.
+// of the entry the text names, or stays what it was. Their lists may show one text for two entries
+// (a text that then names the record's key among them, or none), and hold recent texts, one of
+// which is chosen as an entry's text is typed, that are entries' texts or not.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/DBGridKxGrouping.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxMenus.h"
+#include "gridbase/MRUListKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "gridservices/SearchPanelControlKx.h"
@@ -206,10 +209,22 @@ String TextFor(const String& FieldName, const Variant& Value) {
 // The key a handler of texts not in the list gives the entry it adds.
 constexpr int AddedKey = 9;
 
+// What a key cell's list holds in a trial besides the fixture's entries, and its recent texts.
+struct TListExtras {
+    String Repeated;          // a text of the list the key RepeatedKey shows too; empty for none
+    String Recent;            // the cell's one recent text; empty for none
+    bool RecentEntry = false; // Recent is the text of the key RecentKey
+};
+constexpr int RepeatedKey = 7;
+constexpr int RecentKey = 8;
+
 // The entries of the key cells as the fixture makes them (K's names K0..K5 for the keys 0..5, KP's
-// one, two, three for 1..3), and the one a handler added: the key of the entry a text names, letter
-// case aside; none for another text, a beginning or a key's own text.
-std::optional<int> ListKeyOf(const String& FieldName, const String& Text, const String& Added) {
+// one, two, three for 1..3), those Extras adds and the one a handler added: the key of the entry a
+// text names, letter case aside where no entry shows it as given; of entries that show it alike, the
+// record's key Held; none for another text, a beginning, a key's own text or a text several entries
+// show, none of them Held.
+std::optional<int> ListKeyOf(const String& FieldName, const String& Text, const String& Added,
+                             const TListExtras& Extras, const String& Held) {
     std::vector<std::pair<String, int>> Entries;
     if (FieldName == u"K") {
         for (int Key = 0; Key <= 5; ++Key) {
@@ -218,11 +233,31 @@ std::optional<int> ListKeyOf(const String& FieldName, const String& Text, const 
     } else {
         Entries = {{u"one", 1}, {u"two", 2}, {u"three", 3}};
     }
+    if (!Extras.Repeated.empty()) {
+        Entries.emplace_back(Extras.Repeated, RepeatedKey);
+    }
+    if (Extras.RecentEntry) {
+        Entries.emplace_back(Extras.Recent, RecentKey);
+    }
     if (!Added.empty()) {
         Entries.emplace_back(Added, AddedKey);
     }
-    for (const auto& [Shown, Key] : Entries) {
-        if (AnsiUpperCase(Shown) == AnsiUpperCase(Text)) {
+    std::vector<int> Keys;
+    for (const bool IgnoreCase : {false, true}) {
+        for (const auto& [Shown, Key] : Entries) {
+            if (IgnoreCase ? AnsiUpperCase(Shown) == AnsiUpperCase(Text) : Shown == Text) {
+                Keys.push_back(Key);
+            }
+        }
+        if (!Keys.empty()) {
+            break;
+        }
+    }
+    if (Keys.size() == 1) {
+        return Keys.front();
+    }
+    for (const int Key : Keys) {
+        if (IntToStr(Key) == Held) {
             return Key;
         }
     }
@@ -235,7 +270,7 @@ const std::map<String, std::vector<String>> OutsideTexts = {
     {u"KP", {u"four", u"x", u"2", u"tw", u"t"}},
 };
 
-enum class TListWay { Typed, EditorPaste, GridPaste };
+enum class TListWay { Typed, EditorPaste, GridPaste, RecentChosen };
 enum class TListHandler { None, AddsNothing, AddsTheEntry };
 
 struct TAction {
@@ -371,15 +406,7 @@ private:
                 if (Handler == TListHandler::AddsNothing || !Added.empty()) {
                     return;
                 }
-                if (Field == u"K") {
-                    F.KeyTable->Append();
-                    F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(AddedKey);
-                    F.KeyTable->FieldByName(u"Name")->SetAsString(Text);
-                    F.KeyTable->Post();
-                } else {
-                    Col->KeyList()->Add(IntToStr(AddedKey));
-                    Col->PickList()->Add(Text);
-                }
+                AddListEntry(Col, AddedKey, Text);
                 Added = Text;
                 Recheck = true;
             };
@@ -396,12 +423,18 @@ private:
             Text = Outside[static_cast<size_t>(Pick(static_cast<int>(Outside.size())))];
             break;
         }
-        ListWay = static_cast<TListWay>(Pick(3));
+        ListWay = static_cast<TListWay>(Pick(4));
+        if (*ListWay == TListWay::RecentChosen) {
+            Text = TextFor(Field, Inside);
+        }
+        SetUpListExtras(Col, Text);
         const char* Limits[] = {"the default limit", "limited", "unlimited"};
         const char* Handlers[] = {"no handler", "a handler adding nothing", "a handler adding the entry"};
-        const char* Ways[] = {"typed", "pasted into the editor", "pasted over the grid"};
+        const char* Ways[] = {"typed", "pasted into the editor", "pasted over the grid",
+                              "typed, and a recent text chosen,"};
         Done = "'" + Utf8(Text) + "' " + Ways[static_cast<int>(*ListWay)] + " into record " + std::to_string(A) +
-               "'s " + Utf8(Field) + ", " + Limits[Limit] + ", " + Handlers[static_cast<int>(Handler)] + "; ";
+               "'s " + Utf8(Field) + ", " + Limits[Limit] + ", " + Handlers[static_cast<int>(Handler)] +
+               ListExtrasName() + "; ";
         F.Table->Locate(u"Id", A, {});
         F.Grid->SetSelectedIndex(Col->Index());
         F.Settle();
@@ -421,6 +454,12 @@ private:
             F.Grid->InplaceEditor()->SelectAll();
             if (*ListWay == TListWay::Typed) {
                 Type(Text);
+            } else if (*ListWay == TListWay::RecentChosen) {
+                Type(Text);
+                if (Col->MRUList()->DroppedDown()) {
+                    Key(VK_DOWN);
+                    Key(VK_RETURN);
+                }
             } else {
                 Clipboard()->SetAsText(Text);
                 Key(u'V', TShiftState{ssCtrl});
@@ -434,12 +473,69 @@ private:
         return ActAndCheck();
     }
 
+    // The trial's extras of Col's list (TListExtras), drawn: a second entry showing the text of
+    // record A's key or of another, and a recent text that begins with Text, an entry's or not.
+    void SetUpListExtras(TColumnKx* Col, const String& Text) {
+        Extras = TListExtras{};
+        const std::vector<String> Shown = Field == u"K" ? std::vector<String>{u"K0", u"K1", u"K2", u"K3", u"K4", u"K5"}
+                                                        : std::vector<String>{u"one", u"two", u"three"};
+        switch (Pick(3)) {
+        case 0:
+            Extras.Repeated = TextFor(Field, F.Original[A][static_cast<size_t>(FieldIndex)]);
+            break;
+        case 1:
+            Extras.Repeated = Shown[static_cast<size_t>(Pick(static_cast<int>(Shown.size())))];
+            break;
+        default:
+            break;
+        }
+        if (*ListWay == TListWay::RecentChosen) {
+            Extras.Recent = Text + (Pick(2) == 0 ? u"0" : u"zz");
+            Extras.RecentEntry = Pick(2) == 0;
+            Col->MRUList()->Items()->Clear();
+            Col->MRUList()->Add(Extras.Recent);
+            Col->MRUList()->SetActive(true);
+        }
+        std::vector<std::pair<int, String>> Added;
+        if (!Extras.Repeated.empty()) {
+            Added.emplace_back(RepeatedKey, Extras.Repeated);
+        }
+        if (Extras.RecentEntry) {
+            Added.emplace_back(RecentKey, Extras.Recent);
+        }
+        for (const auto& [Key, Name] : Added) {
+            AddListEntry(Col, Key, Name);
+        }
+    }
+    // An entry of Col's list, K's lookup table or KP's lists.
+    void AddListEntry(TColumnKx* Col, int Key, const String& Name) {
+        if (Field == u"K") {
+            F.KeyTable->Append();
+            F.KeyTable->FieldByName(u"KeyId")->SetAsInteger(Key);
+            F.KeyTable->FieldByName(u"Name")->SetAsString(Name);
+            F.KeyTable->Post();
+            return;
+        }
+        Col->KeyList()->Add(IntToStr(Key));
+        Col->PickList()->Add(Name);
+    }
+    std::string ListExtrasName() const {
+        std::string Name;
+        if (!Extras.Repeated.empty()) {
+            Name += ", the key " + std::to_string(RepeatedKey) + " showing '" + Utf8(Extras.Repeated) + "' too";
+        }
+        if (!Extras.Recent.empty()) {
+            Name += ", the recent text '" + Utf8(Extras.Recent) + "'" + (Extras.RecentEntry ? " an entry's" : "");
+        }
+        return Name;
+    }
+
     // Record A's key is the key of the entry the text given names, or what it was; the key given is
     // stored, held in the edited record or in the editor, unless the user cancelled or a box said
     // why. Every other value of every record is what it was.
     std::string CheckListKey(bool Cancelled) {
         const String Was = VarToStr(F.Original[A][static_cast<size_t>(FieldIndex)]);
-        const std::optional<int> Want = ListKeyOf(Field, Given, Added);
+        const std::optional<int> Want = ListKeyOf(Field, Given, Added, Extras, Was);
         const auto Allowed = [&](const String& Value) { return Value == Was || (Want && Value == IntToStr(*Want)); };
         const std::string Where = "record " + std::to_string(A) + "'s " + Utf8(Field);
         const std::string Keys = ", the key given " + (Want ? std::to_string(*Want) : std::string("none")) +
@@ -531,8 +627,10 @@ private:
         F.Table->Cancel();
         F.Grid->SetEditActions({});
         Clipboard()->Clear();
-        while (F.KeyTable->Locate(u"KeyId", AddedKey, {})) {
-            F.KeyTable->Delete();
+        for (const int Key : {AddedKey, RepeatedKey, RecentKey}) {
+            while (F.KeyTable->Locate(u"KeyId", Key, {})) {
+                F.KeyTable->Delete();
+            }
         }
         F.Table->SetFiltered(false);
         F.Table->SetSortOrder(u"");
@@ -767,6 +865,7 @@ private:
     String Given;
     TListHandler Handler = TListHandler::None;
     String Added;
+    TListExtras Extras;
 };
 
 // The fixture makes a column of every kind the grid has; those it cannot type into say so.

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -357,6 +358,41 @@ TEST_F(PopupInCellEditorTest, ARowChosenFromTheListOutlivesAChangeOfTheColumns) 
                 Grid->Columns()->GetColumn(I)->SetIndex(0);
             }
         }
+    }
+}
+
+// Two rows of the list show `Cat` (the keys 2 and 4): the row chosen from the drop-down is stored,
+// whichever of the two the record held, and no other key is found again from the text it shows.
+TEST_F(PopupInCellEditorTest, ARowChosenFromTheListIsStoredWhereAnotherShowsItsText) {
+    Animals->Append();
+    Animals->FieldByName(u"Key")->SetAsInteger(4);
+    Animals->FieldByName(u"Name")->SetAsString(u"Cat");
+    Animals->Post();
+    const struct {
+        int Held;
+        int Downs; // from the held row to the chosen one
+        int Chosen;
+    } Cases[] = {{2, 2, 4}, {4, -2, 2}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Chosen);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName(u"Code")->SetAsInteger(Case.Held);
+        Table->Post();
+        TDBAxisGridInplaceEdit* E = OpenEditor();
+        ASSERT_NE(E, nullptr);
+        Stroke(VK_DOWN, true);
+        ASSERT_TRUE(E->ListVisible());
+        for (int I = 0; I < std::abs(Case.Downs); ++I) {
+            Stroke(Case.Downs > 0 ? VK_DOWN : VK_UP);
+        }
+        ASSERT_EQ(dynamic_cast<TPopupDataGridKx*>(E->ActiveList())->KeyValue(), Variant(Case.Chosen));
+        Stroke(VK_RETURN);
+        ASSERT_EQ(E->Text(), u"Cat");
+        Grid->SetEditorMode(false);
+        Table->CheckBrowseMode();
+        Table->First();
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsInteger(), Case.Chosen);
     }
 }
 
