@@ -49,6 +49,8 @@ struct TFieldWriteKx {
     // For a text on a date or time field, the moment read that is written: the moment checked.
     bool ByMoment = false;
     TDateTime Moment = 0;
+    // For a text on a time-stamp-with-offset field, the moment and zone read: not Empty when written.
+    Variant Stamp;
 };
 
 TFieldWriteKx Verdict(TFieldTakesKx Takes) {
@@ -93,8 +95,25 @@ bool BooleanReads(const TBooleanField* Field, const String& Text) {
     return false;
 }
 
+// The same for a time stamp with its zone: the moment is read as every field reads one, and a zone
+// past the day is refused here, as the field could not give the value back.
+TFieldWriteKx ZonedMomentVerdict(const TField* Field, const String& Text) {
+    const TZonedMomentReadingKx Zoned = ReadZonedMomentText(*Field, Text, FormatSettings());
+    if (Zoned.Reading.Blank || Zoned.Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        return Verdict(Zoned.Reading.Blank ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
+    }
+    TFieldWriteKx Result = Verdict(Zoned.Reading.Read());
+    if (Zoned.Reading.Read()) {
+        Result.Stamp = VarSQLTimeStampOffsetCreate(Zoned.Stamp);
+    }
+    return Result;
+}
+
 // A blank text clears the field; one that names no moment goes to the field, whose own error says so.
 TFieldWriteKx MomentVerdict(const TField* Field, const String& Text) {
+    if (Field->DataType() == ftTimeStampOffset) {
+        return ZonedMomentVerdict(Field, Text);
+    }
     const TMomentReadingKx Reading = ReadFieldMomentText(*Field, Text, FormatSettings());
     if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
         return Verdict(Reading.Blank ? TFieldTakesKx::Stores : TFieldTakesKx::Refuses);
@@ -176,9 +195,13 @@ TFieldWriteKx MomentValueVerdict(const TField* Field, const Variant& Value) {
     if (IsNumberValue(Value)) {
         return Verdict(ReadBoxNumberText(*Field, ExactNumberText(Field, Value)).Read());
     }
-    if (VarIsSQLTimeStampOffset(Value) && Field->DataType() != ftTimeStampOffset) {
+    if (VarIsSQLTimeStampOffset(Value)) {
         const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
-        if (Stamp.TimeZoneHour != 0 || Stamp.TimeZoneMinute != 0) {
+        // A zone past the day names no moment: the field's own error says so.
+        if (!SQLTimeStampZoneValid(Stamp.TimeZoneHour, Stamp.TimeZoneMinute)) {
+            return Verdict(TFieldTakesKx::Refuses);
+        }
+        if (Field->DataType() != ftTimeStampOffset && (Stamp.TimeZoneHour != 0 || Stamp.TimeZoneMinute != 0)) {
             return Verdict(TFieldTakesKx::Changes);
         }
     }
@@ -298,6 +321,10 @@ void WriteFieldTextKx(TField* Field, const String& Text) {
         Field->SetAsDateTime(Write.Moment);
         return;
     }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
+        return;
+    }
     Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
 }
 
@@ -314,6 +341,10 @@ void WriteFieldValueKx(TField* Field, const Variant& Value) {
     }
     if (Write.ByMoment) {
         Field->SetAsDateTime(Write.Moment);
+        return;
+    }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
         return;
     }
     Field->SetValue(Value);

@@ -135,6 +135,10 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     if (Keys.empty()) {
         return;
     }
+    if (Value.IsArray()) {
+        StoreImportedTypedKeys(Column, Keys, Value);
+        return;
+    }
     TOwnedPtr<TStringList> Parts(New<TStringList>());
     Parts->SetCommaText(VarToStr(Value));
     std::vector<Variant> Values;
@@ -149,6 +153,20 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     });
     if (Values.size() != Keys.size()) {
         return;
+    }
+    StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
+}
+
+// The keys travelled as values of their own kinds: each is stored as it is, or the paste asks. A key
+// the copy had no value for is Null, as a key of the old comma text is.
+void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys,
+                                                     const Variant& Value) {
+    std::vector<Variant> Values;
+    const Integer Low = VarArrayLowBound(Value);
+    const Integer Count = VarArrayHighBound(Value) - Low + 1;
+    for (std::size_t I = 0; I < Keys.size(); ++I) {
+        const Integer At = static_cast<Integer>(I);
+        Values.push_back(At < Count ? Value.GetElement(Low + At) : Variant(Null()));
     }
     StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
 }
