@@ -15,6 +15,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/ui/WinApi.h"
 
 #include <exception>
 #include <utility>
@@ -116,7 +117,15 @@ void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
 }
 
 void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
-    if (FCellValue.IsEmpty() || Column == nullptr || !Column->CanModify(false)) {
+    if (FCellValue.IsEmpty()) {
+        // The copy had no value for the cell (a kind with no form, a column of no field): a paste of
+        // that one cell onto a field says so; among several cells it is passed over.
+        if (Column != nullptr && Column->Field() != nullptr && FPrefix.ColCount == 1 && Eos) {
+            MessageBeep(0);
+        }
+        return;
+    }
+    if (Column == nullptr || !Column->CanModify(false)) {
         return;
     }
     TDBLookupDataKx* Lookup = Column->LookupParams();

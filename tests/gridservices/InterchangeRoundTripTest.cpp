@@ -76,17 +76,10 @@ String KindName(TFieldType Type) {
     return u"K" + IntToStr(static_cast<int>(Type));
 }
 
-TSQLTimeStampOffset Stamp(Word Y, Word Mo, Word D, Word H, Word Mi, Word S, LongWord Ms, SmallInt ZH, SmallInt ZM) {
-    TSQLTimeStampOffset R;
-    R.Year = Y;
-    R.Month = Mo;
-    R.Day = D;
-    R.Hour = H;
-    R.Minute = Mi;
-    R.Second = S;
-    R.Fractions = Ms;
-    R.TimeZoneHour = ZH;
-    R.TimeZoneMinute = ZM;
+TSQLTimeStampOffset Stamp(TDateTime Moment, SmallInt ZoneHour, SmallInt ZoneMinute) {
+    TSQLTimeStampOffset R = DateTimeToSQLTimeStampOffset(Moment);
+    R.TimeZoneHour = ZoneHour;
+    R.TimeZoneMinute = ZoneMinute;
     return R;
 }
 
@@ -170,8 +163,9 @@ void SetKindValue(TField& Field, int Row) {
                                   : EncodeDateTime(2024, 2, 29, 12, 34, 56, 789));
         return;
     case ftTimeStampOffset:
-        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(First ? Stamp(2023, 2, 1, 12, 0, 0, 500, 3, 0)
-                                                             : Stamp(9999, 12, 31, 23, 59, 59, 999, -12, -30)));
+        Field.SetAsVariant(
+            VarSQLTimeStampOffsetCreate(First ? Stamp(EncodeDateTime(2023, 2, 1, 12, 0, 0, 500), 3, 0)
+                                              : Stamp(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), -12, -30)));
         return;
     case ftBoolean:
         Field.SetAsBoolean(First);
@@ -491,6 +485,30 @@ TEST_F(InterchangeRoundTripTest, AnOlderWritersKeysAndExtendedTextStillRead) {
     EXPECT_TRUE(BoxTexts.empty());
     EXPECT_EQ(Tables[1]->FieldByName(KindName(ftExtended))->AsFloat(), 0.5);
     EXPECT_EQ(Utf8(Tables[1]->FieldByName(u"TextKey")->AsString()), "b");
+}
+
+// Regression: a cell whose copy carried no value (a kind with no form in the block) was passed over
+// without a word when pasted. A Variant cell's copy pasted on one cell beeps, and the cell keeps its
+// value.
+TEST_F(InterchangeRoundTripTest, ACellOfAKindWithNoFormBeepsWhenPastedAlone) {
+    const String Name = KindName(ftVariant);
+    for (int Side = 0; Side < 2; ++Side) {
+        Fill(Side, false);
+        Grids[Side]->Columns()->Clear();
+        static_cast<TColumnKx*>(Grids[Side]->Columns()->Add())->SetFieldName(Name);
+        Tables[Side]->First();
+        Tables[Side]->Edit();
+        Tables[Side]->FieldByName(Name)->SetAsVariant(Side == 0 ? Variant(7) : Variant(String(u"old")));
+        Tables[Side]->Post();
+        Grids[Side]->Selection()->Clear();
+        Grids[Side]->SetSelectedIndex(0);
+    }
+    CopyGridSelectionToClipboard(Grids[0], false);
+    AnswerBoxes({});
+    const int Beeps = HeadlessBackend().BeepCount();
+    PasteClipboardToGrid(Grids[1], false);
+    EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+    EXPECT_EQ(Utf8(Tables[1]->FieldByName(Name)->AsString()), "old");
 }
 
 } // namespace
