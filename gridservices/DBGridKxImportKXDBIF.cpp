@@ -15,6 +15,8 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/WinApi.h"
 
 #include <exception>
@@ -35,6 +37,18 @@ String TypedNumberText(const Variant& Value, const TField& Field) {
     const bool Single = VarIsType(Value, varSingle) ||
                         (NumberKindOf(&Field) == TNumberKindKx::Single && static_cast<float>(Number) == Number);
     return FloatToExactStr(Number, Single, FormatSettings());
+}
+
+// A time stamp's text with every part it holds: its own text drops the milliseconds, which follow the
+// seconds after the decimal separator, as the moment reading takes them.
+String ZonedStampText(const Variant& Value) {
+    const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
+    String Text = SQLTimeStampOffsetToStr(String(), Stamp);
+    if (Stamp.Fractions != 0) {
+        const String Digits = IntToStr(static_cast<int>(Stamp.Fractions) + 1000).substr(1);
+        Text.insert(Text.size() - 7, String(1, FormatSettings().DecimalSeparator) + Digits);
+    }
+    return Text;
 }
 
 } // namespace
@@ -191,8 +205,11 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     // A value longer than a string field is asked about; several keys stored together are no text.
     Variant Stored = Value;
     if (FieldAs<TStringField>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
-        const String Given = TypedNumber ? TypedNumberText(Value, *Field) : VarToStr(Value);
-        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber) {
+        const bool Stamp = VarIsSQLTimeStampOffset(Value);
+        const String Given = TypedNumber ? TypedNumberText(Value, *Field)
+                             : Stamp     ? ZonedStampText(Value)
+                                         : VarToStr(Value);
+        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber || Stamp) {
             Stored = Variant(Fitting);
         }
     }

@@ -3,6 +3,7 @@
 // same columns (in each locale and across the two) and through the interchange file's export and
 // import into an empty table: every cell holds the very value copied, bit for bit.
 #include "axisgrid/DBLookupDataKx.h"
+#include "editors/FieldTextKx.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "memtable/MTDataStructKx.h"
@@ -509,6 +510,45 @@ TEST_F(InterchangeRoundTripTest, ACellOfAKindWithNoFormBeepsWhenPastedAlone) {
     PasteClipboardToGrid(Grids[1], false);
     EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
     EXPECT_EQ(Utf8(Tables[1]->FieldByName(Name)->AsString()), "old");
+}
+
+// A time stamp with an offset pasted on a text column is its text with every part: the field's own
+// text drops the milliseconds, which the text column would have lost without a word.
+TEST_F(InterchangeRoundTripTest, AZonedTimeStampPastedOnATextColumnKeepsItsMilliseconds) {
+    const auto ColumnOf = [](TTestDBGridKx* G, const String& Name) {
+        for (int I = 0; I < G->Columns()->Count(); ++I) {
+            if (G->Columns()->GetColumn(I)->FieldName() == Name) {
+                return I;
+            }
+        }
+        return -1;
+    };
+    for (const TNumberLocale& Locale : NumberLocales()) {
+        SCOPED_TRACE(Locale.Name);
+        const TFormatSettingsScope Scope(Locale.Settings);
+        Fill(0, false);
+        Fill(1, false);
+        Grids[0]->Selection()->Clear();
+        Grids[0]->SetSelectedIndex(ColumnOf(Grids[0], KindName(ftTimeStampOffset)));
+        CopyGridSelectionToClipboard(Grids[0], false);
+        Tables[1]->First();
+        Grids[1]->Selection()->Clear();
+        Grids[1]->SetSelectedIndex(ColumnOf(Grids[1], KindName(ftWideString)));
+        AnswerBoxes({});
+        PasteClipboardToGrid(Grids[1], false);
+        EXPECT_TRUE(BoxTexts.empty());
+        const String Text = Tables[1]->FieldByName(KindName(ftWideString))->AsString();
+        EXPECT_EQ(Utf8(Text), Utf8(Tables[0]
+                                       ->FieldByName(KindName(ftTimeStampOffset))
+                                       ->AsString()
+                                       .insert(19, String(1, Locale.Settings.DecimalSeparator) + u"500")));
+        // The text reads back as the very stamp.
+        TField* Zoned = Tables[1]->FieldByName(KindName(ftTimeStampOffset));
+        Tables[1]->Edit();
+        WriteFieldTextKx(Zoned, Text);
+        Tables[1]->Post();
+        EXPECT_EQ(ExactOf(*Zoned), ExactOf(*Tables[0]->FieldByName(KindName(ftTimeStampOffset))));
+    }
 }
 
 } // namespace
