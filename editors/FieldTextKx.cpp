@@ -221,7 +221,9 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
     }
     if (FieldAs<TNumericField>(Field) != nullptr) {
         if (!IsNumberValue(Value)) {
-            return Verdict(TFieldTakesKx::Refuses);
+            // A number field's own conversion keeps a time stamp's count of days, its zone dropped.
+            const bool Stamp = VarIsSQLTimeStamp(Value) || VarIsSQLTimeStampOffset(Value);
+            return Verdict(Stamp ? TFieldTakesKx::Changes : TFieldTakesKx::Refuses);
         }
         const String Text = ExactNumberText(Field, Value);
         // Where the value tells how its text reads, the text need not be read.

@@ -4,6 +4,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
@@ -199,17 +200,20 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     if (DS == nullptr || !DS->CanModify()) {
         return;
     }
+    // A time stamp is its text for a field that keeps no moment: a text field takes it whole, any
+    // other reads it as the text it is (the field's own conversion would keep its count of days).
+    if (VarIsSQLTimeStampOffset(Value) && !IsMomentFieldKx(Field)) {
+        StoreImportedFieldValue(Column, Field, Variant(ZonedStampText(Value)));
+        return;
+    }
     // A typed number is read as its text with every digit, which the field's own conversion would
     // cut or round.
     const bool TypedNumber = VarIsNumeric(Value) && !VarIsType(Value, varBoolean);
     // A value longer than a string field is asked about; several keys stored together are no text.
     Variant Stored = Value;
     if (FieldAs<TStringField>(Field) != nullptr && !Value.IsArray() && !Value.IsNull()) {
-        const bool Stamp = VarIsSQLTimeStampOffset(Value);
-        const String Given = TypedNumber ? TypedNumberText(Value, *Field)
-                             : Stamp     ? ZonedStampText(Value)
-                                         : VarToStr(Value);
-        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber || Stamp) {
+        const String Given = TypedNumber ? TypedNumberText(Value, *Field) : VarToStr(Value);
+        if (const String& Fitting = TextFittingField(Field, Given); Fitting != Given || TypedNumber) {
             Stored = Variant(Fitting);
         }
     }
