@@ -41,38 +41,6 @@ bool InTheGrids(TFieldType Type) {
     return Travels(Type) && !IsBlobFieldType(Type);
 }
 
-// Whether a memory table of one field of Type opens: its registry makes a definition for the type,
-// and the platform a field of it.
-bool TableCreates(TFieldType Type) {
-    if (DataFieldClassForType(Type) == nullptr) {
-        return false;
-    }
-    TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
-    TMTDataFieldKx* Field = Table->MemTableData()->DataStruct()->CreateField(*DataFieldClassForType(Type));
-    Field->AssignDataType(Type);
-    Field->SetFieldName(u"F");
-    try {
-        Table->Open();
-    } catch (const Exception&) {
-        return false;
-    }
-    return true;
-}
-
-// Every field type a memory table creates.
-const std::vector<TFieldType>& RegistryKinds() {
-    static const std::vector<TFieldType> Kinds = [] {
-        std::vector<TFieldType> List;
-        for (int T = static_cast<int>(ftUnknown); T <= static_cast<int>(ftSingle); ++T) {
-            if (TableCreates(static_cast<TFieldType>(T))) {
-                List.push_back(static_cast<TFieldType>(T));
-            }
-        }
-        return List;
-    }();
-    return Kinds;
-}
-
 String KindName(TFieldType Type) {
     return u"K" + IntToStr(static_cast<int>(Type));
 }
@@ -260,7 +228,7 @@ protected:
             Sources[Side] = New<TDataSource>(nullptr);
             Sources[Side]->SetDataSet(Tables[Side]);
             Grids[Side] = NewGrid();
-            for (const TFieldType Type : RegistryKinds()) {
+            for (const TFieldType Type : MemTableKinds()) {
                 if (InTheGrids(Type)) {
                     static_cast<TColumnKx*>(Grids[Side]->Columns()->Add())->SetFieldName(KindName(Type));
                 }
@@ -320,7 +288,7 @@ protected:
         auto* Table = New<TMemTableKx>(nullptr);
         Table->SetName(Name);
         TMTDataStructKx* Struct = Table->MemTableData()->DataStruct();
-        for (const TFieldType Type : RegistryKinds()) {
+        for (const TFieldType Type : MemTableKinds()) {
             AddField(*Struct, KindName(Type), Type);
         }
         AddField(*Struct, u"FloatKey", ftFloat);
@@ -353,7 +321,7 @@ protected:
         }
         for (int Row = 0; Row < 3; ++Row) {
             Table->Append();
-            for (const TFieldType Type : RegistryKinds()) {
+            for (const TFieldType Type : MemTableKinds()) {
                 if (Travels(Type)) {
                     SetKindValue(*Table->FieldByName(KindName(Type)), Side == 0 ? Row : (Row + 1) % 3);
                 }
@@ -398,12 +366,12 @@ protected:
 // The kinds are the registry's: every one of them travels, or is one of those named not to.
 TEST_F(InterchangeRoundTripTest, EveryKindOfTheRegistryIsInTheBlock) {
     int Columns = 0;
-    for (const TFieldType Type : RegistryKinds()) {
+    for (const TFieldType Type : MemTableKinds()) {
         Columns += InTheGrids(Type) ? 1 : 0;
     }
     EXPECT_EQ(Grids[0]->Columns()->Count(), Columns + 2);
     for (const TFieldType Type : {ftTimeStampOffset, ftExtended, ftFMTBcd, ftWideMemo, ftGuid, ftBytes}) {
-        EXPECT_NE(std::find(RegistryKinds().begin(), RegistryKinds().end(), Type), RegistryKinds().end())
+        EXPECT_NE(std::find(MemTableKinds().begin(), MemTableKinds().end(), Type), MemTableKinds().end())
             << Utf8(FieldTypeName(Type));
     }
 }

@@ -135,8 +135,9 @@ void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType 
     default: {
         auto* Number = Struct.CreateField<TMTNumericDataFieldKx>();
         const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
-            {ftInteger, fdtIntegerKx}, {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},  {ftCurrency, fdtCurrencyKx},
-            {ftSingle, fdtSingleKx},   {ftBCD, fdtBCDKx},           {ftFMTBcd, fdtFMTBcdKx}};
+            {ftInteger, fdtIntegerKx},   {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},
+            {ftCurrency, fdtCurrencyKx}, {ftSingle, fdtSingleKx},     {ftBCD, fdtBCDKx},
+            {ftFMTBcd, fdtFMTBcdKx},     {ftExtended, fdtExtendedKx}};
         for (const auto& [Known, Numeric] : Types) {
             if (Known == Type) {
                 Number->SetNumericDataType(Numeric);
@@ -794,6 +795,7 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
           "9007199254740992"}},
         {u"Currency", ftCurrency, 0, 0, {"922337203685477.5807", "-922337203685477.5808", "1.2345", "0.0001"}},
         {u"Single", ftSingle, 0, 0, {"0.1", "3.4028235e38", "1e-45"}},
+        {u"Extended", ftExtended, 0, 0, {"0.30000000000000004", "123456789.12345678", "1e21", "-5e-324"}},
         {u"BCD18_4", ftBCD, 18, 4, {"99999999999999.9999", "-0.0001", "1.2345"}},
         {u"BCD10_2", ftBCD, 10, 2, {"12345678.99", "-0.01", "0.5"}},
         {u"BCD6_0", ftBCD, 6, 0, {"999999", "-999999"}},
@@ -819,6 +821,30 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
     return Cases;
 }
 
+const std::vector<TFieldType>& MemTableKinds() {
+    static const std::vector<TFieldType> Kinds = [] {
+        std::vector<TFieldType> List;
+        for (int T = static_cast<int>(ftUnknown); T <= static_cast<int>(ftSingle); ++T) {
+            const auto Type = static_cast<TFieldType>(T);
+            if (DataFieldClassForType(Type) == nullptr) {
+                continue;
+            }
+            TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+            TMTDataFieldKx* Field = Table->MemTableData()->DataStruct()->CreateField(*DataFieldClassForType(Type));
+            Field->AssignDataType(Type);
+            Field->SetFieldName(u"F");
+            try {
+                Table->Open();
+            } catch (const Exception&) {
+                continue;
+            }
+            List.push_back(Type);
+        }
+        return List;
+    }();
+    return Kinds;
+}
+
 TMemTableKx* MakeFieldKindsTable() {
     auto* Table = New<TMemTableKx>(nullptr);
     Table->SetName(u"Kinds");
@@ -840,6 +866,7 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
         Field.SetAsLargeInt(std::stoll(Text));
         return;
     case ftFloat:
+    case ftExtended:
     case ftCurrency:
     case ftSingle:
         Field.SetAsFloat(std::strtod(Text.c_str(), nullptr));
@@ -882,7 +909,8 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
 
 bool KeepsBinaryFloat(const TField& Field) {
     const TFieldType Type = Field.DataType();
-    return Type == ftFloat || Type == ftSingle || Type == ftDate || Type == ftTime || Type == ftDateTime;
+    return Type == ftFloat || Type == ftExtended || Type == ftSingle || Type == ftDate || Type == ftTime ||
+           Type == ftDateTime;
 }
 
 std::string ExactFieldValue(const TField& Field) {
@@ -895,6 +923,7 @@ std::string ExactFieldValue(const TField& Field) {
     case ftLargeint:
         return CanonicalDecimal(std::to_string(Value.AsInt64()));
     case ftFloat:
+    case ftExtended:
         return ShortestDecimal(Value.AsDouble());
     case ftSingle:
         return ShortestDecimal(static_cast<float>(Value.AsDouble()));

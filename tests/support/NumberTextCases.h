@@ -93,6 +93,9 @@ struct TFieldKindCase {
     std::vector<std::string> Values;
 };
 const std::vector<TFieldKindCase>& FieldKindCases();
+// Every field type a memory table creates: its registry makes a definition for the type, and a
+// table of one field of it opens.
+const std::vector<TFieldType>& MemTableKinds();
 // A table of one field per kind (named after it) and one record, its fields empty; the caller
 // frees it. Each field is of the class the registry makes for its type.
 TMemTableKx* MakeFieldKindsTable();
