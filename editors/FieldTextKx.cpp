@@ -53,6 +53,8 @@ struct TFieldWriteKx {
     // words, never handed to the field's conversion.
     bool NoMoment = false;
     String Text;
+    // For a text on a time-stamp-with-offset field, the moment and zone read: not Empty when written.
+    Variant Stamp;
 };
 
 TFieldWriteKx Verdict(TFieldTakesKx Takes) {
@@ -97,19 +99,44 @@ bool BooleanReads(const TBooleanField* Field, const String& Text) {
     return false;
 }
 
-// A blank text clears the field. One that names no moment is refused in the field's own words, but
-// the field's conversion never decides it: that reads more loosely (a text of control characters
-// as blank, the digits after the seconds as milliseconds).
+// A text that names no moment is refused in the field's own words, but the field's conversion never
+// decides it: that reads more loosely (a text of control characters as blank, the digits after the
+// seconds as milliseconds).
+TFieldWriteKx NoMomentVerdict(const String& Text) {
+    TFieldWriteKx Result = Verdict(TFieldTakesKx::Refuses);
+    Result.NoMoment = true;
+    Result.Text = Text;
+    return Result;
+}
+
+// The same for a time stamp with its zone: the moment is read as every field reads one, and a zone
+// past the day is refused here, as the field could not give the value back.
+TFieldWriteKx ZonedMomentVerdict(const TField* Field, const String& Text) {
+    const TZonedMomentReadingKx Zoned = ReadZonedMomentText(*Field, Text, FormatSettings());
+    if (Zoned.Reading.Blank) {
+        return Verdict(TFieldTakesKx::Stores);
+    }
+    if (Zoned.Reading.Refusal == TMomentRefusalKx::NoMoment) {
+        return NoMomentVerdict(Text);
+    }
+    TFieldWriteKx Result = Verdict(Zoned.Reading.Read());
+    if (Zoned.Reading.Read()) {
+        Result.Stamp = VarSQLTimeStampOffsetCreate(Zoned.Stamp);
+    }
+    return Result;
+}
+
+// A blank text clears the field.
 TFieldWriteKx MomentVerdict(const TField* Field, const String& Text) {
+    if (Field->DataType() == ftTimeStampOffset) {
+        return ZonedMomentVerdict(Field, Text);
+    }
     const TMomentReadingKx Reading = ReadFieldMomentText(*Field, Text, FormatSettings());
     if (Reading.Blank) {
         return Verdict(TFieldTakesKx::Stores);
     }
     if (Reading.Refusal == TMomentRefusalKx::NoMoment) {
-        TFieldWriteKx Result = Verdict(TFieldTakesKx::Refuses);
-        Result.NoMoment = true;
-        Result.Text = Text;
-        return Result;
+        return NoMomentVerdict(Text);
     }
     TFieldWriteKx Result = Verdict(Reading.Read());
     Result.ByMoment = Reading.Read();
@@ -188,9 +215,13 @@ TFieldWriteKx MomentValueVerdict(const TField* Field, const Variant& Value) {
     if (IsNumberValue(Value)) {
         return Verdict(ReadBoxNumberText(*Field, ExactNumberText(Field, Value)).Read());
     }
-    if (VarIsSQLTimeStampOffset(Value) && Field->DataType() != ftTimeStampOffset) {
+    if (VarIsSQLTimeStampOffset(Value)) {
         const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
-        if (Stamp.TimeZoneHour != 0 || Stamp.TimeZoneMinute != 0) {
+        // A zone past the day names no moment: the field's own error says so.
+        if (!SQLTimeStampZoneValid(Stamp.TimeZoneHour, Stamp.TimeZoneMinute)) {
+            return Verdict(TFieldTakesKx::Refuses);
+        }
+        if (Field->DataType() != ftTimeStampOffset && (Stamp.TimeZoneHour != 0 || Stamp.TimeZoneMinute != 0)) {
             return Verdict(TFieldTakesKx::Changes);
         }
     }
@@ -210,7 +241,9 @@ TFieldWriteKx ValueVerdict(const TField* Field, const Variant& Value) {
     }
     if (FieldAs<TNumericField>(Field) != nullptr) {
         if (!IsNumberValue(Value)) {
-            return Verdict(TFieldTakesKx::Refuses);
+            // A number field's own conversion keeps a time stamp's count of days, its zone dropped.
+            const bool Stamp = VarIsSQLTimeStamp(Value) || VarIsSQLTimeStampOffset(Value);
+            return Verdict(Stamp ? TFieldTakesKx::Changes : TFieldTakesKx::Refuses);
         }
         const String Text = ExactNumberText(Field, Value);
         // Where the value tells how its text reads, the text need not be read.
@@ -326,6 +359,10 @@ void WriteFieldTextKx(TField* Field, const String& Text) {
         Field->SetAsDateTime(Write.Moment);
         return;
     }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
+        return;
+    }
     Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
 }
 
@@ -342,6 +379,10 @@ void WriteFieldValueKx(TField* Field, const Variant& Value) {
     }
     if (Write.ByMoment) {
         Field->SetAsDateTime(Write.Moment);
+        return;
+    }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
         return;
     }
     Field->SetValue(Value);

@@ -5,6 +5,7 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,26 @@ TMomentReadingKx ReadFieldMomentText(const TField& Field, const String& Text, co
         Reading.Refusal = TMomentRefusalKx::Part;
     }
     return Reading;
+}
+
+TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
+    TZonedMomentReadingKx Zoned;
+    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Trim(Text));
+    Zoned.Reading = ReadFieldMomentText(Field, Zone.Rest, Settings);
+    TMomentReadingKx& Reading = Zoned.Reading;
+    if (Zone.Found && Reading.Blank) {
+        Reading.Blank = false;
+        Reading.Refusal = TMomentRefusalKx::NoMoment;
+    }
+    if (Zone.Found && !Zone.Valid && Reading.Read()) {
+        Reading.Refusal = TMomentRefusalKx::Range;
+    }
+    if (Reading.Read() && !Reading.Blank) {
+        Zoned.Stamp = DateTimeToSQLTimeStampOffset(Reading.Moment);
+        Zoned.Stamp.TimeZoneHour = Zone.Hour;
+        Zoned.Stamp.TimeZoneMinute = Zone.Minute;
+    }
+    return Zoned;
 }
 
 } // namespace kx

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "editors/NumberTextKx.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Types.h"
 
 namespace kx {
@@ -45,5 +46,14 @@ TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Setti
 // The reading above for Field: a date field's text names a date (a time alone is no date for it),
 // and a moment MomentRefusalKx refuses is Part.
 TMomentReadingKx ReadFieldMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings);
+
+struct TZonedMomentReadingKx {
+    TMomentReadingKx Reading;
+    TSQLTimeStampOffset Stamp; // the moment read and its zone, when Reading.Read()
+};
+// A time stamp text with the zone " +hh:nn" that may end it, for a time-stamp-with-offset field: the
+// text before the zone read as ReadFieldMomentText reads it, no zone a zone of 0. A zone past
+// -23:59..+23:59 is Range, a zone alone NoMoment.
+TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings);
 
 } // namespace kx

@@ -123,14 +123,22 @@ bool StoreMomentText(TField& Field, const String& Text) {
     if (!IsMomentFieldKx(&Field)) {
         return false;
     }
-    const TMomentReadingKx Reading = ReadFieldMomentText(Field, Text, FormatSettings());
+    const bool Zoned = Field.DataType() == ftTimeStampOffset;
+    const TZonedMomentReadingKx Stamp = Zoned
+                                            ? ReadZonedMomentText(Field, Text, FormatSettings())
+                                            : TZonedMomentReadingKx{ReadFieldMomentText(Field, Text, FormatSettings())};
+    const TMomentReadingKx& Reading = Stamp.Reading;
     if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
         return false;
     }
     if (!Reading.Read()) {
         DatabaseErrorFmt(dbconsts::SInvalidDateTimeValue, {Text, Field.DisplayName()});
     }
-    Field.SetAsDateTime(Reading.Moment);
+    if (Zoned) {
+        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp.Stamp));
+    } else {
+        Field.SetAsDateTime(Reading.Moment);
+    }
     return true;
 }
 

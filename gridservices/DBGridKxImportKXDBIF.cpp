@@ -4,6 +4,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
@@ -15,6 +16,9 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ScopeExit.h"
+#include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/WinApi.h"
 
 #include <exception>
 #include <utility>
@@ -34,6 +38,18 @@ String TypedNumberText(const Variant& Value, const TField& Field) {
     const bool Single = VarIsType(Value, varSingle) ||
                         (NumberKindOf(&Field) == TNumberKindKx::Single && static_cast<float>(Number) == Number);
     return FloatToExactStr(Number, Single, FormatSettings());
+}
+
+// A time stamp's text with every part it holds: its own text drops the milliseconds, which follow the
+// seconds after the decimal separator, as the moment reading takes them.
+String ZonedStampText(const Variant& Value) {
+    const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
+    String Text = SQLTimeStampOffsetToStr(String(), Stamp);
+    if (Stamp.Fractions != 0) {
+        const String Digits = IntToStr(static_cast<int>(Stamp.Fractions) + 1000).substr(1);
+        Text.insert(Text.size() - 7, String(1, FormatSettings().DecimalSeparator) + Digits);
+    }
+    return Text;
 }
 
 } // namespace
@@ -116,7 +132,15 @@ void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
 }
 
 void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
-    if (FCellValue.IsEmpty() || Column == nullptr || !Column->CanModify(false)) {
+    if (FCellValue.IsEmpty()) {
+        // The copy had no value for the cell (a kind with no form, a column of no field): a paste of
+        // that one cell onto a field says so; among several cells it is passed over.
+        if (Column != nullptr && Column->Field() != nullptr && FPrefix.ColCount == 1 && Eos) {
+            MessageBeep(0);
+        }
+        return;
+    }
+    if (Column == nullptr || !Column->CanModify(false)) {
         return;
     }
     TDBLookupDataKx* Lookup = Column->LookupParams();
@@ -133,6 +157,10 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     TDataSet* DS = DBGridKx()->DataLink()->DataSet();
     const TFieldsArrKx Keys = FieldsArrayByNames(*DS, Column->Grid(), Column->LookupParams()->KeyFieldNames());
     if (Keys.empty()) {
+        return;
+    }
+    if (Value.IsArray()) {
+        StoreImportedTypedKeys(Column, Keys, Value);
         return;
     }
     TOwnedPtr<TStringList> Parts(New<TStringList>());
@@ -153,9 +181,29 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
 }
 
+// The keys travelled as values of their own kinds: each is stored as it is, or the paste asks. A key
+// the copy had no value for is Null, as a key of the old comma text is.
+void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys,
+                                                     const Variant& Value) {
+    std::vector<Variant> Values;
+    const Integer Low = VarArrayLowBound(Value);
+    const Integer Count = VarArrayHighBound(Value) - Low + 1;
+    for (std::size_t I = 0; I < Keys.size(); ++I) {
+        const Integer At = static_cast<Integer>(I);
+        Values.push_back(At < Count ? Value.GetElement(Low + At) : Variant(Null()));
+    }
+    StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
+}
+
 void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value) {
     TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
     if (DS == nullptr || !DS->CanModify()) {
+        return;
+    }
+    // A time stamp is its text for a field that keeps no moment: a text field takes it whole, any
+    // other reads it as the text it is (the field's own conversion would keep its count of days).
+    if (VarIsSQLTimeStampOffset(Value) && !IsMomentFieldKx(Field)) {
+        StoreImportedFieldValue(Column, Field, Variant(ZonedStampText(Value)));
         return;
     }
     // A typed number is read as its text with every digit, which the field's own conversion would

@@ -4,7 +4,8 @@
 // Values keep their types: a paste into a grid of the same structure stores values, not display
 // texts. The head's column count decides how many values make a row; values beyond the receiving
 // columns are read and dropped, and a tag-1 value (a column without a field) leaves its cell as it
-// was. A lookup column takes its key fields' values from the comma text it travelled as.
+// was. A lookup column takes its key fields' values as they travelled, each of its own kind (or,
+// from an older writer, from their comma text).
 // A row is read whole before anything of it is stored: a stream that breaks off inside a row leaves
 // that row's record untouched; a break in the value read ahead after a whole row ends the run once
 // that row is stored.
@@ -44,6 +45,7 @@ private:
     void ReadNextValue();
     void StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value);
     void StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value);
+    void StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys, const Variant& Value);
 
     TKXDBIF_BOF FPrefix;
     Variant LastValue;                  // the value read ahead; Unassigned once the end was read

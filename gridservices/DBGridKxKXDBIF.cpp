@@ -14,15 +14,16 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kx {
 
@@ -78,8 +79,12 @@ TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
     case ftTime:
     case ftDateTime:
     case ftTimeStamp:
+    case ftOraTimeStamp:
     case ftSingle:
+    case ftExtended:
         return TKXDBIFValueTag::kvtFloat;
+    case ftTimeStampOffset:
+        return TKXDBIFValueTag::kvtTimeStampOffset;
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
@@ -110,12 +115,62 @@ TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
     case ftConnection:
     case ftParams:
     case ftStream:
-    case ftTimeStampOffset:
     case ftObject:
         return TKXDBIFValueTag::kvtUnassigned;
     default:
         return TKXDBIFValueTag::kvtAnsiString;
     }
+}
+
+// Tag 9's payload: year, month, day, hour, minute, second (16 bits each), milliseconds (32 bits),
+// the zone's hours and minutes (signed 16 bits each).
+constexpr std::size_t KXDBIFStampSize = 20;
+
+void PutKXDBIFUInt(std::string& Bytes, std::uint32_t Value, int Count) {
+    for (int I = 0; I < Count; ++I) {
+        Bytes.push_back(static_cast<char>(static_cast<Byte>(Value >> (8 * I))));
+    }
+}
+
+std::uint32_t GetKXDBIFUInt(const std::string& Bytes, std::size_t& At, int Count) {
+    std::uint32_t Value = 0;
+    for (int I = 0; I < Count; ++I) {
+        Value |= static_cast<std::uint32_t>(static_cast<Byte>(Bytes[At++])) << (8 * I);
+    }
+    return Value;
+}
+
+void WriteKXDBIFTimeStampOffset(TStream& Stream, const TSQLTimeStampOffset& Stamp) {
+    std::string Bytes;
+    for (const Word Part : {Stamp.Year, Stamp.Month, Stamp.Day, Stamp.Hour, Stamp.Minute, Stamp.Second}) {
+        PutKXDBIFUInt(Bytes, Part, 2);
+    }
+    PutKXDBIFUInt(Bytes, Stamp.Fractions, 4);
+    PutKXDBIFUInt(Bytes, static_cast<std::uint16_t>(Stamp.TimeZoneHour), 2);
+    PutKXDBIFUInt(Bytes, static_cast<std::uint16_t>(Stamp.TimeZoneMinute), 2);
+    WriteKXDBIFBytes(Stream, TKXDBIFValueTag::kvtTimeStampOffset, Bytes.data(), Bytes.size());
+}
+
+// Tag 9's payload as a time stamp with its zone, or the format error: a moment no calendar has or
+// a zone past the day is no value a writer wrote.
+Variant KXDBIFTimeStampOffsetValue(const std::string& Bytes) {
+    if (Bytes.size() != KXDBIFStampSize) {
+        RaiseKXDBIFFormatError();
+    }
+    std::size_t At = 0;
+    TSQLTimeStampOffset Stamp;
+    for (Word* Part : {&Stamp.Year, &Stamp.Month, &Stamp.Day, &Stamp.Hour, &Stamp.Minute, &Stamp.Second}) {
+        *Part = static_cast<Word>(GetKXDBIFUInt(Bytes, At, 2));
+    }
+    Stamp.Fractions = GetKXDBIFUInt(Bytes, At, 4);
+    Stamp.TimeZoneHour = static_cast<SmallInt>(static_cast<std::uint16_t>(GetKXDBIFUInt(Bytes, At, 2)));
+    Stamp.TimeZoneMinute = static_cast<SmallInt>(static_cast<std::uint16_t>(GetKXDBIFUInt(Bytes, At, 2)));
+    try {
+        CheckSqlTimeStampOffset(Stamp);
+    } catch (const EConvertError&) {
+        RaiseKXDBIFFormatError();
+    }
+    return VarSQLTimeStampOffsetCreate(Stamp);
 }
 
 // The exact value of a decimal field as tag 8's text; empty for a Currency field's double that is
@@ -196,23 +251,30 @@ void WriteKXDBIFFieldValue(TStream& Stream, TField& Field) {
     case TKXDBIFValueTag::kvtWideString:
         WriteKXDBIFText(Stream, Tag, Field.AsString());
         return;
+    case TKXDBIFValueTag::kvtTimeStampOffset:
+        WriteKXDBIFTimeStampOffset(Stream, VarToSQLTimeStampOffset(Field.AsVariant()));
+        return;
     default:
         WriteKXDBIFTag(Stream, TKXDBIFValueTag::kvtUnassigned);
         return;
     }
 }
 
-// The comma text of the lookup's key field values on the grid's dataset.
-String KXDBIFLookupKeyText(TColumnKx* Column) {
+// Tag 10: the lookup's key field values on the grid's dataset, each tagged as a field's value is.
+void WriteKXDBIFLookupKeys(TStream& Stream, TColumnKx* Column) {
     TCustomDBGridKx* Grid = Column->DBGrid();
     TDataSet* DS = Grid != nullptr ? Grid->DataLink()->DataSet() : nullptr;
-    TOwnedPtr<TStringList> Keys(New<TStringList>());
+    TOwnedPtr<TMemoryStream> Keys(New<TMemoryStream>());
     if (DS != nullptr) {
         for (TField* Field : FieldsArrayByNames(*DS, nullptr, Column->LookupParams()->KeyFieldNames())) {
-            Keys->Add(Field->AsString());
+            if (Field->IsNull()) {
+                WriteKXDBIFTag(*Keys, TKXDBIFValueTag::kvtNull);
+            } else {
+                WriteKXDBIFFieldValue(*Keys, *Field);
+            }
         }
     }
-    return Keys->CommaText();
+    WriteKXDBIFBytes(Stream, TKXDBIFValueTag::kvtKeys, Keys->Memory(), static_cast<std::size_t>(Keys->Size()));
 }
 
 // Exactly Count bytes, or the format error.
@@ -247,10 +309,6 @@ std::string ReadKXDBIFPayload(TStream& Stream) {
 } // namespace
 
 String KXDBIFTextOf(const TField& Field) {
-    // An Extended value's AsString has 15 digits: pasted back it would be another number.
-    if (dynamic_cast<const TFloatField*>(&Field) != nullptr) {
-        return FloatToExactStr(Field.AsFloat(), false, FormatSettings());
-    }
     return Field.AsString();
 }
 
@@ -293,7 +351,7 @@ TKXDBIFValueTag KXDBIFTextTagOf(TColumnKx* Column) {
 
 void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column) {
     if (Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) {
-        WriteKXDBIFWideString(Stream, KXDBIFLookupKeyText(Column));
+        WriteKXDBIFLookupKeys(Stream, Column);
         return;
     }
     TField* Field = Column->Field();
@@ -340,31 +398,55 @@ Byte KXDBIFColumnFlag(const TStringList& FieldNames, int Index) {
     return static_cast<Byte>(reinterpret_cast<std::uintptr_t>(FieldNames.Objects(Index)));
 }
 
-bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
-    Byte Tag = 0;
-    ReadKXDBIFExactly(Stream, &Tag, 1);
+namespace {
+
+void ReadKXDBIFTaggedValue(TStream& Stream, Byte Tag, Variant& Value);
+
+// Tag 10's values, each tagged as a value of its own: an array of them. An end, a value cut by the
+// payload's end, or keys within keys is a broken stream.
+Variant ReadKXDBIFLookupKeys(TStream& Stream) {
+    const std::int32_t Length = ReadKXDBIFInt32(Stream);
+    if (Length < 0 || Length > Stream.Size() - Stream.Position()) {
+        RaiseKXDBIFFormatError();
+    }
+    const Int64 End = Stream.Position() + Length;
+    std::vector<Variant> Keys;
+    while (Stream.Position() < End) {
+        Byte Tag = 0;
+        ReadKXDBIFExactly(Stream, &Tag, 1);
+        if (Tag == static_cast<Byte>(TKXDBIFValueTag::kvtEnd) || Tag == static_cast<Byte>(TKXDBIFValueTag::kvtKeys)) {
+            RaiseKXDBIFFormatError();
+        }
+        ReadKXDBIFTaggedValue(Stream, Tag, Keys.emplace_back());
+        if (Stream.Position() > End) {
+            RaiseKXDBIFFormatError();
+        }
+    }
+    return VarArrayOf(Keys);
+}
+
+void ReadKXDBIFTaggedValue(TStream& Stream, Byte Tag, Variant& Value) {
     Value = Variant();
     switch (static_cast<TKXDBIFValueTag>(Tag)) {
     case TKXDBIFValueTag::kvtEnd:
-        return false;
     case TKXDBIFValueTag::kvtUnassigned:
-        return true;
+        return;
     case TKXDBIFValueTag::kvtNull:
         Value = Null();
-        return true;
+        return;
     case TKXDBIFValueTag::kvtInteger:
         Value = Variant(static_cast<int>(ReadKXDBIFInt32(Stream)));
-        return true;
+        return;
     case TKXDBIFValueTag::kvtFloat: {
         double D = 0;
         ReadKXDBIFExactly(Stream, &D, 8);
         Value = Variant(D);
-        return true;
+        return;
     }
     case TKXDBIFValueTag::kvtAnsiString:
     case TKXDBIFValueTag::kvtBytes:
         Value = Variant(AnsiString(ReadKXDBIFPayload(Stream)));
-        return true;
+        return;
     case TKXDBIFValueTag::kvtWideString: {
         const std::string Bytes = ReadKXDBIFPayload(Stream);
         // An odd count cannot be whole UTF-16 units: the stream is broken, not the last unit short.
@@ -376,13 +458,28 @@ bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
             S[I] = static_cast<char16_t>(static_cast<Byte>(Bytes[2 * I]) | (static_cast<Byte>(Bytes[2 * I + 1]) << 8));
         }
         Value = Variant(std::move(S));
-        return true;
+        return;
     }
     case TKXDBIFValueTag::kvtDecimal:
         Value = KXDBIFDecimalValue(ReadKXDBIFPayload(Stream));
-        return true;
+        return;
+    case TKXDBIFValueTag::kvtTimeStampOffset:
+        Value = KXDBIFTimeStampOffsetValue(ReadKXDBIFPayload(Stream));
+        return;
+    case TKXDBIFValueTag::kvtKeys:
+        Value = ReadKXDBIFLookupKeys(Stream);
+        return;
     }
     throw Exception(u"ReadValueFromKXDBIFStream: Unixpected value type: " + IntToStr(Tag));
+}
+
+} // namespace
+
+bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value) {
+    Byte Tag = 0;
+    ReadKXDBIFExactly(Stream, &Tag, 1);
+    ReadKXDBIFTaggedValue(Stream, Tag, Value);
+    return Tag != static_cast<Byte>(TKXDBIFValueTag::kvtEnd);
 }
 
 // ---- the writer

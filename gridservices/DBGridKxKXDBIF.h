@@ -7,11 +7,17 @@
 // row, ColCount per row, with no row separator; then the end tag 0.
 // Each value is a tag byte and its payload:
 //   0 end | 1 no value (no field, or a type with no transfer form) | 2 Null
-//   3 int32 | 4 IEEE double (dates as the platform's date-time) | 5 8-bit string | 6 raw bytes
-//   7 UTF-16 string | 8 exact decimal number (Currency, BCD, FMTBcd): ASCII "-", digits, "." and
-//   the fraction, no exponent, at most 64 digits; tags 5-8 carry a 32-bit length in bytes before
-//   the bytes. Tag 8 came later: a reader of tags 0-7 alone refuses a stream that holds one.
-// A lookup column travels as tag 7 with the comma text of its key fields' values.
+//   3 int32 | 4 IEEE double (Float, Single, Extended; dates as the platform's date-time)
+//   5 8-bit string | 6 raw bytes | 7 UTF-16 string | 8 exact decimal number (Currency, BCD,
+//   FMTBcd): ASCII "-", digits, "." and the fraction, no exponent, at most 64 digits
+//   9 time stamp with its zone: year, month, day, hour, minute, second (unsigned 16 bits each),
+//   milliseconds (unsigned 32 bits), the zone's hours and minutes (signed 16 bits each, the
+//   minutes with the hours' sign) | 10 a lookup column's keys: one value per key field, each
+//   tagged as above (2-9), Null as 2;
+//   tags 5-10 carry a 32-bit length in bytes before the bytes. Tags 8-10 came later: a reader of
+//   the older tags alone refuses a stream that holds one rather than read another value. Older
+//   streams still read: an Extended value as its text in tag 5, a lookup's keys as the comma text
+//   of their values in tag 7.
 //
 // The reader of the stream into a grid lives with the imports; this header gives it the codec.
 #pragma once
@@ -45,6 +51,8 @@ enum class TKXDBIFValueTag : Byte {
     kvtBytes = 6,
     kvtWideString = 7,
     kvtDecimal = 8,
+    kvtTimeStampOffset = 9,
+    kvtKeys = 10,
 };
 
 // The message of every format error of the stream:
@@ -58,7 +66,7 @@ void WriteValueToKXDBIFStream(TStream& Stream, TColumnKx* Column);
 // kvtWideString or kvtAnsiString when the current record's value of Column is written as that text
 // (KXDBIFTextOf its field, not Null, outside a lookup); else kvtEnd.
 TKXDBIFValueTag KXDBIFTextTagOf(TColumnKx* Column);
-// The text a field's value travels as: its AsString, or every digit of a floating-point value.
+// The text a field's value of a text tag travels as: its AsString.
 String KXDBIFTextOf(const TField& Field);
 // A text value: kvtWideString in UTF-16, kvtAnsiString in the 8-bit code page.
 void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S);
@@ -68,9 +76,10 @@ void WriteKXDBIFText(TStream& Stream, TKXDBIFValueTag Tag, const String& S);
 void ReadKXDBIFPrefix(TStream& Stream, TKXDBIF_BOF& Prefix, TStringList& FieldNames);
 // The flag byte ReadKXDBIFPrefix stored as an item's object.
 Byte KXDBIFColumnFlag(const TStringList& FieldNames, int Index);
-// Reads one value into Value (Unassigned for tag 1, an FMTBcd Variant for tag 8); False at the end
-// tag. Raises the format error on a cut-off value or a tag 8 text that is no decimal number, and
-// "ReadValueFromKXDBIFStream: Unixpected value type: N" on a tag above 8.
+// Reads one value into Value (Unassigned for tag 1, an FMTBcd Variant for tag 8, a time stamp with
+// its zone for tag 9, an array of the keys for tag 10); False at the end tag. Raises the format
+// error on a cut-off value, a tag 8 text that is no decimal number, a tag 9 moment or zone that is
+// none, and "ReadValueFromKXDBIFStream: Unixpected value type: N" on a tag above 10.
 bool ReadValueFromKXDBIFStream(TStream& Stream, Variant& Value);
 
 // The writer: the head for the run's columns, one value per exported cell, the end tag. Titles and

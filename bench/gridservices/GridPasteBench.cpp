@@ -1,7 +1,8 @@
 // GridPasteBench.cpp: 100,000 rows of numbers (an integer, a large integer, a price and a ratio in
 // floating point, an amount in Currency) pasted into an empty table shown by a grid, which appends
 // them: the interchange block a copy of the same rows leaves on the clipboard (values keep their
-// types), the same copy's Unicode text block, and the import of its 8-bit text from a file. Beside
+// types), the same copy's Unicode text block, and the import of its 8-bit text from a file; and the
+// copy of the rows that makes the interchange block (the walk of the grid and the block). Beside
 // them, in the same rounds, SQLite fills an in-memory table with the same rows in one transaction
 // through one prepared INSERT: the values bound as they are typed (the block's reference), and the
 // file's lines split at their TABs and bound as texts (the texts' reference). Rounds interleave all
@@ -207,6 +208,36 @@ void PasteIntoGrid(TNumberWindowKx& Window) {
     PasteClipboardToGrid(Window.Grid, false);
 }
 
+// The filled grid the copies are made from.
+TNumberWindowKx& CopySource() {
+    static TNumberWindowKx Window;
+    static const bool Filled = (Window.Fill(), true);
+    (void)Filled;
+    return Window;
+}
+
+void BM_GridBlockCopy(benchmark::State& State) {
+    TNumberWindowKx& Source = CopySource();
+    for (auto _ : State) {
+        State.PauseTiming();
+        Clipboard()->Clear();
+        State.ResumeTiming();
+        const double Start = ProcessCpuSeconds();
+        CopyGridSelectionToClipboard(Source.Grid, true);
+        const TBytes Block = Clipboard()->AsData(CF_KXDBIF);
+        Timings()["block copy"].push_back(ProcessCpuSeconds() - Start);
+        State.PauseTiming();
+        const bool Same = Block == CopiedBlocks().Interchange;
+        Clipboard()->Clear();
+        State.ResumeTiming();
+        if (!Same) {
+            State.SkipWithError("the block differs from the first copy's");
+            break;
+        }
+    }
+    State.counters["rows/s"] = benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_GridBlockPaste(benchmark::State& State) {
     GridRound(State, "block paste", CF_KXDBIF, &CopiedBlocks().Interchange, true, PasteIntoGrid);
 }
@@ -276,8 +307,10 @@ void BM_SqliteTexts(benchmark::State& State) {
 
 // Each grid side's median, spread and median ratio to its reference, round by round.
 void PrintSummary() {
-    const std::pair<const char*, const char*> Sides[] = {
-        {"block paste", "SQLite values"}, {"text paste", "SQLite texts"}, {"import", "SQLite texts"}};
+    const std::pair<const char*, const char*> Sides[] = {{"block copy", "SQLite values"},
+                                                         {"block paste", "SQLite values"},
+                                                         {"text paste", "SQLite texts"},
+                                                         {"import", "SQLite texts"}};
     std::printf("\nCPU seconds over %d rounds of %d rows: median (lowest-highest); grid / SQLite\n", Rounds, Rows);
     for (const auto& [Grid, Reference] : Sides) {
         const std::vector<double>& Times = Timings()[Grid];
@@ -313,11 +346,10 @@ int main(int Argc, char** Argv) {
     // Interleaved: a busy spell of the machine falls on every side.
     for (int Round = 0; Round < kx::Rounds; ++Round) {
         using TBench = void (*)(benchmark::State&);
-        const std::pair<const char*, TBench> Sides[] = {{"GridBlockPaste", kx::BM_GridBlockPaste},
-                                                        {"SqliteValues", kx::BM_SqliteValues},
-                                                        {"GridTextPaste", kx::BM_GridTextPaste},
-                                                        {"GridTextImport", kx::BM_GridTextImport},
-                                                        {"SqliteTexts", kx::BM_SqliteTexts}};
+        const std::pair<const char*, TBench> Sides[] = {
+            {"GridBlockCopy", kx::BM_GridBlockCopy},   {"GridBlockPaste", kx::BM_GridBlockPaste},
+            {"SqliteValues", kx::BM_SqliteValues},     {"GridTextPaste", kx::BM_GridTextPaste},
+            {"GridTextImport", kx::BM_GridTextImport}, {"SqliteTexts", kx::BM_SqliteTexts}};
         for (const auto& [Name, Function] : Sides) {
             benchmark::RegisterBenchmark(Name, Function)->Iterations(1)->Unit(benchmark::kMillisecond);
         }

@@ -1049,7 +1049,14 @@ void TSQLTimeStampField::SetAsVariant(const Variant& Value) {
         SetAsString(Value.AsString());
         return;
     }
-    SetData(VarAsType(Value, ValueVarType()));
+    // A moment no calendar has, or a zone past the day, would leave a record nothing can read.
+    const Variant Stamp = VarAsType(Value, ValueVarType());
+    if (VarIsSQLTimeStampOffset(Stamp)) {
+        CheckSqlTimeStampOffset(VarToSQLTimeStampOffset(Stamp));
+    } else {
+        CheckSqlTimeStamp(VarToSQLTimeStamp(Stamp));
+    }
+    SetData(Stamp);
 }
 
 TDateTime TSQLTimeStampField::AsDateTime() const {

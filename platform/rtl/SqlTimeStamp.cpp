@@ -62,29 +62,47 @@ int CompareParts(const TSQLTimeStamp& A, const TSQLTimeStamp& B) {
     return Sign(static_cast<Int64>(A.Fractions) - static_cast<Int64>(B.Fractions));
 }
 
-void CheckZone(const TSQLTimeStampOffset& V) {
-    if (V.TimeZoneHour < -23 || V.TimeZoneHour > 23 || V.TimeZoneMinute < -59 || V.TimeZoneMinute > 59) {
-        throw EConvertError(u"Invalid SQL date/time values");
-    }
+bool IsTwoDigits(const String& Text, std::size_t At) {
+    return Text[At] >= u'0' && Text[At] <= u'9' && Text[At + 1] >= u'0' && Text[At + 1] <= u'9';
 }
 
-// "+hh:nn" at the end of Text, after a blank; on success Rest is the text before it.
-bool SplitZone(const String& Text, String& Rest, SmallInt& ZoneHour, SmallInt& ZoneMinute) {
-    const std::size_t N = Text.size();
-    if (N < 7 || Text[N - 7] != u' ' || (Text[N - 6] != u'+' && Text[N - 6] != u'-') || Text[N - 3] != u':') {
-        return false;
+int TwoDigitsAt(const String& Text, std::size_t At) {
+    return (Text[At] - u'0') * 10 + (Text[At + 1] - u'0');
+}
+
+} // namespace
+
+bool SQLTimeStampZoneValid(int ZoneHour, int ZoneMinute) {
+    return ZoneHour >= -23 && ZoneHour <= 23 && ZoneMinute >= -59 && ZoneMinute <= 59;
+}
+
+void CheckSqlTimeStampOffset(const TSQLTimeStampOffset& Value) {
+    if (!SQLTimeStampZoneValid(Value.TimeZoneHour, Value.TimeZoneMinute)) {
+        throw EConvertError(u"Invalid SQL date/time values");
     }
-    Integer H = 0;
-    Integer M = 0;
-    if (!TryStrToInt(Text.substr(N - 5, 2), H) || !TryStrToInt(Text.substr(N - 2, 2), M) || H < 0 || M < 0) {
-        return false;
+    CheckSqlTimeStamp(SQLTimeStampOffsetToSQLTimeStamp(Value));
+}
+
+TSQLTimeStampZoneText SplitSQLTimeStampZone(const String& Text) {
+    TSQLTimeStampZoneText Zone;
+    Zone.Rest = Text;
+    const std::size_t N = Text.size();
+    if (N < 7 || Text[N - 7] != u' ' || (Text[N - 6] != u'+' && Text[N - 6] != u'-') || Text[N - 3] != u':' ||
+        !IsTwoDigits(Text, N - 5) || !IsTwoDigits(Text, N - 2)) {
+        return Zone;
     }
     const int Sign = Text[N - 6] == u'-' ? -1 : 1;
-    ZoneHour = static_cast<SmallInt>(Sign * H);
-    ZoneMinute = static_cast<SmallInt>(Sign * M);
-    Rest = Text.substr(0, N - 7);
-    return true;
+    const int Hours = TwoDigitsAt(Text, N - 5);
+    const int Minutes = TwoDigitsAt(Text, N - 2);
+    Zone.Found = true;
+    Zone.Valid = SQLTimeStampZoneValid(Hours, Minutes);
+    Zone.Hour = static_cast<SmallInt>(Sign * Hours);
+    Zone.Minute = static_cast<SmallInt>(Sign * Minutes);
+    Zone.Rest = Text.substr(0, N - 7);
+    return Zone;
 }
+
+namespace {
 
 template <class T> const T& TimeStampPayload(const Variant& V) {
     return *static_cast<const T*>(V.CustomData());
@@ -376,12 +394,12 @@ TSQLTimeStampOffset DateTimeToSQLTimeStampOffset(TDateTime Value) {
 }
 
 TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset& Value) {
-    CheckZone(Value);
+    CheckSqlTimeStampOffset(Value);
     return SQLTimeStampToDateTime(SQLTimeStampOffsetToSQLTimeStamp(Value));
 }
 
 String SQLTimeStampOffsetToStr(const String& Format, const TSQLTimeStampOffset& Value) {
-    CheckZone(Value);
+    CheckSqlTimeStampOffset(Value);
     const int Minutes = Value.TimeZoneHour * 60 + Value.TimeZoneMinute;
     const String Zone = String(Minutes < 0 ? u"-" : u"+") + TwoDigits(std::abs(Value.TimeZoneHour)) + u":" +
                         TwoDigits(std::abs(Value.TimeZoneMinute));
@@ -389,20 +407,15 @@ String SQLTimeStampOffsetToStr(const String& Format, const TSQLTimeStampOffset& 
 }
 
 bool TryStrToSQLTimeStampOffset(const String& Text, TSQLTimeStampOffset& Value) {
-    const String Trimmed = Trim(Text);
-    String Rest = Trimmed;
-    SmallInt ZoneHour = 0;
-    SmallInt ZoneMinute = 0;
-    if (!SplitZone(Trimmed, Rest, ZoneHour, ZoneMinute)) {
-        Rest = Trimmed;
-    }
+    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Trim(Text));
+    // A zone past the day would be stored as a value no text, date or copy can be made of.
     TSQLTimeStamp Plain;
-    if (!TryStrToSQLTimeStamp(Rest, Plain)) {
+    if ((Zone.Found && !Zone.Valid) || !TryStrToSQLTimeStamp(Zone.Rest, Plain)) {
         return false;
     }
     Value = SQLTimeStampToSQLTimeStampOffset(Plain);
-    Value.TimeZoneHour = ZoneHour;
-    Value.TimeZoneMinute = ZoneMinute;
+    Value.TimeZoneHour = Zone.Hour;
+    Value.TimeZoneMinute = Zone.Minute;
     return true;
 }
 

@@ -75,7 +75,21 @@ TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset& Value)
 TSQLTimeStampOffset DateTimeToSQLTimeStampOffset(TDateTime Value);
 TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset& Value);
 String SQLTimeStampOffsetToStr(const String& Format, const TSQLTimeStampOffset& Value);
-// A time stamp text, optionally followed by a blank and "+hh:nn" or "-hh:nn".
+// Whether hours and minutes are a zone a time stamp keeps: -23:59 to +23:59.
+bool SQLTimeStampZoneValid(int ZoneHour, int ZoneMinute);
+// Raises "Invalid SQL date/time values" for a zone past the day or a moment no calendar has.
+void CheckSqlTimeStampOffset(const TSQLTimeStampOffset& Value);
+// The zone that may end a time stamp text: a blank, "+" or "-", two digits, ":", two digits.
+struct TSQLTimeStampZoneText {
+    bool Found = false; // Text ends in a zone; Rest is the text before it, else Text itself
+    bool Valid = false; // the zone is one SQLTimeStampZoneValid takes
+    String Rest;
+    SmallInt Hour = 0;
+    SmallInt Minute = 0; // with the hour's sign
+};
+TSQLTimeStampZoneText SplitSQLTimeStampZone(const String& Text);
+// A time stamp text, optionally followed by a blank and "+hh:nn" or "-hh:nn"; a zone past
+// SQLTimeStampZoneValid is no time stamp.
 TSQLTimeStampOffset StrToSQLTimeStampOffset(const String& Text);
 bool TryStrToSQLTimeStampOffset(const String& Text, TSQLTimeStampOffset& Value);
 

@@ -149,8 +149,47 @@ TEST_F(GridImportKXDBIFTest, BrokenStreamsGiveTheFormatError) {
         {"an odd UTF-16 length",
          TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(7).Int(3).Put("b\0c"s).Integer(2).Tag(0).Bytes, Bad.c_str(),
          Row1.c_str()},
-        {"tag 9", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(9).Bytes,
-         "ReadValueFromKXDBIFStream: Unixpected value type: 9", Row1.c_str()},
+        {"tag 11", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(11).Bytes,
+         "ReadValueFromKXDBIFStream: Unixpected value type: 11", Row1.c_str()},
+        // 01.02.2023 12:00:00.000, a zone of +24:00 and of +03:60, a payload one byte short.
+        {"a zone past the day",
+         TKXDBIFBytes(2)
+             .Wide(u"a")
+             .Integer(1)
+             .Tag(9)
+             .Int(20)
+             .Put("\xE7\x07\x02\x00\x01\x00\x0C\x00\x00\x00\x00\x00"
+                  "\x00\x00\x00\x00\x18\x00\x00\x00"s)
+             .Bytes,
+         Bad.c_str(), Row1.c_str()},
+        {"a zone's minutes past the hour",
+         TKXDBIFBytes(2)
+             .Wide(u"a")
+             .Integer(1)
+             .Tag(9)
+             .Int(20)
+             .Put("\xE7\x07\x02\x00\x01\x00\x0C\x00\x00\x00\x00\x00"
+                  "\x00\x00\x00\x00\x03\x00\x3C\x00"s)
+             .Bytes,
+         Bad.c_str(), Row1.c_str()},
+        {"a short time stamp",
+         TKXDBIFBytes(2)
+             .Wide(u"a")
+             .Integer(1)
+             .Tag(9)
+             .Int(19)
+             .Put("\xE7\x07\x02\x00\x01\x00\x0C\x00\x00\x00\x00\x00"
+                  "\x00\x00\x00\x00\x03\x00\x00"s)
+             .Bytes,
+         Bad.c_str(), Row1.c_str()},
+        {"an end tag among the keys", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(10).Int(2).Put("\x02\x00"s).Bytes,
+         Bad.c_str(), Row1.c_str()},
+        {"keys within keys",
+         TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(10).Int(6).Put("\x0A\x01\x00\x00\x00\x02"s).Bytes, Bad.c_str(),
+         Row1.c_str()},
+        {"a key past the keys' length",
+         TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(10).Int(2).Put("\x03\x01\x00\x00\x00"s).Integer(2).Tag(0).Bytes,
+         Bad.c_str(), Row1.c_str()},
         {"a decimal that is no number", TKXDBIFBytes(2).Wide(u"a").Integer(1).Tag(8).Int(3).Put("1e5").Bytes,
          Bad.c_str(), Row1.c_str()},
         {"the end tag missing after the last row", TKXDBIFBytes(2).Wide(u"a").Integer(1).Bytes, Bad.c_str(),

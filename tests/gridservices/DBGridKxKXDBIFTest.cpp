@@ -8,6 +8,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 #include "tests/gridservices/DBGridKxExportTestSupport.h"
@@ -109,7 +110,8 @@ TEST_F(KXDBIFGoldenTest, TitlesAndFootersAreNotPartOfTheStream) {
 }
 
 // The remaining numeric kinds and the Boolean: the small integers as integers, Single as a double,
-// BCD as its exact decimal, Boolean, Largeint, LongWord and Extended as their text.
+// BCD as its exact decimal, Boolean, Largeint and LongWord as their text, Extended as the double it
+// holds.
 TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     Grid->SetDataSourceProp(nullptr);
     Table->Close();
@@ -123,7 +125,7 @@ TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
         {u"W", fdtWordKx, varInteger, "7"},     {u"Sh", fdtShortintKx, varInteger, "7"},
         {u"By", fdtByteKx, varInteger, "7"},    {u"Sg", fdtSingleKx, varDouble, "7"},
         {u"Bc", fdtBCDKx, VarFMTBcd(), "7"},    {u"L", fdtLargeintKx, varString, "7"},
-        {u"Lw", fdtLongWordKx, varString, "7"}, {u"X", fdtExtendedKx, varString, "7"},
+        {u"Lw", fdtLongWordKx, varString, "7"}, {u"X", fdtExtendedKx, varDouble, "7"},
     };
     for (const KindCase& Kind : Kinds) {
         auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
@@ -165,10 +167,10 @@ TEST_F(KXDBIFGoldenTest, NumericAndBooleanKindsTakeTheirTags) {
     EXPECT_EQ(Utf8(B.AsString()), Utf8(Table->FieldByName(u"B")->AsString()));
 }
 
-// Regression: an Extended cell travels as its text, which was the field's AsString of 15 digits, so
-// a copy pasted back stored 0.30000000000000004 as 0.3 and a third as 0.333333333333333. The text
-// holds every digit of the value: it reads back as the very number.
-TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsTheTextOfItsExactValue) {
+// Regression: an Extended cell travelled as its text, first the field's AsString of 15 digits (a copy
+// pasted back stored 0.30000000000000004 as 0.3), then every digit in the copying locale's notation
+// (asked about under the other decimal separator). It travels as the double it holds, bit for bit.
+TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsItsExactValue) {
     Grid->SetDataSourceProp(nullptr);
     Table->Close();
     auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTNumericDataFieldKx>();
@@ -205,10 +207,53 @@ TEST_F(KXDBIFGoldenTest, AnExtendedCellTravelsAsTheTextOfItsExactValue) {
             ReadKXDBIFPrefix(*Stream, Head, *Names);
             Variant V;
             ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
-            ASSERT_EQ(V.VarType(), varString);
-            EXPECT_EQ(StrToFloat(V.AsString()), Table->FieldByName(u"X")->AsFloat()) << Utf8(V.AsString());
+            ASSERT_EQ(V.VarType(), varDouble);
+            const double Held = Table->FieldByName(u"X")->AsFloat();
+            const double Travelled = V.AsDouble();
+            EXPECT_EQ(std::memcmp(&Travelled, &Held, sizeof Held), 0);
         }
     }
+}
+
+// Regression: a time stamp with an offset had no form (tag 1): a copy or an export carried no
+// value for it. It travels as tag 9, every part and its zone, and reads back as the same stamp.
+TEST_F(KXDBIFGoldenTest, ATimeStampWithAnOffsetTravelsWithItsZone) {
+    Grid->SetDataSourceProp(nullptr);
+    Table->Close();
+    auto* Field = Table->MemTableData()->DataStruct()->CreateField<TMTSQLTimeStampDataFieldKx>();
+    Field->SetFieldName(u"Z");
+    Field->SetSQLTimeStampDataFieldType(fdtTimeStampOffsetKx);
+    Table->Open();
+    Grid->Columns()->Clear();
+    Grid->Columns()->Add()->SetFieldName(u"Z");
+    Grid->SetDataSourceProp(Source);
+    TSQLTimeStampOffset Stamp;
+    Stamp.Year = 2023;
+    Stamp.Month = 2;
+    Stamp.Day = 1;
+    Stamp.Hour = 12;
+    Stamp.Second = 59;
+    Stamp.Fractions = 500;
+    Stamp.TimeZoneHour = -3;
+    Stamp.TimeZoneMinute = -30;
+    Table->Append();
+    Table->FieldByName(u"Z")->SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp));
+    Table->Post();
+    TOwnedPtr<TDBGridKxExportAsKXDBIF> E(New<TDBGridKxExportAsKXDBIF>());
+    E->SetDBGridKx(Grid);
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    E->ExportToStream(Stream.get(), true);
+    const std::string Value(static_cast<const char*>(Stream->Memory()) + 14,
+                            static_cast<std::size_t>(Stream->Size() - 14));
+    EXPECT_EQ(Value, std::string("\x09\x14\x00\x00\x00"
+                                 "\xE7\x07\x02\x00\x01\x00\x0C\x00\x00\x00\x3B\x00\xF4\x01\x00\x00\xFD\xFF\xE2\xFF"
+                                 "\x00",
+                                 26));
+    Stream->SetPosition(14);
+    Variant V;
+    ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
+    ASSERT_TRUE(VarIsSQLTimeStampOffset(V));
+    EXPECT_TRUE(VarToSQLTimeStampOffset(V) == Stamp);
 }
 
 // ---- tags per field type, read back through the codec
@@ -233,28 +278,28 @@ TEST_F(KXDBIFValuesTest, EachColumnKindTravelsWithItsTag) {
         TVarType Type;
         Variant Value;
     };
-    // Id, Price, Amount, Day, Name, lookup (its key field's comma text), no field.
+    // Id, Price, Amount, Day, Name, lookup (its key field's values), no field.
     const std::vector<std::vector<Expected>> Rows = {
         {{varInteger, 1},
          {varDouble, 1.5},
          {VarFMTBcd(), 10.25},
          {varDouble, EncodeDate(2024, 1, 2)},
          {varUString, u"Ёлка"},
-         {varUString, u"1"},
+         {varArray | varVariant, VarArrayOf({Variant(1)})},
          {varEmpty, Variant()}},
         {{varInteger, 2},
          {varDouble, 2.25},
          {VarFMTBcd(), 3.0},
          {varDouble, EncodeDate(2024, 2, 3)},
          {varUString, u"щётка"},
-         {varUString, u"2"},
+         {varArray | varVariant, VarArrayOf({Variant(2)})},
          {varEmpty, Variant()}},
         {{varInteger, 3},
          {varNull, Null()},
          {VarFMTBcd(), 0.5},
          {varDouble, EncodeDate(2024, 3, 4)},
          {varUString, u"a;\"b\""},
-         {varUString, u"1"},
+         {varArray | varVariant, VarArrayOf({Variant(1)})},
          {varEmpty, Variant()}},
     };
     for (std::size_t R = 0; R < Rows.size(); ++R) {
@@ -263,7 +308,11 @@ TEST_F(KXDBIFValuesTest, EachColumnKindTravelsWithItsTag) {
             Variant V;
             ASSERT_TRUE(ReadValueFromKXDBIFStream(*Stream, V));
             ASSERT_EQ(V.VarType(), Rows[R][C].Type);
-            if (!V.IsNull() && !V.IsEmpty()) {
+            if (V.IsArray()) {
+                ASSERT_EQ(VarArrayHighBound(V), VarArrayLowBound(V)) << "one key";
+                EXPECT_EQ(V.GetElement(VarArrayLowBound(V)).AsInteger(),
+                          Rows[R][C].Value.GetElement(VarArrayLowBound(Rows[R][C].Value)).AsInteger());
+            } else if (!V.IsNull() && !V.IsEmpty()) {
                 EXPECT_EQ(Utf8(V.AsString()), Utf8(Rows[R][C].Value.AsString()));
             }
         }
@@ -364,7 +413,7 @@ TEST(KXDBIFCodecTest, BrokenValuesFailWithTheFormatError) {
 }
 
 TEST(KXDBIFCodecTest, UnknownTagNamesItsNumber) {
-    for (const unsigned char Tag : {9, 255}) {
+    for (const unsigned char Tag : {11, 255}) {
         TOwnedPtr<TMemoryStream> Stream = KXDBIFBytesStream(std::string(1, static_cast<char>(Tag)));
         Variant V;
         try {
@@ -379,7 +428,8 @@ TEST(KXDBIFCodecTest, UnknownTagNamesItsNumber) {
 // ---- an independent decoder
 
 // Decodes a stream with Python's struct module and prints one line per value: i:N, f:<hex bits>,
-// s:<UTF-8>, b:<hex bytes>, n (Null), u (no value); the head first as h:<count>:<flags>.
+// s:<UTF-8>, b:<hex bytes>, n (Null), u (no value), t:<time stamp parts and zone>, k:[the keys' lines
+// joined by ","]; the head first as h:<count>:<flags>.
 const char* const KXDBIFPythonDecoder = R"PY(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
@@ -392,22 +442,32 @@ for _ in range(count):
     end = data.index(b'\x00', pos + 1)
     assert end == pos + 1, 'the writer leaves names empty'
     pos = end + 1
-out = ['h:%d:%s' % (count, ''.join(flags))]
-while True:
+def value(data, pos):
     tag = data[pos]; pos += 1
-    if tag == 0: break
-    if tag == 1: out.append('u')
-    elif tag == 2: out.append('n')
-    elif tag == 3: out.append('i:%d' % struct.unpack_from('<i', data, pos)); pos += 4
-    elif tag == 4: out.append('f:%016x' % struct.unpack_from('<Q', data, pos)); pos += 8
-    else:
-        (n,) = struct.unpack_from('<i', data, pos); pos += 4
-        raw = data[pos:pos + n]; pos += n
-        if tag == 5: out.append('s:' + raw.decode('cp1251'))
-        elif tag == 6: out.append('b:' + raw.hex())
-        elif tag == 7: out.append('s:' + raw.decode('utf-16-le'))
-        elif tag == 8: out.append('d:' + raw.decode('ascii'))
-        else: raise SystemExit('tag %d' % tag)
+    if tag == 1: return 'u', pos
+    if tag == 2: return 'n', pos
+    if tag == 3: return 'i:%d' % struct.unpack_from('<i', data, pos), pos + 4
+    if tag == 4: return 'f:%016x' % struct.unpack_from('<Q', data, pos), pos + 8
+    (n,) = struct.unpack_from('<i', data, pos); pos += 4
+    raw = data[pos:pos + n]; pos += n
+    if tag == 5: return 's:' + raw.decode('cp1251'), pos
+    if tag == 6: return 'b:' + raw.hex(), pos
+    if tag == 7: return 's:' + raw.decode('utf-16-le'), pos
+    if tag == 8: return 'd:' + raw.decode('ascii'), pos
+    if tag == 9: return 't:%d-%d-%d %d:%d:%d.%d %d:%d' % struct.unpack('<6HI2h', raw), pos
+    if tag == 10:
+        keys, at = [], 0
+        while at < n:
+            key, at = value(raw, at)
+            keys.append(key)
+        assert at == n, 'a key past the keys'
+        return 'k:[' + ','.join(keys) + ']', pos
+    raise SystemExit('tag %d' % tag)
+out = ['h:%d:%s' % (count, ''.join(flags))]
+while data[pos] != 0:
+    line, pos = value(data, pos)
+    out.append(line)
+pos += 1
 assert pos == len(data), 'bytes after the end tag'
 sys.stdout.buffer.write('\n'.join(out).encode('utf-8'))
 )PY";
@@ -467,7 +527,7 @@ TEST_F(KXDBIFValuesTest, PythonStructDecoderAgreesOnRandomTables) {
             Expected << "\nd:" << KXDBIFCurrencyText(Table->FieldByName(u"Amount")->AsCurrency());
             Expected << "\nf:" << KXDBIFDoubleBits(Table->FieldByName(u"Day")->AsFloat());
             Expected << "\ns:" << Utf8(Table->FieldByName(u"Name")->AsString());
-            Expected << "\ns:" << Table->FieldByName(u"Kind")->AsInteger();
+            Expected << "\nk:[i:" << Table->FieldByName(u"Kind")->AsInteger() << "]";
             Expected << "\nu";
         }
         EXPECT_EQ(RunCaptured("python3 " + Script.string() + " " + Data.string() + " 2>&1"), Expected.str());

@@ -2,13 +2,20 @@
 // UTF-8, and UTF-16), the grid's paste, as a text value of the interchange block or typed into a
 // cell, on a date, a time, a date-time and a time-stamp column: stored as the moment it names (the
 // digits after the seconds a fraction of a second), or asked about or refused with a beep, the cell
-// keeping its value.
+// keeping its value. A time stamp with an offset reads its moment so, and its zone within the day.
+#include "editors/FieldTextKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "tests/gridservices/GridTextWaysTestSupport.h"
+#include "tests/support/NumberTextCases.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -16,8 +23,12 @@ namespace kx::test {
 namespace {
 
 // The columns, in the grid's order.
-constexpr std::pair<const char16_t*, TFieldType> MomentColumns[] = {
-    {u"Day", ftDate}, {u"Clock", ftTime}, {u"Stamp", ftDateTime}, {u"TimeStamp", ftTimeStamp}};
+constexpr std::pair<const char16_t*, TFieldType> MomentColumns[] = {{u"Day", ftDate},
+                                                                    {u"Clock", ftTime},
+                                                                    {u"Stamp", ftDateTime},
+                                                                    {u"TimeStamp", ftTimeStamp},
+                                                                    {u"Zoned", ftTimeStampOffset}};
+constexpr int ZonedColumn = 4;
 
 class MomentTextWaysTest : public GridTextWaysFixture {
 protected:
@@ -94,6 +105,98 @@ TEST_F(MomentTextWaysTest, ADateOrTimeTextIsTheMomentItNamesOrAskedAbout) {
             }
             EXPECT_EQ(Told, C.Stored == nullptr);
             EXPECT_EQ(Utf16ToUtf8(Held(Field)), Utf16ToUtf8(C.Stored != nullptr ? String(C.Stored) : Before));
+        }
+    }
+}
+
+// The moment and zone a time-stamp-with-offset field holds, to the millisecond, from its value.
+std::string HeldStamp(const TField* Field) {
+    const TSQLTimeStampOffset S = VarToSQLTimeStampOffset(Field->AsVariant());
+    const int Minutes = S.TimeZoneHour * 60 + S.TimeZoneMinute;
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%02u.%02u.%04u %02u:%02u:%02u.%03u %c%02d:%02d", S.Day, S.Month, S.Year, S.Hour,
+                  S.Minute, S.Second, static_cast<unsigned>(S.Fractions), Minutes < 0 ? '-' : '+',
+                  std::abs(Minutes) / 60, std::abs(Minutes) % 60);
+    return Text;
+}
+
+// Regression: the offset field read its text through the platform's own time reading, which took
+// ",5" after the seconds as 5 ms, and took any two digits for the zone's hours and minutes: "+24:00"
+// or "+03:60" was stored without a word, and from then on the field's text, its date and the record's
+// Edit raised "Invalid SQL date/time values". Each way, and the one routine a typed text goes through,
+// stores the moment the text names with its zone, or refuses it and keeps what the field held; the
+// field can be read and the record edited after each.
+TEST_F(MomentTextWaysTest, ATimeStampWithAZoneIsTheMomentAndZoneItNamesOrRefused) {
+    const struct {
+        const char16_t* Text;
+        const char* Stored; // nullptr: asked about or refused
+    } Cases[] = {
+        {u"01.02.2023 12:00:00 +24:00", nullptr},
+        {u"01.02.2023 12:00:00 +03:60", nullptr},
+        {u"01.02.2023 12:00:00 -00:75", nullptr},
+        {u"01.02.2023 12:00:00 +99:99", nullptr},
+        {u"01.02.2023 12:00:00 +23:59", "01.02.2023 12:00:00.000 +23:59"},
+        {u"01.02.2023 12:00:00 -12:00", "01.02.2023 12:00:00.000 -12:00"},
+        {u"01.02.2023 12:00:00 -00:30", "01.02.2023 12:00:00.000 -00:30"},
+        {u"01.02.2023 12:00:00,5 +03:00", "01.02.2023 12:00:00.500 +03:00"},
+        {u"01.02.2023 12:00:00,05 +03:00", "01.02.2023 12:00:00.050 +03:00"},
+        {u"01.02.2023 12:00:00,25", "01.02.2023 12:00:00.250 +00:00"},
+        {u"01.02.2023 12:00:00,0005 +03:00", nullptr},
+        {u"01.01.10000 12:00:00 +03:00", nullptr},
+    };
+    TField* Field = Moments->FieldByName(MomentColumns[ZonedColumn].first);
+    const auto SetBefore = [&] {
+        Moments->First();
+        Moments->Edit();
+        TSQLTimeStampOffset Before = DateTimeToSQLTimeStampOffset(EncodeDate(2024, 11, 28));
+        Before.TimeZoneHour = 1;
+        Field->SetAsVariant(VarSQLTimeStampOffsetCreate(Before));
+        Moments->Post();
+    };
+    std::vector<TGridTextWay> Ways = GridTextWays(MomentGrid, Moments);
+    Ways.push_back({"the field routine", [&](const String& Text, int) {
+                        const int Beeps = HeadlessBackend().BeepCount();
+                        Moments->Edit();
+                        try {
+                            WriteFieldTextKx(Field, Text);
+                            Moments->Post();
+                        } catch (const EAbort&) {
+                            Moments->Cancel();
+                        }
+                        return HeadlessBackend().BeepCount() != Beeps;
+                    }});
+    // The dates in the day-first order either way; the decimal separator of each locale.
+    TFormatSettings FullStop = NumberLocales()[0].Settings;
+    FullStop.DecimalSeparator = u'.';
+    for (const TFormatSettings& Settings : {NumberLocales()[0].Settings, FullStop}) {
+        const TFormatSettingsScope Scope(Settings);
+        for (const TGridTextWay& Way : Ways) {
+            for (const auto& C : Cases) {
+                // The fraction after the locale's decimal separator.
+                String Text = C.Text;
+                std::replace(Text.begin(), Text.end(), u',', Settings.DecimalSeparator);
+                SCOPED_TRACE(std::string(Way.Name) + ", \"" + Utf16ToUtf8(Text) + "\"");
+                SetBefore();
+                const std::string Before = HeldStamp(Field);
+                bool Told = false;
+                try {
+                    Told = Way.Give(Text, ZonedColumn);
+                } catch (const Exception& E) {
+                    ADD_FAILURE() << "raised: " << Utf16ToUtf8(E.Message());
+                }
+                if (Moments->State() != dsBrowse) {
+                    Moments->Cancel();
+                }
+                EXPECT_EQ(Told, C.Stored == nullptr);
+                EXPECT_EQ(HeldStamp(Field), C.Stored != nullptr ? std::string(C.Stored) : Before);
+                // What the field holds can be read and the record edited.
+                EXPECT_NO_THROW(Field->AsString());
+                EXPECT_NO_THROW(Field->AsDateTime());
+                EXPECT_NO_THROW({
+                    Moments->Edit();
+                    Moments->Cancel();
+                });
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "gridservices/DBGridKxImportKXDBIF.h"
 #include "gridservices/DBGridKxKXDBIF.h"
 #include "memtable/MemTableKx.h"
+#include "platform/db/DBConsts.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
@@ -311,6 +312,26 @@ protected:
     TDataSource* KindSource = nullptr;
     TTestDBGridKx* KindGrid = nullptr;
 };
+
+// Every kind a memory table creates is a column of the matrix, or named here with why not: a kind
+// the registry gains is missed by no one.
+TEST_F(FieldKindsCopyTest, EveryKindOfTheRegistryIsInTheMatrixOrNamed) {
+    // Copied only onto a column of their own kind (the round trip of the interchange block's tests):
+    // the small and unsigned integers, the fixed and GUID strings, memos and blobs, bytes; a grid
+    // cell takes no Variant, interface or object reference.
+    const TFieldType Named[] = {ftUnknown,     ftSmallint,  ftWord,    ftAutoInc,       ftBlob,
+                                ftMemo,        ftGraphic,   ftFmtMemo, ftParadoxOle,    ftDBaseOle,
+                                ftTypedBinary, ftFixedChar, ftOraBlob, ftOraClob,       ftVariant,
+                                ftInterface,   ftIDispatch, ftGuid,    ftFixedWideChar, ftWideMemo,
+                                ftLongWord,    ftShortint,  ftByte,    ftBytes,         ftVarBytes};
+    for (const TFieldType Type : MemTableKinds()) {
+        const bool InMatrix = std::any_of(FieldKindCases().begin(), FieldKindCases().end(),
+                                          [Type](const TFieldKindCase& Kind) { return Kind.Type == Type; });
+        const bool IsNamed = std::find(std::begin(Named), std::end(Named), Type) != std::end(Named);
+        EXPECT_NE(InMatrix, IsNamed) << Utf8(FieldTypeName(Type))
+                                     << (InMatrix ? " is named, and in the matrix" : " is missing");
+    }
+}
 
 // Regression: a value copied in the grid and pasted on a column of another kind was stored as
 // another value without a word: a number on a date column as days past the calendar (2958466 as

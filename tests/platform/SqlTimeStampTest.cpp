@@ -99,6 +99,31 @@ TEST_F(SqlTimeStampTest, OffsetTextCarriesTheZone) {
     EXPECT_EQ(StrToSQLTimeStampOffset(u"11.10.2023 14:05:09"), WithZone(Stamp(2023, 10, 11, 14, 5, 9, 0), 0, 0));
 }
 
+// Regression: any two digits were taken for the zone's hours and minutes, so "+24:00" or "+03:60"
+// became a value no text or date could then be made of ("Invalid SQL date/time values"). A zone of
+// -23:59 to +23:59 is read; one past it, or digits that are not two, is no time stamp.
+TEST_F(SqlTimeStampTest, AZonePastTheDayIsNoTimeStamp) {
+    const struct {
+        const char16_t* Text;
+        bool Read;
+        SmallInt Hour, Minute;
+    } Cases[] = {
+        {u"11.10.2023 14:05:09 +23:59", true, 23, 59}, {u"11.10.2023 14:05:09 -12:00", true, -12, 0},
+        {u"11.10.2023 14:05:09 -00:30", true, 0, -30}, {u"11.10.2023 14:05:09 +24:00", false, 0, 0},
+        {u"11.10.2023 14:05:09 +03:60", false, 0, 0},  {u"11.10.2023 14:05:09 -00:75", false, 0, 0},
+        {u"11.10.2023 14:05:09 +99:99", false, 0, 0},  {u"11.10.2023 14:05:09 + 3:00", false, 0, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(C.Text));
+        TSQLTimeStampOffset Value;
+        ASSERT_EQ(TryStrToSQLTimeStampOffset(C.Text, Value), C.Read);
+        if (C.Read) {
+            EXPECT_EQ(Value, WithZone(Stamp(2023, 10, 11, 14, 5, 9, 0), C.Hour, C.Minute));
+            EXPECT_EQ(SQLTimeStampOffsetToStr(u"", Value), C.Text) << "reads back";
+        }
+    }
+}
+
 TEST_F(SqlTimeStampTest, VariantRoundTripsThroughTextAndDate) {
     const TSQLTimeStamp T = Stamp(2023, 10, 11, 14, 5, 9, 250);
     const Variant V = VarSQLTimeStampCreate(T);

@@ -11,6 +11,8 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FmtBcd.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/rtl/Variant.h"
 
@@ -111,9 +113,11 @@ void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType 
         Field = DateTime;
         break;
     }
-    case ftTimeStamp: {
+    case ftTimeStamp:
+    case ftTimeStampOffset: {
         auto* Stamp = Struct.CreateField<TMTSQLTimeStampDataFieldKx>();
-        Stamp->SetSQLTimeStampDataFieldType(TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx);
+        Stamp->SetSQLTimeStampDataFieldType(Type == ftTimeStamp ? TSQLTimeStampDataFieldTypesKx::fdtTimeStampKx
+                                                                : TSQLTimeStampDataFieldTypesKx::fdtTimeStampOffsetKx);
         Field = Stamp;
         break;
     }
@@ -131,8 +135,9 @@ void AddRegistryField(TMTDataStructKx& Struct, const char16_t* Name, TFieldType 
     default: {
         auto* Number = Struct.CreateField<TMTNumericDataFieldKx>();
         const std::pair<TFieldType, TNumericDataFieldTypesKx> Types[] = {
-            {ftInteger, fdtIntegerKx}, {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},  {ftCurrency, fdtCurrencyKx},
-            {ftSingle, fdtSingleKx},   {ftBCD, fdtBCDKx},           {ftFMTBcd, fdtFMTBcdKx}};
+            {ftInteger, fdtIntegerKx},   {ftLargeint, fdtLargeintKx}, {ftFloat, fdtFloatKx},
+            {ftCurrency, fdtCurrencyKx}, {ftSingle, fdtSingleKx},     {ftBCD, fdtBCDKx},
+            {ftFMTBcd, fdtFMTBcdKx},     {ftExtended, fdtExtendedKx}};
         for (const auto& [Known, Numeric] : Types) {
             if (Known == Type) {
                 Number->SetNumericDataType(Numeric);
@@ -790,6 +795,7 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
           "9007199254740992"}},
         {u"Currency", ftCurrency, 0, 0, {"922337203685477.5807", "-922337203685477.5808", "1.2345", "0.0001"}},
         {u"Single", ftSingle, 0, 0, {"0.1", "3.4028235e38", "1e-45"}},
+        {u"Extended", ftExtended, 0, 0, {"0.30000000000000004", "123456789.12345678", "1e21", "-5e-324"}},
         {u"BCD18_4", ftBCD, 18, 4, {"99999999999999.9999", "-0.0001", "1.2345"}},
         {u"BCD10_2", ftBCD, 10, 2, {"12345678.99", "-0.01", "0.5"}},
         {u"BCD6_0", ftBCD, 6, 0, {"999999", "-999999"}},
@@ -799,6 +805,11 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
         {u"Time", ftTime, 0, 0, {"0.5", "0.75"}},
         {u"DateTime", ftDateTime, 0, 0, {"45000.75", "-693593", "2958465.5"}},
         {u"TimeStamp", ftTimeStamp, 0, 0, {"45000.5", "0.25"}},
+        {u"TimeStampOffset",
+         ftTimeStampOffset,
+         0,
+         0,
+         {"44958.500005787037 +03:00", "2958465.9999884259 -12:30", "45000.25 +00:00", "0.5 +23:59"}},
         {u"Boolean", ftBoolean, 0, 0, {"1", "0"}},
         {u"String", ftString, 40, 0, {"12,5", "abc", "Москва, \"центр\"", ""}},
         {u"WideString",
@@ -808,6 +819,30 @@ const std::vector<TFieldKindCase>& FieldKindCases() {
          {"-7", "1 234,5", "01.02.2023", "True", "a\u4E2Db", "Санкт-Петербург, Невский проспект, дом 28, кв. 1"}},
     };
     return Cases;
+}
+
+const std::vector<TFieldType>& MemTableKinds() {
+    static const std::vector<TFieldType> Kinds = [] {
+        std::vector<TFieldType> List;
+        for (int T = static_cast<int>(ftUnknown); T <= static_cast<int>(ftSingle); ++T) {
+            const auto Type = static_cast<TFieldType>(T);
+            if (DataFieldClassForType(Type) == nullptr) {
+                continue;
+            }
+            TOwnedPtr<TMemTableKx> Table(New<TMemTableKx>(nullptr));
+            TMTDataFieldKx* Field = Table->MemTableData()->DataStruct()->CreateField(*DataFieldClassForType(Type));
+            Field->AssignDataType(Type);
+            Field->SetFieldName(u"F");
+            try {
+                Table->Open();
+            } catch (const Exception&) {
+                continue;
+            }
+            List.push_back(Type);
+        }
+        return List;
+    }();
+    return Kinds;
 }
 
 TMemTableKx* MakeFieldKindsTable() {
@@ -831,6 +866,7 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
         Field.SetAsLargeInt(std::stoll(Text));
         return;
     case ftFloat:
+    case ftExtended:
     case ftCurrency:
     case ftSingle:
         Field.SetAsFloat(std::strtod(Text.c_str(), nullptr));
@@ -855,6 +891,16 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
             Field.SetAsString(Utf8ToUtf16(Text));
         }
         return;
+    case ftTimeStampOffset: {
+        TSQLTimeStampOffset Stamp = DateTimeToSQLTimeStampOffset(std::strtod(Text.c_str(), nullptr));
+        if (const std::size_t Blank = Text.find(' '); Blank != std::string::npos) {
+            const int Sign = Text[Blank + 1] == '-' ? -1 : 1;
+            Stamp.TimeZoneHour = static_cast<SmallInt>(Sign * std::stoi(Text.substr(Blank + 2, 2)));
+            Stamp.TimeZoneMinute = static_cast<SmallInt>(Sign * std::stoi(Text.substr(Blank + 5, 2)));
+        }
+        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp));
+        return;
+    }
     default:
         Field.SetAsDateTime(std::strtod(Text.c_str(), nullptr));
         return;
@@ -863,7 +909,8 @@ void SetFieldKindValue(TField& Field, const std::string& Text) {
 
 bool KeepsBinaryFloat(const TField& Field) {
     const TFieldType Type = Field.DataType();
-    return Type == ftFloat || Type == ftSingle || Type == ftDate || Type == ftTime || Type == ftDateTime;
+    return Type == ftFloat || Type == ftExtended || Type == ftSingle || Type == ftDate || Type == ftTime ||
+           Type == ftDateTime;
 }
 
 std::string ExactFieldValue(const TField& Field) {
@@ -876,6 +923,7 @@ std::string ExactFieldValue(const TField& Field) {
     case ftLargeint:
         return CanonicalDecimal(std::to_string(Value.AsInt64()));
     case ftFloat:
+    case ftExtended:
         return ShortestDecimal(Value.AsDouble());
     case ftSingle:
         return ShortestDecimal(static_cast<float>(Value.AsDouble()));
@@ -896,6 +944,19 @@ std::string ExactFieldValue(const TField& Field) {
     case ftString:
     case ftWideString:
         return '"' + Utf16ToUtf8(Value.AsString()) + '"';
+    case ftTimeStampOffset: {
+        // The count of days, and a zone but +00:00 after it.
+        const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
+        const std::string Days = ShortestDecimal(static_cast<double>(Field.AsDateTime()));
+        if (Stamp.TimeZoneHour == 0 && Stamp.TimeZoneMinute == 0) {
+            return Days;
+        }
+        char Zone[16];
+        const int Minutes = Stamp.TimeZoneHour * 60 + Stamp.TimeZoneMinute;
+        std::snprintf(Zone, sizeof Zone, " %c%02d:%02d", Minutes < 0 ? '-' : '+', std::abs(Minutes) / 60,
+                      std::abs(Minutes) % 60);
+        return Days + Zone;
+    }
     default:
         return ShortestDecimal(static_cast<double>(Field.AsDateTime()));
     }
@@ -906,7 +967,7 @@ std::string ExactFieldValue(const TField& Field) {
 // date's without a time, a time's without a day.
 bool DaysOfTheField(const TField& Field) {
     const TFieldType Type = Field.DataType();
-    if (Type != ftDate && Type != ftTime && Type != ftDateTime && Type != ftTimeStamp) {
+    if (Type != ftDate && Type != ftTime && Type != ftDateTime && Type != ftTimeStamp && Type != ftTimeStampOffset) {
         return true;
     }
     const double Days = Field.AsDateTime();
@@ -932,6 +993,19 @@ TCopiedValue CopiedValueOf(const TField& Field) {
         Given.Kind = TCopiedValue::TKind::Text;
         Given.Text = Field.AsVariant().AsString();
         return Given;
+    case ftTimeStampOffset: {
+        // Its text, the milliseconds after the seconds: what a text column takes of it.
+        Given.Kind = TCopiedValue::TKind::Stamp;
+        const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Field.AsVariant());
+        Given.Text = Field.AsString();
+        if (Stamp.Fractions != 0) {
+            char Digits[8];
+            std::snprintf(Digits, sizeof Digits, "%03u", static_cast<unsigned>(Stamp.Fractions));
+            Given.Text.insert(Given.Text.size() - 7,
+                              String(1, FormatSettings().DecimalSeparator) + Utf8ToUtf16(std::string(Digits)));
+        }
+        return Given;
+    }
     default:
         Given.Kind = TCopiedValue::TKind::Number;
         Given.Binary = KeepsBinaryFloat(Field);
@@ -948,7 +1022,7 @@ bool IsTextField(const TField& Field) {
 
 bool IsDaysField(const TField& Field) {
     const TFieldType Type = Field.DataType();
-    return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp;
+    return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftTimeStamp || Type == ftTimeStampOffset;
 }
 
 // The number column of the shared tables a field of the copy matrix reads a text as.
@@ -1123,6 +1197,13 @@ bool HoldsCopiedValue(const TField& Field, const TCopiedValue& Given, const TFor
         return Field.DataType() == ftBoolean && Field.AsVariant().AsBoolean() == Given.Truth;
     case TCopiedValue::TKind::Text:
         return HoldsCopiedText(Field, Given.Text, Settings);
+    case TCopiedValue::TKind::Stamp:
+        // Its text on a text column; the same stamp on its own kind; on another moment's field, only
+        // a stamp of no zone, as the moment that field holds whole.
+        if (IsTextField(Field)) {
+            return Field.AsVariant().AsString() == Given.Text;
+        }
+        return IsDaysField(Field) && DaysOfTheField(Field) && ExactFieldValue(Field) == Given.Exact;
     }
     return false;
 }
@@ -1133,6 +1214,9 @@ bool MustTakeCopiedValue(const TField& Field, const TCopiedValue& Given) {
     }
     if (Given.Kind == TCopiedValue::TKind::Boolean) {
         return true;
+    }
+    if (Given.Kind == TCopiedValue::TKind::Stamp) {
+        return static_cast<int>(Given.Text.size()) <= Field.Size();
     }
     return Given.Kind == TCopiedValue::TKind::Text && static_cast<int>(Given.Text.size()) <= Field.Size() &&
            (Field.DataType() == ftWideString || CodePageHolds(Given.Text));

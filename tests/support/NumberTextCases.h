@@ -82,8 +82,9 @@ std::string StoredMismatch(const TField& Field, const TNumberColumn& Column, con
 
 // A column kind of the copy matrix: a field type of the platform's field registry, with the
 // precision and scale of a BCD or FMTBcd field or the size of a string field (0 for others), and
-// values at its limits as texts: numbers in "." notation (dates and times as their count of days),
-// a Boolean as "1" or "0", a string field's own text in UTF-8 (empty: Null).
+// values at its limits as texts: numbers in "." notation (dates and times as their count of days, a
+// time stamp with an offset followed by a blank and its zone "+hh:mm"), a Boolean as "1" or "0", a
+// string field's own text in UTF-8 (empty: Null).
 struct TFieldKindCase {
     const char16_t* Name;
     TFieldType Type;
@@ -92,6 +93,9 @@ struct TFieldKindCase {
     std::vector<std::string> Values;
 };
 const std::vector<TFieldKindCase>& FieldKindCases();
+// Every field type a memory table creates: its registry makes a definition for the type, and a
+// table of one field of it opens.
+const std::vector<TFieldType>& MemTableKinds();
 // A table of one field per kind (named after it) and one record, its fields empty; the caller
 // frees it. Each field is of the class the registry makes for its type.
 TMemTableKx* MakeFieldKindsTable();
@@ -106,13 +110,13 @@ std::string ExactFieldValue(const TField& Field);
 
 // A value copied from a field of the copy matrix, as the oracle of its paste needs it.
 struct TCopiedValue {
-    enum class TKind { Null, Number, Boolean, Text };
+    enum class TKind { Null, Number, Boolean, Text, Stamp }; // Stamp: a time stamp with an offset
     TKind Kind = TKind::Null;
     std::string Exact;   // ExactFieldValue of the field copied
     bool Binary = false; // a number kept in binary floating point (a float, a single, a date or time)
     double Double = 0;   // that number as the double the copy carries
     bool Truth = false;  // a Boolean's value
-    String Text;         // a text's characters
+    String Text;         // a text's characters; a stamp's text with its milliseconds
 };
 TCopiedValue CopiedValueOf(const TField& Field);
 // Whether Field, after a paste of a copy of Given, holds it: a Null as Null; a number as the same
