@@ -487,9 +487,12 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
     }
 }
 
+// A memo's lines are its value's, whether or not its cell wraps.
 String TDBAxisGridInplaceEdit::ClipboardPasteText() {
     const String Text = Clipboard()->AsText();
-    return FWordWrap ? UnifyLineBreaks(Text) : FlattenLineBreaks(Text);
+    TAxisBarKx* Bar = CurrentAxisBar();
+    const bool Lines = FWordWrap || (Bar != nullptr && Bar->HoldsLineBreaks());
+    return Lines ? UnifyLineBreaks(Text) : FlattenLineBreaks(Text);
 }
 
 void TDBAxisGridInplaceEdit::WMCut(TMessage& Message) {

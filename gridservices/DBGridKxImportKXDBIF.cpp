@@ -116,7 +116,12 @@ void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
 }
 
 void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
-    if (FCellValue.IsEmpty() || Column == nullptr || !Column->CanModify(false)) {
+    if (FCellValue.IsEmpty() || Column == nullptr) {
+        return;
+    }
+    GiveCell();
+    if (!Column->CanModify(false)) {
+        RefuseCell();
         return;
     }
     TDBLookupDataKx* Lookup = Column->LookupParams();
@@ -133,6 +138,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     TDataSet* DS = DBGridKx()->DataLink()->DataSet();
     const TFieldsArrKx Keys = FieldsArrayByNames(*DS, Column->Grid(), Column->LookupParams()->KeyFieldNames());
     if (Keys.empty()) {
+        RefuseCell();
         return;
     }
     TOwnedPtr<TStringList> Parts(New<TStringList>());
@@ -156,6 +162,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
 void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value) {
     TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
     if (DS == nullptr || !DS->CanModify()) {
+        RefuseCell();
         return;
     }
     // A typed number is read as its text with every digit, which the field's own conversion would
