@@ -285,10 +285,10 @@ public:
     // Whether the cell's value may hold line breaks: a memo the grid shows as its text. Pasted there,
     // a text's lines are the value's (PastesAsOneMultiLineCell).
     bool HoldsLineBreaks();
-    // A clipboard text as a paste without the editor (the bar's menu) gives it to the cell, as the
-    // editor takes a paste: a memo keeps the lines but not the break ending the row, a number reads
-    // the lines itself, any other cell takes them as one line (PasteTextKx.h).
-    String PastedCellText(const String& Clip);
+    // A clipboard text as a paste gives it to the cell, its editor's or the bar's own: a memo, or a
+    // cell that Wraps, keeps the lines but not the break ending the row; any other cell takes them
+    // as one line (PasteTextKx.h).
+    String PastedCellText(const String& Clip, bool Wraps);
     // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
     // outside a grid answers without the grid's veto.
     bool CanModify(bool TryEdit);

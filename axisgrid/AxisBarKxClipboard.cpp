@@ -72,7 +72,10 @@ void TAxisBarKx::PasteValueFromClipboard() {
         AssignGraphicToField(F, Picture->Graphic());
         return;
     }
-    const String Pasted = PastedCellText(Clipboard()->AsText());
+    // A number reads the lines itself, as in the cell's editor: joined, two numbers would read as one.
+    const String Clip = Clipboard()->AsText();
+    const bool Number = !StoresListKeys() && dynamic_cast<TNumericField*>(F) != nullptr;
+    const String Pasted = Number ? Clip : PastedCellText(Clip, WordWrap());
     if (StoresListKeys()) {
         PasteListText(Pasted);
         return;

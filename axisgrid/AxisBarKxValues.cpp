@@ -312,12 +312,11 @@ bool TAxisBarKx::HoldsLineBreaks() {
     return F != nullptr && !StoresListKeys() && ShowsMemoText(F);
 }
 
-String TAxisBarKx::PastedCellText(const String& Clip) {
-    if (HoldsLineBreaks()) {
-        return WithoutRowEnd(Clip);
+String TAxisBarKx::PastedCellText(const String& Clip, bool Wraps) {
+    if (HoldsLineBreaks() || Wraps) {
+        return UnifyLineBreaks(WithoutRowEnd(Clip));
     }
-    const bool Number = !StoresListKeys() && dynamic_cast<TNumericField*>(Field()) != nullptr;
-    return Number ? Clip : FlattenLineBreaks(Clip);
+    return FlattenLineBreaks(Clip);
 }
 
 bool TAxisBarKx::CanModify(bool TryEdit) {
