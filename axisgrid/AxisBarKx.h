@@ -286,8 +286,7 @@ public:
     // a text's lines are the value's (PastesAsOneMultiLineCell).
     bool HoldsLineBreaks();
     // A clipboard text as a paste gives it to the cell, its editor's or the bar's own: a memo, or a
-    // cell that Wraps, keeps the lines but not the break ending the row; any other cell takes them
-    // as one line (PasteTextKx.h).
+    // cell that Wraps, keeps the lines; any other cell takes them as one line (PasteTextKx.h).
     String PastedCellText(const String& Clip, bool Wraps);
     // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
     // outside a grid answers without the grid's veto.

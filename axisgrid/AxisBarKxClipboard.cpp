@@ -8,6 +8,7 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/FieldTextKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/GraphicProvidersKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
@@ -72,10 +73,12 @@ void TAxisBarKx::PasteValueFromClipboard() {
         AssignGraphicToField(F, Picture->Graphic());
         return;
     }
-    // A number reads the lines itself, as in the cell's editor: joined, two numbers would read as one.
+    // The paste replaces the cell's value, as the grid's paste of one cell does: the line break a
+    // copied row ends with is no part of it. A number reads the lines itself, as in the cell's
+    // editor: joined, two numbers would read as one.
     const String Clip = Clipboard()->AsText();
     const bool Number = !StoresListKeys() && dynamic_cast<TNumericField*>(F) != nullptr;
-    const String Pasted = Number ? Clip : PastedCellText(Clip, WordWrap());
+    const String Pasted = Number ? Clip : PastedCellText(WithoutRowEnd(Clip), WordWrap());
     if (StoresListKeys()) {
         PasteListText(Pasted);
         return;

@@ -314,7 +314,7 @@ bool TAxisBarKx::HoldsLineBreaks() {
 
 String TAxisBarKx::PastedCellText(const String& Clip, bool Wraps) {
     if (HoldsLineBreaks() || Wraps) {
-        return UnifyLineBreaks(WithoutRowEnd(Clip));
+        return UnifyLineBreaks(Clip);
     }
     return FlattenLineBreaks(Clip);
 }

@@ -376,7 +376,7 @@ protected:
             Application()->ProcessMessages();
             if (Way == TCellWay::Pasted) {
                 Offered = TakesText(Giving.Form);
-                return PastedValue(Axis, I, Giving.Form, Text);
+                return PastedValue(Axis, I, Way, Giving.Form, Text);
             }
             return Way == TCellWay::EditedAgain ? String() : Text;
         case TCellWay::ChosenFromList:
@@ -426,7 +426,7 @@ protected:
                 return String();
             }
             Paste->Click();
-            return PastedValue(Axis, I, Giving.Form, Text);
+            return PastedValue(Axis, I, Way, Giving.Form, Text);
         }
         case TCellWay::Ticked: {
             // The value the tick means, whether or not the field takes it: a grey box is checked. A
@@ -666,23 +666,28 @@ protected:
     }
     // The value a paste of Form gives bar I's cell. A cell of several lines (a memo, or a text
     // cell set to wrap, as string cells are by default) keeps the lines, one of one line joins them
-    // with a space; a number cell reads the lines itself; the line break ending a row belongs to no
-    // cell, and a tab is a character of the one cell pasted into.
-    String PastedValue(bool Axis, int I, TClipForm Form, const String& Text) {
+    // with a space; a number cell reads the lines itself; a tab is a character of the one cell
+    // pasted into. The menu's paste replaces the value, and the line break ending a copied row
+    // belongs to no cell; a paste into the editor inserts the text, a cell of several lines keeping
+    // that break too.
+    String PastedValue(bool Axis, int I, TCellWay Way, TClipForm Form, const String& Text) {
         if (!TakesText(Form)) {
             return String();
         }
         const TCellBar& Spec = Bars[I];
         const TFieldType Type = Spec.Field->Type;
         const bool Plain = Spec.Kind == TCellKind::Plain;
-        if (Form == TClipForm::OneLine || Form == TClipForm::RowEnd) {
+        const bool Lines =
+            Plain && (BarOf(Axis, I)->WordWrap() || Type == ftMemo || Type == ftOraClob || Type == ftWideMemo);
+        if (Form == TClipForm::OneLine) {
             return Text;
+        }
+        if (Form == TClipForm::RowEnd) {
+            return Lines && Way == TCellWay::Pasted ? ClipText(Form, Text) : Text;
         }
         if (Form == TClipForm::TwoCells || (Plain && Spec.Field->Kind == TValueKind::Number)) {
             return ClipText(Form, Text);
         }
-        const bool Lines =
-            Plain && (BarOf(Axis, I)->WordWrap() || Type == ftMemo || Type == ftOraClob || Type == ftWideMemo);
         return Text + (Lines ? u"\r\n" : u" ") + SecondText(Text);
     }
     static TClipForm DrawClipForm(std::uint64_t& State) { return static_cast<TClipForm>(Draw(State, ClipForms)); }

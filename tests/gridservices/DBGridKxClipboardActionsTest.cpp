@@ -30,6 +30,24 @@ protected:
         Grid->Selection()->Rect()->Select(Col2, BM(Id2), true);
         ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
     }
+    // A table of Id, a memo Memo and a formatted memo Fmt, with records of Id 1 to Count.
+    static TMemTableKx* MakeNotes(int Count) {
+        TMemTableKx* Notes = MakeTable(u"Notes");
+        AddInteger(Notes, u"Id");
+        TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
+        for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
+            auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
+            Blob->SetFieldName(Name);
+            Blob->SetBlobType(Type);
+        }
+        Notes->Open();
+        for (int Id = 1; Id <= Count; ++Id) {
+            Notes->Append();
+            Notes->FieldByName(u"Id")->SetAsInteger(Id);
+            Notes->Post();
+        }
+        return Notes;
+    }
 };
 
 struct DeleteCase {
@@ -712,18 +730,7 @@ TEST_F(GridClipboardTest, AKeyCellsCopiedTextPastedBackStoresTheSameKeys) {
 // dropped without a beep, where a key typed there beeps. Each paste now beeps and the field keeps
 // its value; a plain memo cell stores the text without a beep.
 TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt) {
-    TMemTableKx* Notes = MakeTable(u"Notes");
-    AddInteger(Notes, u"Id");
-    TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
-    for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
-        auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
-        Blob->SetFieldName(Name);
-        Blob->SetBlobType(Type);
-    }
-    Notes->Open();
-    Notes->Append();
-    Notes->FieldByName(u"Id")->SetAsInteger(1);
-    Notes->Post();
+    TMemTableKx* Notes = MakeNotes(1);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
     NotesSource->SetDataSet(Notes);
     TTestDBGridKx* G = NewGrid();
@@ -784,20 +791,7 @@ TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt)
 // (only a tab, or the grid copy's quoting, makes several cells there); a paste of which no cell
 // was stored beeps once.
 TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTakesBeeps) {
-    TMemTableKx* Notes = MakeTable(u"Notes");
-    AddInteger(Notes, u"Id");
-    TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
-    for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
-        auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
-        Blob->SetFieldName(Name);
-        Blob->SetBlobType(Type);
-    }
-    Notes->Open();
-    for (int Id = 1; Id <= 3; ++Id) {
-        Notes->Append();
-        Notes->FieldByName(u"Id")->SetAsInteger(Id);
-        Notes->Post();
-    }
+    TMemTableKx* Notes = MakeNotes(3);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
     NotesSource->SetDataSet(Notes);
     TTestDBGridKx* G = NewGrid();

@@ -182,6 +182,49 @@ public:
         ColumnOf(u"DL")->DropDownBox()->SetListFieldNames(u"Name");
     }
     TColumnKx* ColumnOf(const String& FieldName) { return Grid->GetFieldColumns(FieldName); }
+    // Every record back to the values the fixture wrote; records it did not make go.
+    void RestoreRecords() {
+        Table->First();
+        while (!Table->Eof()) {
+            const auto Found = Original.find(Table->FieldByName(u"Id")->AsInteger());
+            if (Found == Original.end() || Table->FieldByName(u"Id")->IsNull()) {
+                Table->Delete();
+                continue;
+            }
+            Table->Edit();
+            for (int I = 0; I < Table->FieldCount(); ++I) {
+                Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
+            }
+            Table->Post();
+            Table->Next();
+        }
+        Table->First();
+    }
+    // A key pressed and let go with Shift held as given.
+    void Stroke(Word VirtualKey, TShiftState Shift = {}) {
+        Keys(Shift, true);
+        InputKey(VirtualKey, true);
+        InputKey(VirtualKey, false);
+        Keys(Shift, false);
+        Settle();
+    }
+    // The items of a menu a user can choose, in its submenus too.
+    static std::vector<TMenuItem*> MenuLeaves(TMenuItem* Root) {
+        std::vector<TMenuItem*> Result;
+        for (int I = 0; I < Root->Count(); ++I) {
+            TMenuItem* Sub = Root->Items(I);
+            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
+                continue;
+            }
+            if (Sub->Count() > 0) {
+                const std::vector<TMenuItem*> Inner = MenuLeaves(Sub);
+                Result.insert(Result.end(), Inner.begin(), Inner.end());
+                continue;
+            }
+            Result.push_back(Sub);
+        }
+        return Result;
+    }
 
     TMemTableKx* KeyTable = nullptr;
     TDataSource* KeysSource = nullptr;
@@ -501,13 +544,7 @@ private:
         return RecordA;
     }
 
-    void Key(Word VirtualKey, TShiftState Shift = {}) {
-        F.Keys(Shift, true);
-        InputKey(VirtualKey, true);
-        InputKey(VirtualKey, false);
-        F.Keys(Shift, false);
-        F.Settle();
-    }
+    void Key(Word VirtualKey, TShiftState Shift = {}) { F.Stroke(VirtualKey, Shift); }
     void Type(const String& Text) {
         for (const Char C : Text) {
             InputChar(C);
@@ -543,21 +580,7 @@ private:
         F.MakeColumns();
         F.Grid->STFilter()->SetVisible(true);
         F.Table->SetFiltered(false);
-        F.Table->First();
-        while (!F.Table->Eof()) {
-            const auto Found = F.Original.find(F.Table->FieldByName(u"Id")->AsInteger());
-            if (Found == F.Original.end() || F.Table->FieldByName(u"Id")->IsNull()) {
-                F.Table->Delete();
-                continue;
-            }
-            F.Table->Edit();
-            for (int I = 0; I < F.Table->FieldCount(); ++I) {
-                F.Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
-            }
-            F.Table->Post();
-            F.Table->Next();
-        }
-        F.Table->First();
+        F.RestoreRecords();
         // A closed dialog may leave the fixture's form inactive, and Ctrl+F the find box focused:
         // Escape there gives the focus back.
         F.Form->SetFocus();
@@ -689,21 +712,7 @@ private:
                     if (Shown == nullptr) {
                         return;
                     }
-                    std::vector<TMenuItem*> Leaves;
-                    std::function<void(TMenuItem*)> Walk = [&](TMenuItem* Item) {
-                        for (int I = 0; I < Item->Count(); ++I) {
-                            TMenuItem* Sub = Item->Items(I);
-                            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
-                                continue;
-                            }
-                            if (Sub->Count() > 0) {
-                                Walk(Sub);
-                            } else {
-                                Leaves.push_back(Sub);
-                            }
-                        }
-                    };
-                    Walk(Shown->Items());
+                    const std::vector<TMenuItem*> Leaves = F.MenuLeaves(Shown->Items());
                     if (!Leaves.empty()) {
                         TMenuItem* Item = Leaves[static_cast<size_t>(Pick(static_cast<int>(Leaves.size())))];
                         Done += " '" + Utf8(Item->Caption()) + "'";
@@ -838,6 +847,8 @@ public:
         const String T = TextFor(Field, F.Original[B][FI]);
         Allowed.clear();
         AllowCell(A, FI, F.Original[B][FI], T);
+        // Pasted into the editor of a cell of several lines, the row's line break is kept.
+        AllowCell(A, FI, Variant(), T + u"\r\n");
         String U = TextFor(Field, F.Original[B2][FI]);
         if (Form == TPasteForm::TwoLines) {
             AllowCell(A, FI, Variant(), T + u"\r\n" + U);
@@ -905,13 +916,7 @@ private:
         }
         Values.push_back(Text);
     }
-    void Key(Word VirtualKey, TShiftState Shift = {}) {
-        F.Keys(Shift, true);
-        InputKey(VirtualKey, true);
-        InputKey(VirtualKey, false);
-        F.Keys(Shift, false);
-        F.Settle();
-    }
+    void Key(Word VirtualKey, TShiftState Shift = {}) { F.Stroke(VirtualKey, Shift); }
     static void PutClipboard(TPasteForm Form, const String& T, const String& U) {
         Clipboard()->Clear();
         switch (Form) {
@@ -960,7 +965,7 @@ private:
                 return Item->ShortCut() == ShortCut(u'V', TShiftState{ssCtrl});
             });
         case TPasteWay::BarMenu:
-            return ClickListedPaste(Leaves(Col->GetSystemPopupMenu()->Items()),
+            return ClickListedPaste(F.MenuLeaves(Col->GetSystemPopupMenu()->Items()),
                                     [](TMenuItem* Item) { return Item->Caption() == u"Paste"; });
         case TPasteWay::Tick:
             Key(VK_SPACE);
@@ -986,23 +991,7 @@ private:
         const TRect R = F.Grid->CalcCellRect(F.Grid->Col(), F.Grid->Row());
         F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}, {}, mbRight);
         F.Settle();
-        return Shown ? Leaves(Menu->Items()) : std::vector<TMenuItem*>{};
-    }
-    static std::vector<TMenuItem*> Leaves(TMenuItem* Root) {
-        std::vector<TMenuItem*> Result;
-        for (int I = 0; I < Root->Count(); ++I) {
-            TMenuItem* Sub = Root->Items(I);
-            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
-                continue;
-            }
-            if (Sub->Count() > 0) {
-                const std::vector<TMenuItem*> Inner = Leaves(Sub);
-                Result.insert(Result.end(), Inner.begin(), Inner.end());
-                continue;
-            }
-            Result.push_back(Sub);
-        }
-        return Result;
+        return Shown ? F.MenuLeaves(Menu->Items()) : std::vector<TMenuItem*>{};
     }
 
     // Every record the fixture made holds what it held, but the cells aimed at, which hold a value
@@ -1054,21 +1043,7 @@ private:
             Box->SetWidth(40);
         }
         F.Grid->SetEditActions({geaPasteKx});
-        F.Table->First();
-        while (!F.Table->Eof()) {
-            const auto Found = F.Original.find(F.Table->FieldByName(u"Id")->AsInteger());
-            if (Found == F.Original.end() || F.Table->FieldByName(u"Id")->IsNull()) {
-                F.Table->Delete();
-                continue;
-            }
-            F.Table->Edit();
-            for (int I = 0; I < F.Table->FieldCount(); ++I) {
-                F.Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
-            }
-            F.Table->Post();
-            F.Table->Next();
-        }
-        F.Table->First();
+        F.RestoreRecords();
         F.Form->SetFocus();
         F.Grid->SetFocus();
         F.Settle();
