@@ -9,6 +9,7 @@
 #include "editors/PasteTextKx.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdActns.h"
+#include "platform/ui/WinApi.h"
 
 #include <optional>
 
@@ -152,7 +153,9 @@ bool HoldsSeveralCells(const String& Text, bool LinesAreValue) {
 void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
     TCustomDBGridKx* G = DBGrid();
     TAxisBarKx* Bar = CurrentAxisBar();
-    const bool LinesAreValue = Bar != nullptr && Bar->HoldsLineBreaks();
+    // The grid's own copy brings its block of cells, which the grid's paste reads first.
+    const bool GridBlock = !Clipboard()->AsData(RegisterClipboardFormat(GridInterchangeClipboardFormatName)).empty();
+    const bool LinesAreValue = Bar != nullptr && Bar->HoldsLineBreaks() && !GridBlock;
     if (G != nullptr && HoldsSeveralCells(Clipboard()->AsText(), LinesAreValue) && G->PasteCellsFromEditor()) {
         return;
     }

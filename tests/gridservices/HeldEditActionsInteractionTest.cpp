@@ -816,8 +816,9 @@ TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
 // ---- a paste of every clipboard form, by every way the grid and its menus list
 
 // The clipboard's forms: a text T alone, with the line break ending a copied row, T and U on two
-// lines, T and U in two cells, and what no cell takes as a text: a picture alone, nothing.
-enum class TPasteForm { OneLine, RowEnd, TwoLines, TwoCells, PictureAlone, Nothing };
+// lines, T and U in two cells, what no cell takes as a text (a picture alone, nothing), and the
+// grid's own copy of another record's cell, its interchange block beside its text.
+enum class TPasteForm { OneLine, RowEnd, TwoLines, TwoCells, PictureAlone, Nothing, GridCopy };
 // How the paste is given: the grid's keys, its editor's Ctrl+V, the cell menu's and the bar's own
 // menu's paste item as each menu lists it now, a tick on a check box.
 enum class TPasteWay { CtrlV, ShiftInsert, EditorCtrlV, CellMenu, BarMenu, Tick };
@@ -838,11 +839,22 @@ public:
         const String Field = Col->FieldName();
         const int FI = F.Table->FieldByName(Field)->Index();
         A = 1 + Pick(Records);
-        const int B = OtherRecord(A, FI);
+        int B = OtherRecord(A, FI);
         const int B2 = OtherRecord(B, FI);
-        const auto Form = static_cast<TPasteForm>(Pick(6));
-        // The last two columns are the boxes that can show only grey.
+        // The last two columns are the boxes that can show only grey; what the grid copies of them
+        // is their box.
         const bool GreyBox = ColIndex >= Cols->Count() - 2;
+        auto Form = static_cast<TPasteForm>(Pick(7));
+        if (GreyBox && Form == TPasteForm::GridCopy) {
+            Form = TPasteForm::OneLine;
+        }
+        // The grid copies a cell of records B and B + 1 (a rectangle of one cell is no selection).
+        for (int Tries = 0; Form == TPasteForm::GridCopy && B == Records && Tries < 20; ++Tries) {
+            B = OtherRecord(A, FI);
+        }
+        if (Form == TPasteForm::GridCopy && B == Records) {
+            Form = TPasteForm::OneLine;
+        }
         const auto Way = GreyBox && Pick(2) == 0 ? TPasteWay::Tick : static_cast<TPasteWay>(Pick(5));
         const String T = TextFor(Field, F.Original[B][FI]);
         Allowed.clear();
@@ -857,6 +869,9 @@ public:
                 AllowCell(A + 1, FI, F.Original[B2][FI], U);
             }
         }
+        if (Form == TPasteForm::GridCopy && A < Records) {
+            AllowCell(A + 1, FI, F.Original[B + 1][FI], TextFor(Field, F.Original[B + 1][FI]));
+        }
         if (Form == TPasteForm::TwoCells) {
             AllowCell(A, FI, Variant(), T + u"\t" + U);
             if (ColIndex + 1 < Cols->Count()) {
@@ -866,21 +881,30 @@ public:
                 AllowCell(A, NI, F.Original[B2][NI], U);
             }
         }
-        const char* Forms[] = {
-            "alone", "with the row's end", "and a second line", "and a second cell", "a picture alone", "nothing"};
+        const char* Forms[] = {"alone",
+                               "with the row's end",
+                               "and a second line",
+                               "and a second cell",
+                               "a picture alone",
+                               "nothing",
+                               "as the grid's copy with the next record's"};
         const char* Ways[] = {
             "Ctrl+V", "Shift+Insert", "Ctrl+V in the editor", "the cell menu's paste", "the bar menu's paste",
             "a tick"};
         Done = "'" + Utf8(T) + "' " + Forms[static_cast<int>(Form)] + " by " + Ways[static_cast<int>(Way)] +
                " on record " + std::to_string(A) + "'s " + Utf8(Field) +
                (Col->GetBarType() == ctCheckboxes ? " check box" : "");
+        if (Form == TPasteForm::GridCopy) {
+            CopyCell(B, ColIndex);
+        } else {
+            PutClipboard(Form, T, U);
+        }
         F.Table->Locate(u"Id", A, {});
         F.Grid->SetSelectedIndex(Col->Index());
         F.Settle();
         if (Way == TPasteWay::Tick) {
             Allowed.clear(); // a box that shows only grey has no state to tick to
         }
-        PutClipboard(Form, T, U);
         const int Beeps = HeadlessBackend().BeepCount();
         F.Messages.clear();
         F.Waits = 0;
@@ -939,8 +963,18 @@ private:
             return;
         }
         case TPasteForm::Nothing:
+        case TPasteForm::GridCopy:
             return;
         }
+    }
+    // The grid's copy of the cells of data column ColIndex of records Id and Id + 1.
+    void CopyCell(int Id, int ColIndex) {
+        F.Table->Locate(u"Id", Id, {});
+        F.Grid->Selection()->Rect()->Select(ColIndex, F.Table->GetBookmark(), false);
+        F.Table->Locate(u"Id", Id + 1, {});
+        F.Grid->Selection()->Rect()->Select(ColIndex, F.Table->GetBookmark(), true);
+        CopyGridSelectionToClipboard(F.Grid, false);
+        F.Grid->Selection()->Clear();
     }
 
     // False when the way offers no paste: a menu listing no paste item, a cell without an editor.
