@@ -48,6 +48,14 @@ protected:
         }
         return Notes;
     }
+    // A grid showing the memos of Source's table as their text, with the grid's paste on.
+    TTestDBGridKx* NotesGrid(TDataSource* Source) {
+        TTestDBGridKx* G = NewGrid();
+        G->SetDrawMemoText(true);
+        G->SetEditActions({geaPasteKx});
+        G->SetDataSourceProp(Source);
+        return G;
+    }
 };
 
 struct DeleteCase {
@@ -733,10 +741,7 @@ TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt)
     TMemTableKx* Notes = MakeNotes(1);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
     NotesSource->SetDataSet(Notes);
-    TTestDBGridKx* G = NewGrid();
-    G->SetDrawMemoText(true);
-    G->SetEditActions({geaPasteKx});
-    G->SetDataSourceProp(NotesSource.get());
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
     struct TCase {
         const char* What;
         int Col; // 1 Memo, 2 Fmt
@@ -794,10 +799,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
     TMemTableKx* Notes = MakeNotes(3);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
     NotesSource->SetDataSet(Notes);
-    TTestDBGridKx* G = NewGrid();
-    G->SetDrawMemoText(true);
-    G->SetEditActions({geaPasteKx});
-    G->SetDataSourceProp(NotesSource.get());
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
     enum TWay { CtrlV, ShiftInsert, EditorCtrlV };
     const String Held = u"1 m1 f1|2 m2 f2|3 m3 f3";
     struct TCase {

@@ -797,20 +797,25 @@ TEST_F(HeldEditPropertyFixture, EveryColumnKindTheGridMakesIsTypedInto) {
     }
 }
 
-// Trials of a held value and one action each; KX_PROPERTY_SEED and KX_PROPERTY_RUNS pick seeds,
-// KX_WALK_TRACE=1 prints every trial.
-TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
+// Trials of a property P, each of which says what went wrong; KX_PROPERTY_SEED and KX_PROPERTY_RUNS
+// pick seeds, KX_WALK_TRACE=1 prints every trial.
+template <class P> void RunTrials(HeldEditPropertyFixture& Fixture, int Trials) {
     for (const unsigned Seed : PropertySeedsOr({1u})) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
-        HeldEditProperty Property(*this, Seed);
-        for (int Trial = 0; Trial < 40; ++Trial) {
-            const std::string Lost = Property.Trial();
+        P Property(Fixture, Seed);
+        for (int Trial = 0; Trial < Trials; ++Trial) {
+            const std::string Wrong = Property.Trial();
             if (std::getenv("KX_WALK_TRACE") != nullptr) {
-                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Lost.c_str());
+                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Wrong.c_str());
             }
-            ASSERT_TRUE(Lost.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Lost;
+            ASSERT_TRUE(Wrong.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Wrong;
         }
     }
+}
+
+// Trials of a held value and one action each.
+TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
+    RunTrials<HeldEditProperty>(*this, 40);
 }
 
 // ---- a paste of every clipboard form, by every way the grid and its menus list
@@ -1090,17 +1095,7 @@ private:
 };
 
 TEST_F(HeldEditPropertyFixture, APasteGivesOnlyTheCellsItAimsAtTheValuesGivenOrTells) {
-    for (const unsigned Seed : PropertySeedsOr({1u})) {
-        SCOPED_TRACE("seed " + std::to_string(Seed));
-        PasteProperty Property(*this, Seed);
-        for (int Trial = 0; Trial < 60; ++Trial) {
-            const std::string Wrong = Property.Trial();
-            if (std::getenv("KX_WALK_TRACE") != nullptr) {
-                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Wrong.c_str());
-            }
-            ASSERT_TRUE(Wrong.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Wrong;
-        }
-    }
+    RunTrials<PasteProperty>(*this, 60);
 }
 
 } // namespace
