@@ -287,6 +287,12 @@ public:
     // field takes the number the text means (ReadFieldNumberText: none its double cannot hold), in
     // the locale's notation, and reads either "," or "." as its decimal separator, as typing does.
     bool GetPastedEditText(const String& Pasted, String& Text);
+    // Whether the cell's value may hold line breaks: a memo the grid shows as its text. Pasted there,
+    // a text's lines are the value's (PastesAsOneMultiLineCell).
+    bool HoldsLineBreaks();
+    // A clipboard text as a paste gives it to the cell, its editor's or the bar's own: a memo, or a
+    // cell that Wraps, keeps the lines; any other cell takes them as one line (PasteTextKx.h).
+    String PastedCellText(const String& Clip, bool Wraps);
     // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
     // outside a grid answers without the grid's veto.
     bool CanModify(bool TryEdit);
@@ -302,6 +308,9 @@ public:
     void StepCellValue(long double Step);
     TCheckBoxState CheckboxState();
     void SetCheckboxState(TCheckBoxState Value);
+    // Whether the box can show a checked or unchecked state: a Boolean or number field, or a key
+    // list to give the states' texts. A box that can show only grey takes no tick.
+    bool CheckboxShowsStates();
     virtual int GetImageIndex();
     void FillColCellParams(TAxisColCellParamsKx* Params);
     virtual void GetColCellParams(bool EditMode, TAxisColCellParamsKx* Params);
@@ -344,6 +353,9 @@ public:
     virtual void CopyValueToClipboard();
     virtual void CutValueToClipboard();
     virtual void PasteValueFromClipboard();
+    // Whether the cell takes what the clipboard holds: a picture bar a bitmap, any other cell that
+    // may be changed a text. The menu offers Paste only then.
+    bool TakesClipboardContent();
     virtual void ClearValue();
     // A picture bar loads a picture file chosen in an open dialog titled "Load Picture".
     virtual void LoadFromFileDialog();

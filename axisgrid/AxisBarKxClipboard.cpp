@@ -1,12 +1,14 @@
 // A bar's clipboard operations and its system pop-up menu. Pictures travel as pictures, every
 // other value as its edit text; neither goes through the cell's value writer, as a paste is the
 // user's direct change of the field, but a text goes through the one routine of every user's value.
-// A list cell's text gives the key of the entry it names, as a paste into its editor does.
+// A list cell's text gives the key of the entry it names, as a paste into its editor does; lines
+// are taken as the editor takes them.
 #include "axisgrid/AxisBarKx.h"
 #include "axisgrid/AxisGridRoutinesKx.h"
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/FieldTextKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/GraphicProvidersKx.h"
 #include "platform/classes/Stream.h"
 #include "platform/db/DataSet.h"
@@ -40,27 +42,50 @@ void TAxisBarKx::CutValueToClipboard() {
     ClearValue();
 }
 
+bool TAxisBarKx::TakesClipboardContent() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return false;
+    }
+    TClipboard* Clip = Clipboard();
+    if (GetBarType() == ctGraphicData) {
+        return Clip->HasFormat(CF_BITMAP);
+    }
+    const bool HasText = Clip->HasFormat(CF_TEXT) || Clip->HasFormat(CF_OEMTEXT) || Clip->HasFormat(CF_UNICODETEXT);
+    return HasText && CanModify(false);
+}
+
+// A clipboard the cell cannot take (a picture alone on a text cell, read as an empty text, would
+// clear it) changes nothing and beeps.
 void TAxisBarKx::PasteValueFromClipboard() {
     TField* F = Field();
     if (F == nullptr) {
         return;
     }
-    if (GetBarType() == ctGraphicData) {
-        if (Clipboard()->HasFormat(CF_BITMAP)) {
-            F->DataSet()->Edit();
-            const std::unique_ptr<TPicture> Picture(New<TPicture>());
-            Picture->Bitmap()->Assign(Clipboard());
-            AssignGraphicToField(F, Picture->Graphic());
-        }
+    if (!TakesClipboardContent()) {
+        MessageBeep(0);
         return;
     }
+    if (GetBarType() == ctGraphicData) {
+        F->DataSet()->Edit();
+        const std::unique_ptr<TPicture> Picture(New<TPicture>());
+        Picture->Bitmap()->Assign(Clipboard());
+        AssignGraphicToField(F, Picture->Graphic());
+        return;
+    }
+    // The paste replaces the cell's value, as the grid's paste of one cell does: the line break a
+    // copied row ends with is no part of it. A number reads the lines itself, as in the cell's
+    // editor: joined, two numbers would read as one.
+    const String Clip = Clipboard()->AsText();
+    const bool Number = !StoresListKeys() && dynamic_cast<TNumericField*>(F) != nullptr;
+    const String Pasted = Number ? Clip : PastedCellText(WithoutRowEnd(Clip), WordWrap());
     if (StoresListKeys()) {
-        PasteListText(Clipboard()->AsText());
+        PasteListText(Pasted);
         return;
     }
     // Read as a paste into the cell is: a text the field would store as another value is refused.
     String Text;
-    if (!GetPastedEditText(Clipboard()->AsText(), Text)) {
+    if (!GetPastedEditText(Pasted, Text)) {
         MessageBeep(0);
         return;
     }

@@ -6,6 +6,7 @@
 #include "axisgrid/DBAxisGridKx.h"
 #include "editors/FieldTextKx.h"
 #include "editors/NumberTextKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/GridAxisKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/KxLibVCL.h"
@@ -308,6 +309,18 @@ bool TAxisBarKx::GetPastedEditText(const String& Pasted, String& Text) {
     return GetAcceptableEditText(Text) == Text && FieldHoldsCharsKx(Field(), Text);
 }
 
+bool TAxisBarKx::HoldsLineBreaks() {
+    TField* F = Field();
+    return F != nullptr && !StoresListKeys() && ShowsMemoText(F);
+}
+
+String TAxisBarKx::PastedCellText(const String& Clip, bool Wraps) {
+    if (HoldsLineBreaks() || Wraps) {
+        return UnifyLineBreaks(Clip);
+    }
+    return FlattenLineBreaks(Clip);
+}
+
 bool TAxisBarKx::CanModify(bool TryEdit) {
     TCustomDBAxisGridKx* G = Grid();
     bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
@@ -474,6 +487,11 @@ void TAxisBarKx::DoCellDataLinkClick() {
 }
 
 void TAxisBarKx::StepCellValue(long double Step) {
+    // A box that can show only grey has no state to tick to: the text it would write is none.
+    if (GetBarType() == ctCheckboxes && !CheckboxShowsStates()) {
+        MessageBeep(0);
+        return;
+    }
     TCustomDBAxisGridKx* G = Grid();
     bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
     Allowed = Allowed && !ReadOnly();
@@ -626,9 +644,21 @@ TCheckBoxState TAxisBarKx::CheckboxState() {
     return MatchesKeyListEntry(FKeyList->Strings(1), Text) ? cbUnchecked : cbGrayed;
 }
 
+bool TAxisBarKx::CheckboxShowsStates() {
+    TField* F = Field();
+    if (F == nullptr) {
+        return false;
+    }
+    return HasKeyList() || F->DataType() == ftBoolean || IsCheckboxNumericType(F->DataType());
+}
+
 void TAxisBarKx::SetCheckboxState(TCheckBoxState Value) {
     TField* F = Field();
     if (F == nullptr) {
+        return;
+    }
+    if (Value != cbGrayed && !CheckboxShowsStates()) {
+        MessageBeep(0);
         return;
     }
     if (Value == cbGrayed) {

@@ -463,7 +463,13 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
             MessageBeep(0);
             return;
         }
-        if (!HasText || !EditCanModify()) {
+        // A clipboard with no text (a picture alone, nothing) would paste an empty text over the
+        // selection: the cell's value would go.
+        if (!HasText) {
+            MessageBeep(0);
+            return;
+        }
+        if (!EditCanModify()) {
             TInplaceEdit::WMPaste(Message);
             return;
         }
@@ -482,13 +488,19 @@ void TDBAxisGridInplaceEdit::WMPaste(TMessage& Message) {
         SendMessage(Handle(), EM_SCROLLCARET, 0, 0);
         return;
     }
-    if (Clip->HasFormat(CF_TEXT) || Clip->HasFormat(CF_UNICODETEXT)) {
-        PasteIntoListColumn(ClipboardPasteText());
+    if (!Clip->HasFormat(CF_TEXT) && !Clip->HasFormat(CF_UNICODETEXT)) {
+        MessageBeep(0);
+        return;
     }
+    PasteIntoListColumn(ClipboardPasteText());
 }
 
+// As the bar's own paste takes the text.
 String TDBAxisGridInplaceEdit::ClipboardPasteText() {
     const String Text = Clipboard()->AsText();
+    if (TAxisBarKx* Bar = CurrentAxisBar()) {
+        return Bar->PastedCellText(Text, FWordWrap);
+    }
     return FWordWrap ? UnifyLineBreaks(Text) : FlattenLineBreaks(Text);
 }
 

@@ -17,7 +17,6 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -608,7 +607,7 @@ void TDBAxisGridKxCenter::FormSystemPopupMenuForColumn(TCustomDBAxisGridKx* Grid
         AddItem(APopupMenu, AxisBar, u"Cut", [this](TObject* S) { MenuItemCut(S); });
     }
     AddItem(APopupMenu, AxisBar, u"Copy", [this](TObject* S) { MenuItemCopy(S); });
-    if (Modifiable && Clipboard()->HasFormat(CF_BITMAP)) {
+    if (Modifiable && AxisBar->TakesClipboardContent()) {
         AddItem(APopupMenu, AxisBar, u"Paste", [this](TObject* S) { MenuItemPaste(S); });
     }
     if (Modifiable) {

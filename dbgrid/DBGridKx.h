@@ -1548,6 +1548,11 @@ private:
     void UpStep(TShiftState Shift);
     void CancelKey();
     void DeleteRecordsKey();
+    // Ctrl+V and Shift+Ins outside an in-place search: the grid's paste, or a beep where the grid
+    // would paste but the clipboard holds nothing it reads (a picture alone).
+    void PasteKey();
+    // Whether the grid may paste now, whatever the clipboard holds.
+    bool PasteTargetAllowed();
     void FetchAheadForPage();
     void InsertKey();
     void NullCheckBoxCellKey(Word Key, TShiftState Shift);

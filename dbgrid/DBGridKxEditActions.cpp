@@ -6,8 +6,10 @@
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxSelection.h"
+#include "editors/PasteTextKx.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdActns.h"
+#include "platform/ui/WinApi.h"
 
 #include <optional>
 
@@ -140,15 +142,21 @@ bool TCustomDBGridKx::UpdateAction(TBasicAction* Action) {
 
 namespace {
 
-bool HoldsSeveralCells(const String& Text) {
-    return Text.find_first_of(u"\t\r\n") != String::npos;
+// In a cell whose value holds line breaks (a memo) a text's lines are the value's: only a tab, or
+// the quoting of the grid's own copy, makes several cells there.
+bool HoldsSeveralCells(const String& Text, bool LinesAreValue) {
+    return Text.find_first_of(u"\t\r\n") != String::npos && !(LinesAreValue && PastesAsOneMultiLineCell(Text));
 }
 
 } // namespace
 
 void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
     TCustomDBGridKx* G = DBGrid();
-    if (G != nullptr && HoldsSeveralCells(Clipboard()->AsText()) && G->PasteCellsFromEditor()) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    // The grid's own copy brings its block of cells, which the grid's paste reads first.
+    const bool GridBlock = !Clipboard()->AsData(RegisterClipboardFormat(GridInterchangeClipboardFormatName)).empty();
+    const bool LinesAreValue = Bar != nullptr && Bar->HoldsLineBreaks() && !GridBlock;
+    if (G != nullptr && HoldsSeveralCells(Clipboard()->AsText(), LinesAreValue) && G->PasteCellsFromEditor()) {
         return;
     }
     TDBAxisGridInplaceEdit::WMPaste(Message);

@@ -239,8 +239,8 @@ void TCustomDBGridKx::CtrlKeyDown(Word Key, TShiftState Shift) {
     case u'V':
         if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
-        } else if (EditActionAllowed(geaPasteKx)) {
-            RunEditAction(geaPasteKx);
+        } else {
+            PasteKey();
         }
         return;
     case u'X':
@@ -315,8 +315,8 @@ void TCustomDBGridKx::PlainKeyDown(Word Key, TShiftState Shift) {
             InsertKey();
         } else if (InplaceSearching()) {
             StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, TLocateTextDirectionKx::ltdAllKx);
-        } else if (EditActionAllowed(geaPasteKx)) {
-            RunEditAction(geaPasteKx);
+        } else {
+            PasteKey();
         }
         return;
     case VK_DELETE:
@@ -600,14 +600,28 @@ bool TCustomDBGridKx::CheckCutAction() {
     return GridCutToClipboardProc != nullptr && CheckCopyAction() && CheckDeleteAction();
 }
 
-bool TCustomDBGridKx::CheckPasteAction() {
+bool TCustomDBGridKx::PasteTargetAllowed() {
     TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
     if (DS == nullptr || ReadOnly() || !DS->CanModify() || GridPasteFromClipboardProc == nullptr) {
         return false;
     }
-    const bool Formats = Clipboard()->HasFormat(RegisterClipboardFormat(GridInterchangeClipboardFormatName)) ||
-                         Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
-    return Formats && (DS->State() == dsInsert || AllowedOperations().Contains(alopUpdateKx));
+    return DS->State() == dsInsert || AllowedOperations().Contains(alopUpdateKx);
+}
+
+bool TCustomDBGridKx::CheckPasteAction() {
+    return PasteTargetAllowed() &&
+           (Clipboard()->HasFormat(RegisterClipboardFormat(GridInterchangeClipboardFormatName)) ||
+            Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT));
+}
+
+void TCustomDBGridKx::PasteKey() {
+    if (EditActionAllowed(geaPasteKx)) {
+        RunEditAction(geaPasteKx);
+        return;
+    }
+    if (FEditActions.Contains(geaPasteKx) && PasteTargetAllowed()) {
+        MessageBeep(0);
+    }
 }
 
 bool TCustomDBGridKx::CheckDeleteAction() {

@@ -15,6 +15,7 @@
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxSelection.h"
 #include "editors/FieldTextKx.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Stream.h"
@@ -26,6 +27,7 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WinApi.h"
 
 #include <cassert>
 #include <memory>
@@ -299,6 +301,52 @@ void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll) {
     DeleteGridSelection(Grid, ForceAll);
 }
 
+namespace {
+
+// The column a paste that fills one record's cells begins at: the current cell's, or a rectangle's
+// first shown one; none for a paste of whole records.
+TColumnKx* FirstPastedColumn(TCustomDBGridKx* Grid, bool ForceAll) {
+    TDBGridKxSelection* Selection = Grid->Selection();
+    const TDBGridKxSelectionType Kind = ForceAll ? gstAll : Selection->SelectionType();
+    if (Kind != gstNon && Kind != gstRectangle) {
+        return nullptr;
+    }
+    TDBGridColumnsKx* Columns = Grid->Columns();
+    const int First = Kind == gstNon ? Grid->SelectedIndex() : Selection->Rect()->LeftCol();
+    const int Last = Kind == gstNon ? First : Selection->Rect()->RightCol();
+    for (int I = std::max(First, 0); I <= Last && I < Columns->Count(); ++I) {
+        if (TColumnKx* Column = Columns->GetColumn(I); Column->Visible()) {
+            return Column;
+        }
+    }
+    return nullptr;
+}
+
+// A text of several lines pasted onto a memo is that cell's value, the break ending its row aside
+// (PastesAsOneMultiLineCell): it goes to the reader as one quoted UTF-16 cell, which the reader
+// reads back whole. So a memo's own lines never spill into the records below; a text with a tab
+// still fills several cells, and on any other cell lines are rows.
+bool PutOneMemoCell(TCustomDBGridKx* Grid, bool ForceAll, const String& Text, TStream& Stream) {
+    TColumnKx* Column = FirstPastedColumn(Grid, ForceAll);
+    const String Cell = WithoutRowEnd(Text);
+    if (Column == nullptr || !Column->HoldsLineBreaks() || Cell.find_first_of(u"\r\n") == String::npos ||
+        !PastesAsOneMultiLineCell(Text)) {
+        return false;
+    }
+    String Quoted(1, u'"');
+    for (const Char C : Cell) {
+        Quoted.push_back(C);
+        if (C == u'"') {
+            Quoted.push_back(C);
+        }
+    }
+    Quoted.push_back(u'"');
+    Stream.WriteBuffer(Quoted.data(), static_cast<Int64>(Quoted.size() * sizeof(Char)));
+    return true;
+}
+
+} // namespace
+
 void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
     TClipboard* Clip = Clipboard();
     // Reads of an open clipboard see only what it holds: what another program put on the desktop's
@@ -319,11 +367,17 @@ void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
         ImportClass = &TDBGridKxImportAsText::StaticClass();
         Format = CF_TEXT;
     }
+    // Nothing the grid reads (a picture alone): nothing is pasted, and the user hears so.
     if (ImportClass == nullptr) {
+        MessageBeep(0);
         return;
     }
     TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
-    GetStreamFromClipboard(Format, *Stream);
+    if (Format != CF_KXDBIF && PutOneMemoCell(Grid, ForceAll, Clip->AsText(), *Stream)) {
+        ImportClass = &TDBGridKxImportAsUnicodeText::StaticClass();
+    } else {
+        GetStreamFromClipboard(Format, *Stream);
+    }
     Stream->SetPosition(0);
     ImportGridFromStream(*ImportClass, Grid, *Stream, ForceAll);
 }

@@ -190,6 +190,8 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
     assert(FDBGridKx != nullptr && "the import needs its grid");
     FStream = &AStream;
     Eos = false;
+    FCellsGiven = 0;
+    FCellsRefused = 0;
     TCustomDBGridKx* Grid = FDBGridKx;
     TDataSet* DS = Grid->DataLink()->Active() ? Grid->DataLink()->DataSet() : nullptr;
     if (DS == nullptr) {
@@ -229,6 +231,9 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
             });
     }
     FinishImport();
+    if (FCellsRefused == FCellsGiven) {
+        MessageBeep(0);
+    }
 }
 
 void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& Inserting) {
@@ -696,6 +701,7 @@ void TDBGridKxImportTextBase::ImportRecordRow(const TImportColumnsKx& Columns) {
     // Fields beyond the columns are read and dropped.
     const bool Planned = &Columns == &FImpCols && FPlans.size() == Columns.size();
     for (std::size_t K = 0; K < FFields.size() && K < Columns.size(); ++K) {
+        GiveCell();
         FieldText(FRowUnits.data() + FFields[K].Start, FFields[K].Length, FLastString);
         if (Planned && FPlans[K].Field != nullptr) {
             ImportPlainCell(FPlans[K], Columns[K]);
@@ -741,11 +747,8 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
     if (Modify < 0) {
         Modify = Column->CanModify(false) ? 1 : 0;
     }
-    if (Modify == 0) {
-        RefuseSingleCell();
-        return;
-    }
-    if (!DS->CanModify()) {
+    if (Modify == 0 || !DS->CanModify()) {
+        RefuseCell();
         return;
     }
     const String& Text = Plan.Filter ? FLastString : TextFittingField(Field, FLastString);
@@ -773,15 +776,10 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
 
 void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
     TField* Field = Column->Field();
-    if (Field == nullptr || !Column->CanModify(false)) {
-        RefuseSingleCell();
-        return;
-    }
-    if (Field->FieldKind() == fkLookup && Field->KeyFields().empty()) {
-        return;
-    }
-    TDataSet* DS = Field->DataSet();
-    if (DS == nullptr || !DS->CanModify()) {
+    TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
+    if (Field == nullptr || !Column->CanModify(false) ||
+        (Field->FieldKind() == fkLookup && Field->KeyFields().empty()) || DS == nullptr || !DS->CanModify()) {
+        RefuseCell();
         return;
     }
     // A lookup or a key pick list stores a key its text names, not the text.
@@ -818,14 +816,6 @@ void TDBGridKxImportTextBase::ImportListText(TColumnKx* Column, TDataSet& DS) {
             Column->SetValueAsVariant(Key);
         }
     });
-}
-
-// A paste of one cell that the cell cannot take says so; among several cells such a cell is passed
-// over, as a rectangle's read-only columns are.
-void TDBGridKxImportTextBase::RefuseSingleCell() {
-    if (FSingleCell) {
-        MessageBeep(0);
-    }
 }
 
 void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Text) {

@@ -86,6 +86,12 @@ protected:
         }
     }
     void AskToIgnoreStoreError(const Exception& E);
+    // A source cell that has a column to go to is given; one the column cannot take (read-only, no
+    // field to write) is refused and passed over, as a rectangle's read-only columns are. A run in
+    // which no cell was stored beeps once at its end: a block passed over without a word would look
+    // pasted.
+    void GiveCell() { ++FCellsGiven; }
+    void RefuseCell() { ++FCellsRefused; }
     // What Field is given for Text: Text itself, unless Field is a string field Text is longer than;
     // then, once the question is answered Yes (or All was before), Text cut to the field's size,
     // never inside a surrogate pair. An 8-bit field asks the same about characters its code page
@@ -114,7 +120,9 @@ private:
     TImportColumnsKx VisibleColumnsBetween(int First, int Last) const;
 
     TCustomDBGridKx* FDBGridKx = nullptr;
-    String FCutText; // TextFittingField's cut text
+    String FCutText;       // TextFittingField's cut text
+    int FCellsGiven = 0;   // GiveCell's count in this run
+    int FCellsRefused = 0; // RefuseCell's count in this run
 };
 
 // The shared reader of the two text forms; Unit is one byte or one UTF-16 unit.
@@ -176,7 +184,6 @@ private:
     void ReadRowFields();
     void StoreFieldText(TColumnKx* Column, const String& Text);
     void ImportListText(TColumnKx* Column, TDataSet& DS);
-    void RefuseSingleCell();
     void PlanColumns();
     void ImportPlainCell(TColumnPlan& Plan, TColumnKx* Column);
 
@@ -190,7 +197,7 @@ private:
     std::vector<TFieldSpan> FFields; // the fields of the row read ahead
     bool FRowPending = false;        // the row is read and not stored yet
     bool FRowRead = false;           // a row of this run was read
-    bool FSingleCell = false;        // the source is one cell: a value refused there beeps, unasked
+    bool FSingleCell = false;        // the source is one cell: a text not in its list beeps, unasked
     bool FStreamEnded = false;       // the stream has no more bytes
     std::vector<TColumnPlan> FPlans; // one per column of FImpCols, made by ReadPrefix
 };

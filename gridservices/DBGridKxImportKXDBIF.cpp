@@ -132,15 +132,14 @@ void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
 }
 
 void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
-    if (FCellValue.IsEmpty()) {
-        // The copy had no value for the cell (a kind with no form, a column of no field): a paste of
-        // that one cell onto a field says so; among several cells it is passed over.
-        if (Column != nullptr && Column->Field() != nullptr && FPrefix.ColCount == 1 && Eos) {
-            MessageBeep(0);
-        }
+    // A cell the copy had no value for (a kind with no form, a column of no field) is not given: a
+    // paste of that one cell stores nothing and so beeps; among several cells it is passed over.
+    if (FCellValue.IsEmpty() || Column == nullptr) {
         return;
     }
-    if (Column == nullptr || !Column->CanModify(false)) {
+    GiveCell();
+    if (!Column->CanModify(false)) {
+        RefuseCell();
         return;
     }
     TDBLookupDataKx* Lookup = Column->LookupParams();
@@ -157,6 +156,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     TDataSet* DS = DBGridKx()->DataLink()->DataSet();
     const TFieldsArrKx Keys = FieldsArrayByNames(*DS, Column->Grid(), Column->LookupParams()->KeyFieldNames());
     if (Keys.empty()) {
+        RefuseCell();
         return;
     }
     if (Value.IsArray()) {
@@ -198,6 +198,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const st
 void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value) {
     TDataSet* DS = Field != nullptr ? Field->DataSet() : nullptr;
     if (DS == nullptr || !DS->CanModify()) {
+        RefuseCell();
         return;
     }
     // A time stamp is its text for a field that keeps no moment: a text field takes it whole, any

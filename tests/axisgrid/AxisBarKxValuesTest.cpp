@@ -264,6 +264,35 @@ TEST_F(ValuesFixture, CheckBoxesReadAndWriteTheirState) {
     EXPECT_EQ(KeyPick->CheckboxState(), cbGrayed) << "neither entry matches 1";
 }
 
+// Fault: a check box on a text or memo field without a key list, grey whatever the text, took a
+// tick as the text of a key-list entry it lacks and erased the text. Such a box has no state to tick
+// to: it beeps and the text stays.
+TEST_F(ValuesFixture, ABoxThatCanShowOnlyGreyTakesNoTick) {
+    Grid->SetDrawMemoText(true);
+    for (TAxisBarKx* Bar : {Name, NoteBar}) {
+        SCOPED_TRACE(Utf8(Bar->FieldName()));
+        Bar->SetCheckboxes(true);
+        ASSERT_EQ(Bar->GetBarType(), ctCheckboxes);
+        ASSERT_EQ(Bar->CheckboxState(), cbGrayed);
+        const String Held = Bar->Field()->AsString();
+        ASSERT_FALSE(Held.empty());
+        for (const long double Step : {1.0L, -1.0L}) {
+            const int Beeps = HeadlessBackend().BeepCount();
+            Bar->StepCellValue(Step);
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+            EXPECT_EQ(Bar->Field()->AsString(), Held);
+        }
+        Table->Edit();
+        for (const TCheckBoxState State : {cbChecked, cbUnchecked}) {
+            const int Beeps = HeadlessBackend().BeepCount();
+            Bar->SetCheckboxState(State);
+            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+            EXPECT_EQ(Bar->Field()->AsString(), Held);
+        }
+        Table->Cancel();
+    }
+}
+
 TEST_F(ValuesFixture, AHandledUpdateWritesNothingAndAFieldErrorResetsTheGuard) {
     Name->OnUpdateData = [](TObject*, String&, Variant&, bool&, bool& Handled) { Handled = true; };
     Table->Edit();

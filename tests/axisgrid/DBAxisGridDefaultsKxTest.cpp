@@ -20,6 +20,7 @@
 #include "platform/ui/Themes.h"
 #include "tests/axisgrid/AxisGridTestSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -123,6 +124,72 @@ TEST_F(DefaultsFixture, MenuItemsActOnTheBar) {
     Menu->Items()->Find(u"Paste")->Click();
     EXPECT_FALSE(Table->FieldByName(u"Picture")->IsNull()) << "the clipboard's bitmap was pasted";
     Table->Cancel();
+}
+
+// Fault: the menu of a bar that takes text offered Paste whenever a picture was on the clipboard,
+// and its paste read a clipboard holding the picture alone as an empty text: Name "Ann" became
+// empty, Code 10 Null, a pick-list City "Oslo" empty, a key-list Code Null. Paste is offered only
+// where the cell takes what the clipboard holds (a picture bar a picture, any other cell a text),
+// and a paste of nothing the cell takes beeps and changes nothing.
+TEST_F(DefaultsFixture, PasteIsOfferedAndRunsOnlyWhereTheCellTakesWhatTheClipboardHolds) {
+    Grid->BeginLayout();
+    TAxisBarKx* Name = Grid->AxisBars()->Add();
+    Name->SetFieldName(u"Name");
+    TAxisBarKx* Code = Grid->AxisBars()->Add();
+    Code->SetFieldName(u"Code");
+    TAxisBarKx* City = Grid->AxisBars()->Add();
+    City->SetFieldName(u"City");
+    City->PickList()->SetCommaText(u"Oslo,Rome");
+    TAxisBarKx* KeyCode = Grid->AxisBars()->Add();
+    KeyCode->SetFieldName(u"Code");
+    KeyCode->KeyList()->SetCommaText(u"10,20");
+    KeyCode->PickList()->SetCommaText(u"ten,twenty");
+    Grid->EndLayout();
+    ASSERT_EQ(KeyCode->GetBarType(), ctKeyPickList);
+    enum TClip { PictureAlone, TextAlone, TextAndPicture, Nothing };
+    struct TCase {
+        const char* What;
+        TAxisBarKx* Bar;
+        TClip Clip;
+        bool Offered;
+    };
+    const TCase Cases[] = {
+        {"a text cell, a picture alone", Name, PictureAlone, false},
+        {"a number cell, a picture alone", Code, PictureAlone, false},
+        {"a pick-list cell, a picture alone", City, PictureAlone, false},
+        {"a key-list cell, a picture alone", KeyCode, PictureAlone, false},
+        {"a text cell, nothing", Name, Nothing, false},
+        {"a text cell, a text and a picture", Name, TextAndPicture, true},
+        {"a key-list cell, a text alone", KeyCode, TextAlone, true},
+        {"a picture cell, a text alone", Bar, TextAlone, false},
+        {"a picture cell, a text and a picture", Bar, TextAndPicture, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Table->First();
+        Clipboard()->Clear();
+        Clipboard()->Open();
+        if (C.Clip == TextAlone || C.Clip == TextAndPicture) {
+            Clipboard()->SetAsText(u"twenty");
+        }
+        if (C.Clip == PictureAlone || C.Clip == TextAndPicture) {
+            PutBitmapOnClipboard();
+        }
+        Clipboard()->Close();
+        const std::vector<std::string> Items = Captions(C.Bar->GetPopupMenu());
+        EXPECT_EQ(std::count(Items.begin(), Items.end(), "Paste"), C.Offered ? 1 : 0);
+        if (C.Offered) {
+            continue;
+        }
+        const int Beeps = HeadlessBackend().BeepCount();
+        C.Bar->PasteValueFromClipboard();
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), u"Ann");
+        EXPECT_EQ(Table->FieldByName(u"Code")->AsString(), u"10");
+        EXPECT_EQ(Table->FieldByName(u"City")->AsString(), u"Oslo");
+        EXPECT_TRUE(Table->FieldByName(u"Picture")->IsNull());
+    }
 }
 
 TEST_F(DefaultsFixture, LoadPictureReadsTheChosenFileIntoTheField) {

@@ -239,6 +239,49 @@ TEST_F(LookupFixture, TheBarsPasteStoresTheKeyOfTheEntryItsTextNames) {
     }
 }
 
+// Fault: the bar's own paste kept the line break a spreadsheet ends its one copied cell with: a
+// key-list cell's handler of texts not in the list was asked about "three" with the break, added an
+// entry and its key 9 was stored instead of 3; a text cell stored the break. The bar's paste takes
+// the clipboard's lines as the cell's editor does, the break ending the row no part of the value.
+TEST_F(LookupFixture, TheBarsPasteDropsTheLineBreakThatEndsACopiedCell) {
+    Bar->LookupParams()->SetLookupDataSet(nullptr);
+    Bar->KeyList()->SetCommaText(u"1,2,3");
+    Bar->PickList()->SetCommaText(u"one,two,three");
+    ASSERT_EQ(Bar->GetBarType(), ctKeyPickList);
+    std::vector<String> Asked;
+    Bar->OnNotInList = [&](TObject*, const String& Text, bool& Recheck) {
+        Asked.push_back(Text);
+        Bar->KeyList()->Add(u"9");
+        Bar->PickList()->Add(Text);
+        Recheck = true;
+    };
+    Grid->BeginLayout();
+    TAxisBarKx* Name = Grid->AxisBars()->Add();
+    Name->SetFieldName(u"Name");
+    Grid->EndLayout();
+    struct TCase {
+        const char16_t* Clip;
+        const char* Code;
+        const char* Name;
+    };
+    const TCase Cases[] = {
+        {u"three\r\n", "3", "three"},
+        {u"three\n", "3", "three"},
+        {u"three\r", "3", "three"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Utf8(Case.Clip));
+        Table->First();
+        Clipboard()->SetAsText(Case.Clip);
+        Bar->PasteValueFromClipboard();
+        Name->PasteValueFromClipboard();
+        EXPECT_EQ(Utf8(Table->FieldByName(u"Code")->AsString()), Case.Code);
+        EXPECT_EQ(Utf8(Table->FieldByName(u"Name")->AsString()), Case.Name);
+        Table->Cancel();
+    }
+    EXPECT_TRUE(Asked.empty()) << "asked about " << Utf8(Asked.front());
+}
+
 // Kept as the grid has it: the write-back drops a lookup edit whose key fields cannot change,
 // and normal editing never gets there because the cell refuses to go into edit.
 TEST_F(LookupFixture, ReadOnlyKeyFieldsRefuseTheEditAndTheWriteBackDropsIt) {

@@ -22,13 +22,16 @@
 #include "axisgrid/DBAxisGridDefaultsKx.h"
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
 #include "editors/MemoEditFormsKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/InplaceEditKx.h"
 #include "gridbase/MRUListKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
@@ -44,7 +47,7 @@
 namespace kx::test {
 namespace {
 
-enum class TCellKind { Plain, PickList, Checkbox, KeyPickList, Lookup };
+enum class TCellKind { Plain, PickList, Checkbox, KeyPickList, Lookup, BareCheckbox };
 enum class TCellWay {
     Typed,
     Pasted,
@@ -72,6 +75,30 @@ const char* CellWayName(TCellWay Way) {
                                      "handed back by the text dialog of its ellipsis to its editor"};
     return Names[static_cast<int>(Way)];
 }
+
+// The forms a clipboard comes in, each of the drawn text T (and a second text U): T alone, T with the
+// line break a copied row ends with, T and U on two lines, T and U in two cells, and what no cell
+// takes as a text: the grid's interchange block alone, a picture alone, nothing.
+enum class TClipForm { OneLine, RowEnd, TwoLines, TwoCells, Interchange, PictureAlone, Nothing };
+constexpr int ClipForms = 7;
+
+const char* ClipFormName(TClipForm Form) {
+    constexpr const char* Names[] = {"",
+                                     " with the row's line break",
+                                     " and a second line",
+                                     " and a second cell",
+                                     " as an interchange block alone",
+                                     " as a picture alone",
+                                     " as nothing"};
+    return Names[static_cast<int>(Form)];
+}
+
+// One way a cell is given a value: the way, the text and, for a paste, the clipboard's form.
+struct TGiving {
+    TCellWay Way;
+    String Text;
+    TClipForm Form = TClipForm::OneLine;
+};
 
 // The seeds that draw the texts: KX_PROPERTY_SEED names a first, KX_PROPERTY_RUNS how many.
 std::vector<std::uint64_t> PropertySeeds() {
@@ -242,6 +269,10 @@ protected:
                 Kind.Type == ftMemo) {
                 Bars.push_back({&Kind, TCellKind::Checkbox});
             }
+            // A box on a text with no key list can show only grey.
+            if (Kind.Type == ftString || Kind.Type == ftMemo) {
+                Bars.push_back({&Kind, TCellKind::BareCheckbox});
+            }
             if (Kind.Type == ftInteger) {
                 Bars.push_back({&Kind, TCellKind::KeyPickList});
                 Bars.push_back({&Kind, TCellKind::Lookup});
@@ -280,6 +311,9 @@ protected:
         }
         if (Spec.Kind == TCellKind::PickList) {
             Bar->PickList()->Add(u"x");
+        }
+        if (Spec.Kind == TCellKind::BareCheckbox) {
+            Bar->SetCheckboxes(true);
         }
         if (Spec.Kind == TCellKind::Checkbox) {
             Bar->SetCheckboxes(true);
@@ -455,7 +489,9 @@ protected:
     }
 
     // The value given, after the way is done on the cell; empty for the field's own value.
-    String Enter(bool Axis, int I, TCellWay Way, const String& Text, TInplaceEdit*& Editor, bool& Offered) {
+    String Enter(bool Axis, int I, const TGiving& Giving, TInplaceEdit*& Editor, bool& Offered) {
+        const TCellWay Way = Giving.Way;
+        const String& Text = Giving.Text;
         TAxisBarKx* Bar = BarOf(Axis, I);
         TField* F = Table->FieldByName(Bars[I].Field->Name);
         const bool ListCell = Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
@@ -473,7 +509,7 @@ protected:
                 return String();
             }
             if (Way == TCellWay::Pasted) {
-                Clipboard()->SetAsText(Text);
+                PutClipboard(Giving.Form, Text);
                 SendMessage(Editor->Handle(), WM_PASTE, 0, 0);
             } else if (Way == TCellWay::Typed) {
                 HeadlessBackend().TypeText(Text);
@@ -486,6 +522,10 @@ protected:
                 }
             }
             Application()->ProcessMessages();
+            if (Way == TCellWay::Pasted) {
+                Offered = TakesText(Giving.Form);
+                return PastedValue(Axis, I, Way, Giving.Form, Text);
+            }
             return Way == TCellWay::EditedAgain ? String() : Text;
         case TCellWay::ChosenFromList:
             OpenCell(Axis, I, false);
@@ -524,11 +564,18 @@ protected:
             Restore();
             return Text;
         }
-        case TCellWay::PastedByMenu:
+        case TCellWay::PastedByMenu: {
+            // The menu's Paste as the menu lists it now: a clipboard the cell cannot take offers none.
             OpenCell(Axis, I, false);
-            Clipboard()->SetAsText(Text);
-            Bar->PasteValueFromClipboard();
-            return Text;
+            PutClipboard(Giving.Form, Text);
+            TMenuItem* Paste = Bar->GetPopupMenu()->Items()->Find(u"Paste");
+            Offered = Paste != nullptr;
+            if (Paste == nullptr) {
+                return String();
+            }
+            Paste->Click();
+            return PastedValue(Axis, I, Way, Giving.Form, Text);
+        }
         case TCellWay::ChosenRecent:
             ChooseRecentText(Axis, I, Text, Editor, Offered);
             return Text;
@@ -537,6 +584,11 @@ protected:
             // step leaves a memo alone, as a cell it cannot change.
             OpenCell(Axis, I, false);
             Offered = !F->IsBlob() || static_cast<bool>(F->OnSetText);
+            // A box that can show only grey gives nothing: the tick must be refused aloud.
+            if (Bars[I].Kind == TCellKind::BareCheckbox) {
+                Bar->StepCellValue(1.0L);
+                return String();
+            }
             const TCheckBoxState State = Bar->CheckboxState() == cbChecked ? cbUnchecked : cbChecked;
             Bar->StepCellValue(1.0L);
             if (Bars[I].Field->Kind == TValueKind::Text) {
@@ -551,8 +603,9 @@ protected:
         return Text;
     }
 
-    std::string Row(bool Axis, int I, TCellWay Way, const String& Text, TCellFinish Finish,
-                    const TListSetting& Setting = {}) {
+    std::string Row(bool Axis, int I, const TGiving& Giving, TCellFinish Finish, const TListSetting& Setting = {}) {
+        const TCellWay Way = Giving.Way;
+        const String& Text = Giving.Text;
         const TFieldKind& Kind = *Bars[I].Field;
         const bool ListCell = Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
         if (ListCell) {
@@ -572,7 +625,7 @@ protected:
         String Given;
         String Shown;
         try {
-            Given = Enter(Axis, I, Way, Text, Editor, Offered);
+            Given = Enter(Axis, I, Giving, Editor, Offered);
             if (Finish == TCellFinish::Undo && Editor != nullptr && Editor->HandleAllocated()) {
                 SendMessage(Editor->Handle(), WM_UNDO, 0, 0);
                 Application()->ProcessMessages();
@@ -609,8 +662,11 @@ protected:
             // (a beginning typed is completed), the clipboard's for the menu's paste. A text naming
             // none gives nothing, and the cell must say so.
             const bool Whole = Way == TCellWay::PastedByMenu || Way == TCellWay::HandedBack;
-            const std::optional<int> Key =
-                ListKeyOf(Bars[I].Kind, Whole ? Text : Shown, AddedListText, Setting, HeldKey);
+            const std::optional<int> Key = ListKeyOf(Bars[I].Kind,
+                                                     Way == TCellWay::PastedByMenu ? Given
+                                                     : Whole                       ? Text
+                                                                                   : Shown,
+                                                     AddedListText, Setting, HeldKey);
             Outcome.Given = Key ? IntToStr(*Key) : String();
             Outcome.GivenStored = Key && Holds(*Field, Kind.Kind, Outcome.Given);
             Outcome.Shown = Outcome.ShownLeft = Outcome.Given;
@@ -675,26 +731,26 @@ protected:
     // ellipsis's dialog, with its editor shown or not, and a recent text chosen.
     static void AddListExtraWays(bool Lookup, TCellFinish Finish, std::uint64_t& State,
                                  const std::vector<String>& Inside, const std::vector<String>& Outside,
-                                 std::vector<std::pair<TCellWay, String>>& Ways) {
+                                 std::vector<TGiving>& Ways) {
         if (Finish == TCellFinish::Undo) {
             return;
         }
         const std::vector<String>& Texts = Draw(State, 2) == 0 ? Inside : Outside;
         const TCellWay Way = Draw(State, 2) == 0 ? TCellWay::HandedBack : TCellWay::HandedBackToEditor;
-        Ways.emplace_back(Way, Texts[Draw(State, Texts.size())]);
+        Ways.push_back({Way, Texts[Draw(State, Texts.size())]});
         const char16_t* const* Recent = Lookup ? LookupRecentTexts : PickListRecentTexts;
-        Ways.emplace_back(TCellWay::ChosenRecent, Recent[Draw(State, std::size(LookupRecentTexts))]);
+        Ways.push_back({TCellWay::ChosenRecent, Recent[Draw(State, std::size(LookupRecentTexts))]});
     }
 
     // The ways bar I's cell offers, with the texts each is given.
     // A key cell's texts are drawn from ListState: the other cells' draws follow the seed as before.
-    std::vector<std::pair<TCellWay, String>> Ways(int I, TCellFinish Finish, std::uint64_t& State,
-                                                  std::uint64_t& ListState) const {
+    std::vector<TGiving> Ways(int I, TCellFinish Finish, std::uint64_t& State, std::uint64_t& ListState,
+                              std::uint64_t& FormState) const {
         const TCellBar& Spec = Bars[I];
-        std::vector<std::pair<TCellWay, String>> Ways;
-        if (Spec.Kind == TCellKind::Checkbox) {
+        std::vector<TGiving> Ways;
+        if (Spec.Kind == TCellKind::Checkbox || Spec.Kind == TCellKind::BareCheckbox) {
             if (Finish != TCellFinish::Undo) {
-                Ways.emplace_back(TCellWay::Ticked, String());
+                Ways.push_back({TCellWay::Ticked, String()});
             }
             return Ways;
         }
@@ -708,10 +764,10 @@ protected:
                        : std::vector<String>(std::begin(PickListOutsideTexts), std::end(PickListOutsideTexts));
             for (const std::vector<String>* Texts : {&Inside, &Outside}) {
                 const String& Text = (*Texts)[Draw(ListState, Texts->size())];
-                Ways.emplace_back(TCellWay::Typed, Text);
-                Ways.emplace_back(TCellWay::Pasted, Text);
+                Ways.push_back({TCellWay::Typed, Text});
+                Ways.push_back({TCellWay::Pasted, Text});
                 if (Finish != TCellFinish::Undo) {
-                    Ways.emplace_back(TCellWay::PastedByMenu, Text);
+                    Ways.push_back({TCellWay::PastedByMenu, Text, DrawListClipForm(FormState)});
                 }
             }
             AddListExtraWays(Lookup, Finish, ListState, Inside, Outside, Ways);
@@ -720,29 +776,120 @@ protected:
         if (Spec.Kind == TCellKind::PickList) {
             if (Finish != TCellFinish::Undo) {
                 for (const String& Text : TextsFor(*Spec.Field, State)) {
-                    Ways.emplace_back(TCellWay::ChosenFromList, Text);
+                    Ways.push_back({TCellWay::ChosenFromList, Text});
                 }
             }
             return Ways;
         }
         for (const String& Text : TextsFor(*Spec.Field, State)) {
-            Ways.emplace_back(TCellWay::Typed, Text);
-            Ways.emplace_back(TCellWay::Pasted, Text);
+            Ways.push_back({TCellWay::Typed, Text});
+            Ways.push_back({TCellWay::Pasted, Text});
             if (Spec.Field->Kind == TValueKind::Text && Finish != TCellFinish::Undo) {
-                Ways.emplace_back(TCellWay::HandedBack, Text);
+                Ways.push_back({TCellWay::HandedBack, Text});
             }
         }
+        AddClipboardWays(Spec, Finish, FormState, Ways);
         if (Finish != TCellFinish::Undo) {
-            Ways.emplace_back(TCellWay::EditedAgain, String());
+            Ways.push_back({TCellWay::EditedAgain, String()});
         }
         // Every number cell steps: from the value held, and from amounts the field holds.
         if (Finish != TCellFinish::Undo && Spec.Field->Kind == TValueKind::Number) {
-            Ways.emplace_back(TCellWay::Stepped, String());
+            Ways.push_back({TCellWay::Stepped, String()});
             for (const String& Start : StepStarts(*Table->FieldByName(Spec.Field->Name), State)) {
-                Ways.emplace_back(TCellWay::Stepped, Start);
+                Ways.push_back({TCellWay::Stepped, Start});
             }
         }
         return Ways;
+    }
+
+    // ---- the clipboard's forms
+
+    // The clipboard as Form holds Text: the second text of a form of two is Text's first half.
+    static void PutClipboard(TClipForm Form, const String& Text) {
+        Clipboard()->Clear();
+        switch (Form) {
+        case TClipForm::OneLine:
+        case TClipForm::RowEnd:
+        case TClipForm::TwoLines:
+        case TClipForm::TwoCells:
+            Clipboard()->SetAsText(ClipText(Form, Text));
+            return;
+        case TClipForm::Interchange:
+            Clipboard()->SetAsData(RegisterClipboardFormat(GridInterchangeClipboardFormatName), TBytes{1, 0, 0, 0});
+            return;
+        case TClipForm::PictureAlone: {
+            const TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+            Picture->SetSize(4, 4);
+            Clipboard()->Assign(Picture.get());
+            return;
+        }
+        case TClipForm::Nothing:
+            return;
+        }
+    }
+    static bool TakesText(TClipForm Form) {
+        return Form == TClipForm::OneLine || Form == TClipForm::RowEnd || Form == TClipForm::TwoLines ||
+               Form == TClipForm::TwoCells;
+    }
+    static String SecondText(const String& Text) { return Text.substr(0, (Text.size() + 1) / 2); }
+    static String ClipText(TClipForm Form, const String& Text) {
+        switch (Form) {
+        case TClipForm::RowEnd:
+            return Text + u"\r\n";
+        case TClipForm::TwoLines:
+            return Text + u"\r\n" + SecondText(Text);
+        case TClipForm::TwoCells:
+            return Text + u"\t" + SecondText(Text);
+        default:
+            return Text;
+        }
+    }
+    // The value a paste of Form gives bar I's cell. A cell of several lines (a memo, or a text
+    // cell set to wrap, as string cells are by default) keeps the lines, one of one line joins them
+    // with a space; a number cell reads the lines itself; a tab is a character of the one cell
+    // pasted into. The menu's paste replaces the value, and the line break ending a copied row
+    // belongs to no cell; a paste into the editor inserts the text, a cell of several lines keeping
+    // that break too.
+    String PastedValue(bool Axis, int I, TCellWay Way, TClipForm Form, const String& Text) {
+        if (!TakesText(Form)) {
+            return String();
+        }
+        const TCellBar& Spec = Bars[I];
+        const TFieldType Type = Spec.Field->Type;
+        const bool Plain = Spec.Kind == TCellKind::Plain;
+        const bool Lines =
+            Plain && (BarOf(Axis, I)->WordWrap() || Type == ftMemo || Type == ftOraClob || Type == ftWideMemo);
+        if (Form == TClipForm::OneLine) {
+            return Text;
+        }
+        if (Form == TClipForm::RowEnd) {
+            return Lines && Way == TCellWay::Pasted ? ClipText(Form, Text) : Text;
+        }
+        if (Form == TClipForm::TwoCells || (Plain && Spec.Field->Kind == TValueKind::Number)) {
+            return ClipText(Form, Text);
+        }
+        return Text + (Lines ? u"\r\n" : u" ") + SecondText(Text);
+    }
+    static TClipForm DrawClipForm(std::uint64_t& State) { return static_cast<TClipForm>(Draw(State, ClipForms)); }
+    // A key cell's text alone or with its row's line break, or what no cell takes as a text.
+    static TClipForm DrawListClipForm(std::uint64_t& State) {
+        constexpr TClipForm Forms[] = {TClipForm::OneLine, TClipForm::RowEnd, TClipForm::PictureAlone,
+                                       TClipForm::Nothing};
+        return Forms[Draw(State, std::size(Forms))];
+    }
+    // A text cell's or a number cell's paste into its editor and through its menu, each of a
+    // clipboard of a form drawn from FormState.
+    void AddClipboardWays(const TCellBar& Spec, TCellFinish Finish, std::uint64_t& FormState,
+                          std::vector<TGiving>& Ways) const {
+        if (Spec.Field->Kind != TValueKind::Text && Spec.Field->Kind != TValueKind::Number) {
+            return;
+        }
+        std::vector<String> All = AllTextsFor(*Spec.Field);
+        const String& Text = All[Draw(FormState, All.size())];
+        Ways.push_back({TCellWay::Pasted, Text, DrawClipForm(FormState)});
+        if (Finish != TCellFinish::Undo) {
+            Ways.push_back({TCellWay::PastedByMenu, Text, DrawClipForm(FormState)});
+        }
     }
 
     TVirtualClockScope Clock;
@@ -766,24 +913,26 @@ TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTells
     for (const std::uint64_t Seed : PropertySeeds()) {
         std::uint64_t State = Seed;
         std::uint64_t ListState = ~Seed;
+        std::uint64_t FormState = Seed ^ 0x9E3779B97F4A7C15ULL;
         std::vector<std::string> Wrong;
         for (const bool Axis : {true, false}) {
             for (int I = 0; I < static_cast<int>(Bars.size()); ++I) {
                 for (const TCellFinish Finish : {TCellFinish::Post, TCellFinish::Cancel, TCellFinish::Undo}) {
-                    for (const auto& [Way, Text] : Ways(I, Finish, State, ListState)) {
+                    for (const TGiving& Giving : Ways(I, Finish, State, ListState, FormState)) {
                         const bool ListCell =
                             Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;
                         const TListSetting Setting = ListCell ? DrawListSetting(ListState) : TListSetting{};
-                        const std::string Fault = Row(Axis, I, Way, Text, Finish, Setting);
+                        const std::string Fault = Row(Axis, I, Giving, Finish, Setting);
                         if (Fault.empty()) {
                             continue;
                         }
                         const TField* F = Table->FieldByName(Bars[I].Field->Name);
-                        const char* Cell = Bars[I].Kind == TCellKind::PickList      ? " pick list"
-                                           : Bars[I].Kind == TCellKind::Checkbox    ? " check box"
-                                           : Bars[I].Kind == TCellKind::KeyPickList ? " key pick list"
-                                           : Bars[I].Kind == TCellKind::Lookup      ? " lookup"
-                                                                                    : "";
+                        const char* Cell = Bars[I].Kind == TCellKind::PickList       ? " pick list"
+                                           : Bars[I].Kind == TCellKind::Checkbox     ? " check box"
+                                           : Bars[I].Kind == TCellKind::BareCheckbox ? " check box without a key list"
+                                           : Bars[I].Kind == TCellKind::KeyPickList  ? " key pick list"
+                                           : Bars[I].Kind == TCellKind::Lookup       ? " lookup"
+                                                                                     : "";
                         const char* Limits[] = {" (default limit", " (limited", " (not limited"};
                         const char* Handlers[] = {", no handler)", ", a handler adding nothing)",
                                                   ", a handler adding the entry)"};
@@ -792,8 +941,9 @@ TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTells
                                                                   ListExtrasName(Setting)
                                                             : std::string();
                         Wrong.push_back(std::string(Axis ? "axis grid" : "data grid") + Cell + Listed + ", " +
-                                        Utf16ToUtf8(F->ClassName() + u" " + F->FieldName()) + ", " + CellWayName(Way) +
-                                        " \"" + Utf16ToUtf8(Text) + "\"" +
+                                        Utf16ToUtf8(F->ClassName() + u" " + F->FieldName()) + ", " +
+                                        CellWayName(Giving.Way) + " \"" + Utf16ToUtf8(Giving.Text) + "\"" +
+                                        ClipFormName(Giving.Form) +
                                         (Finish == TCellFinish::Post     ? ", posted: "
                                          : Finish == TCellFinish::Cancel ? ", cancelled: "
                                                                          : ", undone: ") +

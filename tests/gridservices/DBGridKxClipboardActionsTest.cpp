@@ -8,6 +8,7 @@
 #include "gridservices/DBGridKxExportXML.h"
 #include "gridservices/DBGridKxImport.h"
 #include "gridservices/DBGridKxKXDBIF.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/Unicode.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
@@ -28,6 +29,32 @@ protected:
         Grid->Selection()->Rect()->Select(Col1, BM(Id1), false);
         Grid->Selection()->Rect()->Select(Col2, BM(Id2), true);
         ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+    }
+    // A table of Id, a memo Memo and a formatted memo Fmt, with records of Id 1 to Count.
+    static TMemTableKx* MakeNotes(int Count) {
+        TMemTableKx* Notes = MakeTable(u"Notes");
+        AddInteger(Notes, u"Id");
+        TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
+        for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
+            auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
+            Blob->SetFieldName(Name);
+            Blob->SetBlobType(Type);
+        }
+        Notes->Open();
+        for (int Id = 1; Id <= Count; ++Id) {
+            Notes->Append();
+            Notes->FieldByName(u"Id")->SetAsInteger(Id);
+            Notes->Post();
+        }
+        return Notes;
+    }
+    // A grid showing the memos of Source's table as their text, with the grid's paste on.
+    TTestDBGridKx* NotesGrid(TDataSource* Source) {
+        TTestDBGridKx* G = NewGrid();
+        G->SetDrawMemoText(true);
+        G->SetEditActions({geaPasteKx});
+        G->SetDataSourceProp(Source);
+        return G;
     }
 };
 
@@ -711,24 +738,10 @@ TEST_F(GridClipboardTest, AKeyCellsCopiedTextPastedBackStoresTheSameKeys) {
 // dropped without a beep, where a key typed there beeps. Each paste now beeps and the field keeps
 // its value; a plain memo cell stores the text without a beep.
 TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt) {
-    TMemTableKx* Notes = MakeTable(u"Notes");
-    AddInteger(Notes, u"Id");
-    TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
-    for (const auto& [Name, Type] : {std::pair{u"Memo", ftMemo}, std::pair{u"Fmt", ftFmtMemo}}) {
-        auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
-        Blob->SetFieldName(Name);
-        Blob->SetBlobType(Type);
-    }
-    Notes->Open();
-    Notes->Append();
-    Notes->FieldByName(u"Id")->SetAsInteger(1);
-    Notes->Post();
+    TMemTableKx* Notes = MakeNotes(1);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
     NotesSource->SetDataSet(Notes);
-    TTestDBGridKx* G = NewGrid();
-    G->SetDrawMemoText(true);
-    G->SetEditActions({geaPasteKx});
-    G->SetDataSourceProp(NotesSource.get());
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
     struct TCase {
         const char* What;
         int Col; // 1 Memo, 2 Fmt
@@ -770,6 +783,92 @@ TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt)
         G->SetEditorMode(false);
         Notes->CheckBrowseMode();
         EXPECT_EQ(Utf8(Notes->FieldByName(Case.Col == 1 ? u"Memo" : u"Fmt")->AsString()), Utf8(Case.Stored));
+    }
+    G->SetDataSourceProp(nullptr);
+    Notes->Free();
+}
+
+// Faults: a memo's own two lines, pasted by the grid's Ctrl+V or Shift+Insert onto a memo cell or by
+// Ctrl+V into its editor, were taken as two rows: the cell kept the first line and the next
+// record's memo was overwritten with the second. A two-line text pasted onto a formatted memo, which
+// takes no text, was dropped without a beep, both of its cells passed over. A clipboard holding a
+// picture alone pasted nothing without a word. In a memo a line break is now part of the value
+// (only a tab, or the grid copy's quoting, makes several cells there); a paste of which no cell
+// was stored beeps once.
+TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTakesBeeps) {
+    TMemTableKx* Notes = MakeNotes(3);
+    TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
+    NotesSource->SetDataSet(Notes);
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
+    enum TWay { CtrlV, ShiftInsert, EditorCtrlV };
+    const String Held = u"1 m1 f1|2 m2 f2|3 m3 f3";
+    struct TCase {
+        const char* What;
+        int Col; // 1 Memo, 2 Fmt
+        TWay Way;
+        const char16_t* Clip; // nullptr: a picture alone
+        const char16_t* Stored;
+        int Beeps;
+    };
+    const TCase Cases[] = {
+        {"two lines, Ctrl+V on a memo", 1, CtrlV, u"first line\r\nsecond line",
+         u"1 m1 f1|2 first line\r\nsecond line f2|3 m3 f3", 0},
+        {"two lines, Shift+Insert on a memo", 1, ShiftInsert, u"first line\nsecond line",
+         u"1 m1 f1|2 first line\nsecond line f2|3 m3 f3", 0},
+        {"two lines, Ctrl+V in a memo's editor", 1, EditorCtrlV, u"first line\r\nsecond line",
+         u"1 m1 f1|2 first line\r\nsecond line f2|3 m3 f3", 0},
+        {"two lines and the row's end on a memo", 1, CtrlV, u"first\r\nsecond\r\n",
+         u"1 m1 f1|2 first\r\nsecond f2|3 m3 f3", 0},
+        {"the grid's quoted copy of a memo", 1, CtrlV, u"\"x\"\"\r\ny\"\r\n", u"1 m1 f1|2 x\"\r\ny f2|3 m3 f3", 0},
+        {"the grid's quoted copy, in a memo's editor", 1, EditorCtrlV, u"\"x\r\ny\"\r\n",
+         u"1 m1 f1|2 x\r\ny f2|3 m3 f3", 0},
+        {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0},
+        {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1},
+        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1},
+        {"two lines, Ctrl+V in a formatted memo's editor", 2, EditorCtrlV, u"line one\r\nline two", Held.c_str(), 1},
+        {"a picture alone, Ctrl+V on a memo", 1, CtrlV, nullptr, Held.c_str(), 1},
+        {"a picture alone, Shift+Insert on a memo", 1, ShiftInsert, nullptr, Held.c_str(), 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (int Id = 1; Id <= 3; ++Id) {
+            ASSERT_TRUE(Notes->Locate(u"Id", Variant(Id), TLocateOptions{}));
+            Notes->Edit();
+            Notes->FieldByName(u"Memo")->SetAsString(u"m" + IntToStr(Id));
+            Notes->FieldByName(u"Fmt")->SetAsString(u"f" + IntToStr(Id));
+            Notes->Post();
+        }
+        ASSERT_TRUE(Notes->Locate(u"Id", Variant(2), TLocateOptions{}));
+        G->SetFocus();
+        G->SetSelectedIndex(Case.Col);
+        Application()->ProcessMessages();
+        if (Case.Way == EditorCtrlV) {
+            HeadlessBackend().KeyStroke(VK_F2);
+            Application()->ProcessMessages();
+            ASSERT_TRUE(G->EditorMode());
+            G->InplaceEditor()->SelectAll();
+        }
+        if (Case.Clip != nullptr) {
+            Clipboard()->SetAsText(Case.Clip);
+        } else {
+            TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+            Picture->SetSize(4, 4);
+            Clipboard()->Assign(Picture.get());
+        }
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Case.Way == ShiftInsert) {
+            HeadlessBackend().KeyStroke(VK_INSERT, true);
+        } else {
+            HeadlessBackend().KeyStroke(u'V', false, true);
+        }
+        Application()->ProcessMessages();
+        // Down leaves the record, as the user would.
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+        EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
+        G->SetEditorMode(false);
+        Notes->CheckBrowseMode();
+        EXPECT_EQ(Dump(Notes), Utf8(Case.Stored));
     }
     G->SetDataSourceProp(nullptr);
     Notes->Free();

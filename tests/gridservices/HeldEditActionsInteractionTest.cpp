@@ -20,6 +20,7 @@
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Menus.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -183,6 +185,49 @@ public:
         ColumnOf(u"DL")->DropDownBox()->SetListFieldNames(u"Name");
     }
     TColumnKx* ColumnOf(const String& FieldName) { return Grid->GetFieldColumns(FieldName); }
+    // Every record back to the values the fixture wrote; records it did not make go.
+    void RestoreRecords() {
+        Table->First();
+        while (!Table->Eof()) {
+            const auto Found = Original.find(Table->FieldByName(u"Id")->AsInteger());
+            if (Found == Original.end() || Table->FieldByName(u"Id")->IsNull()) {
+                Table->Delete();
+                continue;
+            }
+            Table->Edit();
+            for (int I = 0; I < Table->FieldCount(); ++I) {
+                Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
+            }
+            Table->Post();
+            Table->Next();
+        }
+        Table->First();
+    }
+    // A key pressed and let go with Shift held as given.
+    void Stroke(Word VirtualKey, TShiftState Shift = {}) {
+        Keys(Shift, true);
+        InputKey(VirtualKey, true);
+        InputKey(VirtualKey, false);
+        Keys(Shift, false);
+        Settle();
+    }
+    // The items of a menu a user can choose, in its submenus too.
+    static std::vector<TMenuItem*> MenuLeaves(TMenuItem* Root) {
+        std::vector<TMenuItem*> Result;
+        for (int I = 0; I < Root->Count(); ++I) {
+            TMenuItem* Sub = Root->Items(I);
+            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
+                continue;
+            }
+            if (Sub->Count() > 0) {
+                const std::vector<TMenuItem*> Inner = MenuLeaves(Sub);
+                Result.insert(Result.end(), Inner.begin(), Inner.end());
+                continue;
+            }
+            Result.push_back(Sub);
+        }
+        return Result;
+    }
 
     TMemTableKx* KeyTable = nullptr;
     TDataSource* KeysSource = nullptr;
@@ -595,13 +640,7 @@ private:
         return RecordA;
     }
 
-    void Key(Word VirtualKey, TShiftState Shift = {}) {
-        F.Keys(Shift, true);
-        InputKey(VirtualKey, true);
-        InputKey(VirtualKey, false);
-        F.Keys(Shift, false);
-        F.Settle();
-    }
+    void Key(Word VirtualKey, TShiftState Shift = {}) { F.Stroke(VirtualKey, Shift); }
     void Type(const String& Text) {
         for (const Char C : Text) {
             InputChar(C);
@@ -639,21 +678,7 @@ private:
         F.MakeColumns();
         F.Grid->STFilter()->SetVisible(true);
         F.Table->SetFiltered(false);
-        F.Table->First();
-        while (!F.Table->Eof()) {
-            const auto Found = F.Original.find(F.Table->FieldByName(u"Id")->AsInteger());
-            if (Found == F.Original.end() || F.Table->FieldByName(u"Id")->IsNull()) {
-                F.Table->Delete();
-                continue;
-            }
-            F.Table->Edit();
-            for (int I = 0; I < F.Table->FieldCount(); ++I) {
-                F.Table->Fields()[I]->SetAsVariant(Found->second[static_cast<size_t>(I)]);
-            }
-            F.Table->Post();
-            F.Table->Next();
-        }
-        F.Table->First();
+        F.RestoreRecords();
         // A closed dialog may leave the fixture's form inactive, and Ctrl+F the find box focused:
         // Escape there gives the focus back.
         F.Form->SetFocus();
@@ -785,21 +810,7 @@ private:
                     if (Shown == nullptr) {
                         return;
                     }
-                    std::vector<TMenuItem*> Leaves;
-                    std::function<void(TMenuItem*)> Walk = [&](TMenuItem* Item) {
-                        for (int I = 0; I < Item->Count(); ++I) {
-                            TMenuItem* Sub = Item->Items(I);
-                            if (!Sub->Visible() || !Sub->Enabled() || Sub->Caption() == u"-") {
-                                continue;
-                            }
-                            if (Sub->Count() > 0) {
-                                Walk(Sub);
-                            } else {
-                                Leaves.push_back(Sub);
-                            }
-                        }
-                    };
-                    Walk(Shown->Items());
+                    const std::vector<TMenuItem*> Leaves = F.MenuLeaves(Shown->Items());
                     if (!Leaves.empty()) {
                         TMenuItem* Item = Leaves[static_cast<size_t>(Pick(static_cast<int>(Leaves.size())))];
                         Done += " '" + Utf8(Item->Caption()) + "'";
@@ -885,20 +896,305 @@ TEST_F(HeldEditPropertyFixture, EveryColumnKindTheGridMakesIsTypedInto) {
     }
 }
 
-// Trials of a held value and one action each; KX_PROPERTY_SEED and KX_PROPERTY_RUNS pick seeds,
-// KX_WALK_TRACE=1 prints every trial.
-TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
+// Trials of a property P, each of which says what went wrong; KX_PROPERTY_SEED and KX_PROPERTY_RUNS
+// pick seeds, KX_WALK_TRACE=1 prints every trial.
+template <class P> void RunTrials(HeldEditPropertyFixture& Fixture, int Trials) {
     for (const unsigned Seed : PropertySeedsOr({1u})) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
-        HeldEditProperty Property(*this, Seed);
-        for (int Trial = 0; Trial < 40; ++Trial) {
-            const std::string Lost = Property.Trial();
+        P Property(Fixture, Seed);
+        for (int Trial = 0; Trial < Trials; ++Trial) {
+            const std::string Wrong = Property.Trial();
             if (std::getenv("KX_WALK_TRACE") != nullptr) {
-                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Lost.c_str());
+                std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Wrong.c_str());
             }
-            ASSERT_TRUE(Lost.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Lost;
+            ASSERT_TRUE(Wrong.empty()) << "trial " << Trial << ", " << Property.Done << ": " << Wrong;
         }
     }
+}
+
+// Trials of a held value and one action each.
+TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
+    RunTrials<HeldEditProperty>(*this, 40);
+}
+
+// ---- a paste of every clipboard form, by every way the grid and its menus list
+
+// The clipboard's forms: a text T alone, with the line break ending a copied row, T and U on two
+// lines, T and U in two cells, what no cell takes as a text (a picture alone, nothing), and the
+// grid's own copy of another record's cell, its interchange block beside its text.
+enum class TPasteForm { OneLine, RowEnd, TwoLines, TwoCells, PictureAlone, Nothing, GridCopy };
+// How the paste is given: the grid's keys, its editor's Ctrl+V, the cell menu's and the bar's own
+// menu's paste item as each menu lists it now, a tick on a check box.
+enum class TPasteWay { CtrlV, ShiftInsert, EditorCtrlV, CellMenu, BarMenu, Tick };
+
+// One trial: the table as the fixture made it, two more columns showing a text and the memo as
+// check boxes without key lists, a clipboard of one form given to record A's cell of one column one
+// way. Only the cells the paste aims at may change, each to the value given there; a paste that
+// stores nothing says so with a beep or a box, unless the menu offered none.
+class PasteProperty {
+public:
+    PasteProperty(HeldEditPropertyFixture& AF, unsigned Seed) : F(AF), Rng(Seed) {}
+
+    std::string Trial() {
+        Reset();
+        TDBGridColumnsKx* Cols = F.Grid->Columns();
+        const int ColIndex = 1 + Pick(Cols->Count() - 1);
+        TColumnKx* Col = static_cast<TColumnKx*>(Cols->GetColumn(ColIndex));
+        const String Field = Col->FieldName();
+        const int FI = F.Table->FieldByName(Field)->Index();
+        A = 1 + Pick(Records);
+        int B = OtherRecord(A, FI);
+        const int B2 = OtherRecord(B, FI);
+        // The last two columns are the boxes that can show only grey; what the grid copies of them
+        // is their box.
+        const bool GreyBox = ColIndex >= Cols->Count() - 2;
+        auto Form = static_cast<TPasteForm>(Pick(7));
+        if (GreyBox && Form == TPasteForm::GridCopy) {
+            Form = TPasteForm::OneLine;
+        }
+        // The grid copies a cell of records B and B + 1 (a rectangle of one cell is no selection).
+        for (int Tries = 0; Form == TPasteForm::GridCopy && B == Records && Tries < 20; ++Tries) {
+            B = OtherRecord(A, FI);
+        }
+        if (Form == TPasteForm::GridCopy && B == Records) {
+            Form = TPasteForm::OneLine;
+        }
+        const auto Way = GreyBox && Pick(2) == 0 ? TPasteWay::Tick : static_cast<TPasteWay>(Pick(5));
+        const String T = TextFor(Field, F.Original[B][FI]);
+        Allowed.clear();
+        AllowCell(A, FI, F.Original[B][FI], T);
+        // Pasted into the editor of a cell of several lines, the row's line break is kept.
+        AllowCell(A, FI, Variant(), T + u"\r\n");
+        String U = TextFor(Field, F.Original[B2][FI]);
+        if (Form == TPasteForm::TwoLines) {
+            AllowCell(A, FI, Variant(), T + u"\r\n" + U);
+            AllowCell(A, FI, Variant(), T + u" " + U);
+            if (A < Records) {
+                AllowCell(A + 1, FI, F.Original[B2][FI], U);
+            }
+        }
+        if (Form == TPasteForm::GridCopy && A < Records) {
+            AllowCell(A + 1, FI, F.Original[B + 1][FI], TextFor(Field, F.Original[B + 1][FI]));
+        }
+        if (Form == TPasteForm::TwoCells) {
+            AllowCell(A, FI, Variant(), T + u"\t" + U);
+            if (ColIndex + 1 < Cols->Count()) {
+                const String Next = Cols->GetColumn(ColIndex + 1)->FieldName();
+                const int NI = F.Table->FieldByName(Next)->Index();
+                U = TextFor(Next, F.Original[B2][NI]);
+                AllowCell(A, NI, F.Original[B2][NI], U);
+            }
+        }
+        const char* Forms[] = {"alone",
+                               "with the row's end",
+                               "and a second line",
+                               "and a second cell",
+                               "a picture alone",
+                               "nothing",
+                               "as the grid's copy with the next record's"};
+        const char* Ways[] = {
+            "Ctrl+V", "Shift+Insert", "Ctrl+V in the editor", "the cell menu's paste", "the bar menu's paste",
+            "a tick"};
+        Done = "'" + Utf8(T) + "' " + Forms[static_cast<int>(Form)] + " by " + Ways[static_cast<int>(Way)] +
+               " on record " + std::to_string(A) + "'s " + Utf8(Field) +
+               (Col->GetBarType() == ctCheckboxes ? " check box" : "");
+        if (Form == TPasteForm::GridCopy) {
+            CopyCell(B, ColIndex);
+        } else {
+            PutClipboard(Form, T, U);
+        }
+        F.Table->Locate(u"Id", A, {});
+        F.Grid->SetSelectedIndex(Col->Index());
+        F.Settle();
+        if (Way == TPasteWay::Tick) {
+            Allowed.clear(); // a box that shows only grey has no state to tick to
+        }
+        const int Beeps = HeadlessBackend().BeepCount();
+        F.Messages.clear();
+        F.Waits = 0;
+        const bool Offered = Give(Way, Col);
+        F.Settle();
+        Key(VK_DOWN);
+        if (F.Table->State() != dsBrowse) {
+            try {
+                F.Table->Post();
+            } catch (const Exception& E) {
+                F.Messages.push_back(Utf8(E.Message()));
+                F.Table->Cancel();
+            }
+        }
+        const bool Told = HeadlessBackend().BeepCount() != Beeps || !F.Messages.empty();
+        return Check(Offered, Told);
+    }
+    std::string Done;
+
+private:
+    int Pick(int N) { return static_cast<int>(Rng() % static_cast<unsigned>(N)); }
+    int OtherRecord(int From, int FI) {
+        int B = 1 + Pick(Records);
+        while (VarToStr(F.Original[B][FI]) == VarToStr(F.Original[From][FI])) {
+            B = B % Records + 1;
+        }
+        return B;
+    }
+    void AllowCell(int Id, int FI, const Variant& Value, const String& Text) {
+        std::vector<String>& Values = Allowed[{Id, FI}];
+        if (!Value.IsEmpty()) {
+            Values.push_back(VarToStr(Value));
+        }
+        Values.push_back(Text);
+    }
+    void Key(Word VirtualKey, TShiftState Shift = {}) { F.Stroke(VirtualKey, Shift); }
+    static void PutClipboard(TPasteForm Form, const String& T, const String& U) {
+        Clipboard()->Clear();
+        switch (Form) {
+        case TPasteForm::OneLine:
+            Clipboard()->SetAsText(T);
+            return;
+        case TPasteForm::RowEnd:
+            Clipboard()->SetAsText(T + u"\r\n");
+            return;
+        case TPasteForm::TwoLines:
+            Clipboard()->SetAsText(T + u"\r\n" + U);
+            return;
+        case TPasteForm::TwoCells:
+            Clipboard()->SetAsText(T + u"\t" + U);
+            return;
+        case TPasteForm::PictureAlone: {
+            const TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+            Picture->SetSize(4, 4);
+            Clipboard()->Assign(Picture.get());
+            return;
+        }
+        case TPasteForm::Nothing:
+        case TPasteForm::GridCopy:
+            return;
+        }
+    }
+    // The grid's copy of the cells of data column ColIndex of records Id and Id + 1.
+    void CopyCell(int Id, int ColIndex) {
+        F.Table->Locate(u"Id", Id, {});
+        F.Grid->Selection()->Rect()->Select(ColIndex, F.Table->GetBookmark(), false);
+        F.Table->Locate(u"Id", Id + 1, {});
+        F.Grid->Selection()->Rect()->Select(ColIndex, F.Table->GetBookmark(), true);
+        CopyGridSelectionToClipboard(F.Grid, false);
+        F.Grid->Selection()->Clear();
+    }
+
+    // False when the way offers no paste: a menu listing no paste item, a cell without an editor.
+    bool Give(TPasteWay Way, TColumnKx* Col) {
+        switch (Way) {
+        case TPasteWay::CtrlV:
+            Key(u'V', TShiftState{ssCtrl});
+            return true;
+        case TPasteWay::ShiftInsert:
+            Key(VK_INSERT, TShiftState{ssShift});
+            return true;
+        case TPasteWay::EditorCtrlV:
+            Key(VK_F2);
+            if (!F.EditorShown()) {
+                return false;
+            }
+            F.Grid->InplaceEditor()->SelectAll();
+            Key(u'V', TShiftState{ssCtrl});
+            return true;
+        case TPasteWay::CellMenu:
+            return ClickListedPaste(CellMenuLeaves(), [](TMenuItem* Item) {
+                return Item->ShortCut() == ShortCut(u'V', TShiftState{ssCtrl});
+            });
+        case TPasteWay::BarMenu:
+            return ClickListedPaste(F.MenuLeaves(Col->GetSystemPopupMenu()->Items()),
+                                    [](TMenuItem* Item) { return Item->Caption() == u"Paste"; });
+        case TPasteWay::Tick:
+            Key(VK_SPACE);
+            return true;
+        }
+        return false;
+    }
+    template <class P> bool ClickListedPaste(const std::vector<TMenuItem*>& Items, P&& IsPaste) {
+        for (TMenuItem* Item : Items) {
+            if (IsPaste(Item)) {
+                Item->Click();
+                return true;
+            }
+        }
+        return false;
+    }
+    // The items of the cell's menu a right press shows, as it lists them now.
+    std::vector<TMenuItem*> CellMenuLeaves() {
+        TPopupMenu* Menu = DBGridKxGlobalPopupMenu();
+        bool Shown = false;
+        Menu->OnPopup = [&Shown](TObject*) { Shown = true; };
+        const TScopeExit Unhook([Menu] { Menu->OnPopup = nullptr; });
+        const TRect R = F.Grid->CalcCellRect(F.Grid->Col(), F.Grid->Row());
+        F.Click(TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}, {}, mbRight);
+        F.Settle();
+        return Shown ? F.MenuLeaves(Menu->Items()) : std::vector<TMenuItem*>{};
+    }
+
+    // Every record the fixture made holds what it held, but the cells aimed at, which hold a value
+    // given there; a paste offered that stored nothing told the user.
+    std::string Check(bool Offered, bool Told) {
+        TRecordsListKx* List = F.Table->MemTableData()->RecordsList();
+        bool Stored = false;
+        for (int I = 0; I < List->Count(); ++I) {
+            TMemoryRecordKx* Rec = List->GetRec(I);
+            const Variant IdValue = Rec->GetDataValue(0, dvvValueKx);
+            if (IdValue.IsNull() || F.Original.count(IdValue.AsInteger()) == 0) {
+                continue;
+            }
+            const int Id = IdValue.AsInteger();
+            const std::vector<Variant>& Was = F.Original[Id];
+            for (int FI = 0; FI < static_cast<int>(Was.size()); ++FI) {
+                const String Value = VarToStr(Rec->GetDataValue(FI, dvvValueKx));
+                if (Value == VarToStr(Was[static_cast<size_t>(FI)])) {
+                    continue;
+                }
+                const auto Aimed = Allowed.find({Id, FI});
+                const bool Given = Aimed != Allowed.end() &&
+                                   std::find(Aimed->second.begin(), Aimed->second.end(), Value) != Aimed->second.end();
+                if (!Given) {
+                    return "record " + std::to_string(Id) + " " + Utf8(F.Table->Fields()[FI]->FieldName()) +
+                           " changed from '" + Utf8(VarToStr(Was[static_cast<size_t>(FI)])) + "' to '" + Utf8(Value) +
+                           "'" + (Told ? ", told" : ", untold");
+                }
+                Stored = true;
+            }
+        }
+        if (Offered && !Stored && !Told) {
+            return "nothing stored and nothing told";
+        }
+        return {};
+    }
+
+    // The table as the fixture made it, the columns anew with the two check boxes, the grid's paste on.
+    void Reset() {
+        F.Table->Cancel();
+        F.Grid->SetEditorMode(false);
+        F.Grid->Selection()->Clear();
+        Clipboard()->Clear();
+        F.MakeColumns();
+        for (const char16_t* Name : {u"DL", u"Memo"}) {
+            auto* Box = static_cast<TColumnKx*>(F.Grid->Columns()->Add());
+            Box->SetFieldName(Name);
+            Box->SetCheckboxes(true);
+            Box->SetWidth(40);
+        }
+        F.Grid->SetEditActions({geaPasteKx});
+        F.RestoreRecords();
+        F.Form->SetFocus();
+        F.Grid->SetFocus();
+        F.Settle();
+    }
+
+    HeldEditPropertyFixture& F;
+    std::mt19937 Rng;
+    int A = 0;
+    std::map<std::pair<int, int>, std::vector<String>> Allowed; // (Id, field index): the values given there
+};
+
+TEST_F(HeldEditPropertyFixture, APasteGivesOnlyTheCellsItAimsAtTheValuesGivenOrTells) {
+    RunTrials<PasteProperty>(*this, 60);
 }
 
 } // namespace
