@@ -93,7 +93,11 @@ TMomentReadingKx ReadFieldMomentText(const TField& Field, const String& Text, co
 
 TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
     TZonedMomentReadingKx Zoned;
-    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Trim(Text));
+    // Blanks around the text go, but no control character: a text of them is no blank text.
+    const size_t First = Text.find_first_not_of(u" \t\r\n");
+    const String Inner =
+        First == String::npos ? String() : Text.substr(First, Text.find_last_not_of(u" \t\r\n") + 1 - First);
+    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Inner);
     Zoned.Reading = ReadFieldMomentText(Field, Zone.Rest, Settings);
     TMomentReadingKx& Reading = Zoned.Reading;
     if (Zone.Found && Reading.Blank) {
