@@ -115,4 +115,20 @@ TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Tex
     return Zoned;
 }
 
+Variant InHeldZoneKx(const TField* Field, const Variant& Value) {
+    if (Field == nullptr || Field->DataType() != ftTimeStampOffset || Field->IsNull() ||
+        !(VarIsNumeric(Value) || VarType(Value) == varDate || VarIsSQLTimeStamp(Value))) {
+        return Value;
+    }
+    const TDateTime Moment = VarIsSQLTimeStamp(Value) ? VarToDateTime(Value) : Value.AsDouble();
+    if (MomentRefusalKx(*Field, Moment) != TNumberRefusalKx::None) {
+        return Value;
+    }
+    const TSQLTimeStampOffset Held = VarToSQLTimeStampOffset(Field->Value());
+    TSQLTimeStampOffset Stamp = DateTimeToSQLTimeStampOffset(Moment);
+    Stamp.TimeZoneHour = Held.TimeZoneHour;
+    Stamp.TimeZoneMinute = Held.TimeZoneMinute;
+    return VarSQLTimeStampOffsetCreate(Stamp);
+}
+
 } // namespace kx

@@ -529,6 +529,10 @@ protected:
                 Texts.assign(std::begin(DateTexts), std::end(DateTexts));
             } else {
                 Texts.assign(std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts));
+                // The date box's mask has no place for a zone.
+                if (Kind.Type == ftTimeStampOffset && !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
+                    Texts.insert(Texts.end(), std::begin(ZonedWalkTexts), std::end(ZonedWalkTexts));
+                }
             }
             break;
         }

@@ -4,6 +4,8 @@
 #include "EditorsTestSupport.h"
 
 #include "editors/DBComboBoxKx.h"
+#include "editors/DBDateTimeEditKx.h"
+#include "editors/DBNumberEditKx.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
@@ -136,6 +138,59 @@ TEST_F(ZonedStampBoxTest, AnUndoneEditOrPasteKeepsEveryPartOfTheMomentAndControl
         }
     }
     Errors.clear(); // the refusals' own words
+}
+
+// Regression: the date box and the number box show a time stamp with its zone without the zone,
+// and gave the field the moment they show: an edit made and unmade, or a step, dropped the zone
+// +03:00 without a word. They give the moment in the zone the field holds.
+TEST_F(ZonedStampBoxTest, TheBoxesThatShowNoZoneKeepTheZoneHeld) {
+    const TFormatSettingsScope Scope(DottedDateSettings());
+    const TSQLTimeStampOffset Held = Stamp(2024, 11, 28, 13, 0, 3);
+    OpenMoment(ftTimeStampOffset, Held);
+    const struct {
+        bool NumberBox;
+        bool Step; // else the shown text's last character typed again
+        TSQLTimeStampOffset Stored;
+    } Cases[] = {
+        {false, false, Held},
+        {true, false, Held},
+        {true, true, Stamp(2024, 11, 29, 13, 0, 3)},
+        {false, true, Stamp(2024, 11, 29, 13, 0, 3)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.NumberBox ? "number box" : "date box") + (C.Step ? ", stepped" : ", edited again"));
+        Moments->Edit();
+        SetHeld(Held);
+        Moments->Post();
+        TCustomDBEditKx* Box = C.NumberBox ? static_cast<TCustomDBEditKx*>(New<TDBNumberEditKx>(Form))
+                                           : static_cast<TCustomDBEditKx*>(New<TDBDateTimeEditKx>(Form));
+        Box->SetParent(Form);
+        Box->SetBounds(10, 10, 260, 21);
+        if (auto* Number = dynamic_cast<TDBNumberEditKx*>(Box)) {
+            Number->SetDecimalPlaces(38);
+        }
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(u"At");
+        TDBEditKx* Other = PutBox(100);
+        Focus(Box);
+        if (C.Step) {
+            Box->SetSelStart(0);
+            Box->SetSelLength(0);
+            Stroke(VK_UP);
+        } else {
+            const String Shown = Box->Text();
+            Stroke(VK_END);
+            Stroke(VK_BACK);
+            Type(Shown.substr(Shown.size() - 1));
+        }
+        Focus(Other);
+        if (Moments->State() != dsBrowse) {
+            Moments->Post();
+        }
+        EXPECT_EQ(HeldStamp(), StampText(C.Stored));
+        Box->Free();
+        Other->Free();
+    }
 }
 
 } // namespace
