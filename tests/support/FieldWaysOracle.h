@@ -831,12 +831,28 @@ struct TFieldKind {
     TValueKind Kind = TValueKind::Text;
 };
 
-// Types no control gives a value: bytes, variants, interfaces, an auto-increment the table numbers;
-// and the ones the table engine makes of another type (an Oracle time stamp is a time stamp there).
+// The kinds of the memory table's registry the walks leave out, each with why; every other kind
+// the registry makes is walked, so a kind it gains is walked unasked.
+struct TKindLeftOut {
+    TFieldType Type;
+    const char* Why;
+};
+inline constexpr TKindLeftOut KindsLeftOut[] = {
+    {ftAutoInc, "the table numbers it; no control gives it a value"},
+    {ftBytes, "raw bytes no control edits"},
+    {ftVarBytes, "raw bytes no control edits"},
+    {ftVariant, "a Variant holds any value a way gives: nothing to refuse"},
+    {ftInterface, "an interface reference holds no value a user gives"},
+    {ftIDispatch, "an interface reference holds no value a user gives"},
+    {ftParadoxOle, "an OLE object no control edits"},
+    {ftDBaseOle, "an OLE object no control edits"},
+    {ftTypedBinary, "a typed binary no control edits"},
+    {ftOraBlob, "a server blob no control edits"},
+};
+
 inline bool NoControlGivesIt(TFieldType Type) {
-    return Type == ftOraTimeStamp || Type == ftBytes || Type == ftVarBytes || Type == ftVariant ||
-           Type == ftInterface || Type == ftIDispatch || Type == ftAutoInc || Type == ftParadoxOle ||
-           Type == ftDBaseOle || Type == ftTypedBinary || Type == ftOraBlob || Type == ftOraInterval;
+    return std::any_of(std::begin(KindsLeftOut), std::end(KindsLeftOut),
+                       [Type](const TKindLeftOut& Kind) { return Kind.Type == Type; });
 }
 
 // A table of one record with a field of every class the platform's registry makes that a control
@@ -861,9 +877,8 @@ inline TMemTableKx* MakeFieldClassesTable(std::vector<TFieldKind>& Kinds) {
         }
         Kinds.push_back(TFieldKind{Name, Type, Scale});
     };
-    for (int I = 1; I <= static_cast<int>(ftSingle); ++I) {
-        const auto Type = static_cast<TFieldType>(I);
-        if (DefaultFieldClass(Type) == nullptr || DataFieldClassForType(Type) == nullptr || NoControlGivesIt(Type)) {
+    for (const TFieldType Type : MemTableKinds()) {
+        if (NoControlGivesIt(Type)) {
             continue;
         }
         if (Type == ftBCD || Type == ftFMTBcd) {
