@@ -328,7 +328,7 @@ void TCustomDBDateTimeEditKx::PushValueToLink() {
     } else {
         Stored = FreeTextValue(Field(), EditText());
     }
-    DataLink()->SetValue(Stored);
+    DataLink()->SetValue(InHeldZoneKx(Field(), Stored));
 }
 
 String TCustomDBDateTimeEditKx::DisplayTextForPaintCopy() const {

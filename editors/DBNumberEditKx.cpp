@@ -474,7 +474,7 @@ void TCustomDBNumberEditKx::PushValueToLink() {
         MessageBeep(0);
         Abort();
     }
-    DataLink()->SetValue(NumberForField(Field(), FValue));
+    DataLink()->SetValue(InHeldZoneKx(Field(), NumberForField(Field(), FValue)));
 }
 
 void TCustomDBNumberEditKx::ReformatNumberText(const String& Text) {

@@ -349,6 +349,11 @@ void WriteFieldTextKx(TField* Field, const String& Text) {
     if (Field == nullptr) {
         return;
     }
+    // A moment field's text omits its milliseconds: its own text given back (an edit undone, or made
+    // and unmade) changes nothing, and written it would drop them.
+    if (IsMomentFieldKx(Field) && !Field->IsNull() && Text == Field->Text()) {
+        return;
+    }
     const TFieldWriteKx Write = TextVerdictOf(Field, Text);
     Refuse(Field, Write);
     if (IsTextMemoField(Field)) {

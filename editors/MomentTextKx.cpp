@@ -93,7 +93,11 @@ TMomentReadingKx ReadFieldMomentText(const TField& Field, const String& Text, co
 
 TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings) {
     TZonedMomentReadingKx Zoned;
-    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Trim(Text));
+    // Blanks around the text go, but no control character: a text of them is no blank text.
+    const size_t First = Text.find_first_not_of(u" \t\r\n");
+    const String Inner =
+        First == String::npos ? String() : Text.substr(First, Text.find_last_not_of(u" \t\r\n") + 1 - First);
+    const TSQLTimeStampZoneText Zone = SplitSQLTimeStampZone(Inner);
     Zoned.Reading = ReadFieldMomentText(Field, Zone.Rest, Settings);
     TMomentReadingKx& Reading = Zoned.Reading;
     if (Zone.Found && Reading.Blank) {
@@ -109,6 +113,22 @@ TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Tex
         Zoned.Stamp.TimeZoneMinute = Zone.Minute;
     }
     return Zoned;
+}
+
+Variant InHeldZoneKx(const TField* Field, const Variant& Value) {
+    if (Field == nullptr || Field->DataType() != ftTimeStampOffset || Field->IsNull() ||
+        !(VarIsNumeric(Value) || VarType(Value) == varDate || VarIsSQLTimeStamp(Value))) {
+        return Value;
+    }
+    const TDateTime Moment = VarIsSQLTimeStamp(Value) ? VarToDateTime(Value) : Value.AsDouble();
+    if (MomentRefusalKx(*Field, Moment) != TNumberRefusalKx::None) {
+        return Value;
+    }
+    const TSQLTimeStampOffset Held = VarToSQLTimeStampOffset(Field->Value());
+    TSQLTimeStampOffset Stamp = DateTimeToSQLTimeStampOffset(Moment);
+    Stamp.TimeZoneHour = Held.TimeZoneHour;
+    Stamp.TimeZoneMinute = Held.TimeZoneMinute;
+    return VarSQLTimeStampOffsetCreate(Stamp);
 }
 
 } // namespace kx

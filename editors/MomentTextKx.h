@@ -11,6 +11,7 @@
 #include "editors/NumberTextKx.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Types.h"
+#include "platform/rtl/Variant.h"
 
 namespace kx {
 
@@ -55,5 +56,9 @@ struct TZonedMomentReadingKx {
 // text before the zone read as ReadFieldMomentText reads it, no zone a zone of 0. A zone past
 // -23:59..+23:59 is Range, a zone alone NoMoment.
 TZonedMomentReadingKx ReadZonedMomentText(const TField& Field, const String& Text, const TFormatSettings& Settings);
+// A moment a box that shows no zone gives Field (a date, a count of days, a time stamp): for a time
+// stamp with its zone that holds one, the moment in the zone it holds, so the zone the box never
+// showed is kept. A moment the field cannot hold whole, and any other value, as it is.
+Variant InHeldZoneKx(const TField* Field, const Variant& Value);
 
 } // namespace kx

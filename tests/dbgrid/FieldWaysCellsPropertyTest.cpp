@@ -721,6 +721,11 @@ protected:
             if (dynamic_cast<const TDateField*>(F) != nullptr) {
                 return {std::begin(CellDateTexts), std::end(CellDateTexts)};
             }
+            if (Kind.Type == ftTimeStampOffset) {
+                std::vector<String> Texts(std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts));
+                Texts.insert(Texts.end(), std::begin(ZonedWalkTexts), std::end(ZonedWalkTexts));
+                return Texts;
+            }
             return {std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts)};
         default:
             return {std::begin(CellTextTexts), std::end(CellTextTexts)};

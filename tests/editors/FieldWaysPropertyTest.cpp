@@ -27,6 +27,7 @@
 #include "gridbase/LibManagerKx.h"
 #include "memtable/MemTableKx.h"
 #include "platform/classes/Strings.h"
+#include "platform/db/DBConsts.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"
@@ -529,6 +530,10 @@ protected:
                 Texts.assign(std::begin(DateTexts), std::end(DateTexts));
             } else {
                 Texts.assign(std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts));
+                // The date box's mask has no place for a zone.
+                if (Kind.Type == ftTimeStampOffset && !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
+                    Texts.insert(Texts.end(), std::begin(ZonedWalkTexts), std::end(ZonedWalkTexts));
+                }
             }
             break;
         }
@@ -697,6 +702,21 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
         }
     }
     Errors.clear(); // a refused value's message box is the way's own word
+}
+
+// Every kind the memory table's registry makes is walked, or named among the kinds left out with
+// why: a kind the registry gains is walked unasked, and a name left over fails.
+TEST_F(FieldWaysPropertyTest, EveryKindOfTheRegistryIsWalkedOrNamed) {
+    for (const TFieldType Type : MemTableKinds()) {
+        const bool Walked =
+            std::any_of(Kinds.begin(), Kinds.end(), [Type](const TFieldKind& Kind) { return Kind.Type == Type; });
+        EXPECT_NE(Walked, NoControlGivesIt(Type))
+            << Utf16ToUtf8(FieldTypeName(Type)) << (Walked ? " is walked, and named" : " is neither walked nor named");
+    }
+    for (const TKindLeftOut& Kind : KindsLeftOut) {
+        EXPECT_NE(std::find(MemTableKinds().begin(), MemTableKinds().end(), Kind.Type), MemTableKinds().end())
+            << Utf16ToUtf8(FieldTypeName(Kind.Type)) << " is named but no kind of the registry";
+    }
 }
 
 } // namespace

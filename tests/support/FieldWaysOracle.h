@@ -206,6 +206,12 @@ inline constexpr const char16_t* DateTimeWalkTexts[] = {u"15.03.2024 08:30:15",
                                                         u"01.01.02024 12:00",
                                                         u"18.08.04443",
                                                         u"01.01.0001 12:00"};
+// The texts a time stamp with its zone is given besides: zones of the day's ends and between, a
+// fraction with a zone, zones past -23:59..+23:59, a zone alone.
+inline constexpr const char16_t* ZonedWalkTexts[] = {u"01.02.2023 12:00:00,5 +03:00", u"01.02.2023 12:00:00,05 -05:30",
+                                                     u"15.03.2024 08:30:15 +23:59",   u"15.03.2024 08:30:15 -23:59",
+                                                     u"15.03.2024 08:30:15 +00:00",   u"15.03.2024 08:30:15 +24:00",
+                                                     u"15.03.2024 08:30:15 -03:60",   u"+03:00"};
 
 // A moment to the millisecond: a day counted from 30.12.1899 and the milliseconds into it (counted
 // forward also before that day).
@@ -213,7 +219,11 @@ struct TMomentRef {
     long long Day = 0;
     long long Ms = 0;
     bool HasDate = false;
-    bool operator==(const TMomentRef& Other) const { return Day == Other.Day && Ms == Other.Ms; }
+    long long ZoneMinutes = 0; // the zone the text ends with, signed; 0 for none
+    bool HasZone = false;
+    bool operator==(const TMomentRef& Other) const {
+        return Day == Other.Day && Ms == Other.Ms && ZoneMinutes == Other.ZoneMinutes;
+    }
 };
 
 constexpr long long MsPerDayRef = 86400000;
@@ -262,9 +272,25 @@ inline bool CharRef(const String& Text, size_t& At, Char C) {
 // time; blanks around every number, as a masked box shows a part half filled. Nothing for any
 // other text, a year of two digits (its century is the locale's window), a day past the calendar or
 // the month, or a fraction finer than a millisecond.
-inline std::optional<TMomentRef> MomentOfText(const String& Text) {
+inline std::optional<TMomentRef> MomentOfText(const String& Given) {
     const TFormatSettings& S = FormatSettings();
     TMomentRef Moment;
+    // A zone " +hh:nn" or " -hh:nn" at the end: hours to 23, minutes to 59.
+    String Text = Given.substr(0, Given.find_last_not_of(u' ') + 1);
+    if (const size_t N = Text.size(); N >= 6 && (Text[N - 6] == u'+' || Text[N - 6] == u'-') && Text[N - 3] == u':' &&
+                                      (N == 6 || Text[N - 7] == u' ')) {
+        const auto Digit = [&](size_t I) { return Text[I] >= u'0' && Text[I] <= u'9' ? Text[I] - u'0' : -100; };
+        const long long Hours = Digit(N - 5) * 10 + Digit(N - 4);
+        const long long Minutes = Digit(N - 2) * 10 + Digit(N - 1);
+        if (Hours >= 0 && Minutes >= 0) {
+            if (Hours > 23 || Minutes > 59) {
+                return std::nullopt;
+            }
+            Moment.HasZone = true;
+            Moment.ZoneMinutes = (Text[N - 6] == u'-' ? -1 : 1) * (Hours * 60 + Minutes);
+            Text.resize(N - 6);
+        }
+    }
     size_t At = 0;
     long long Day = 0, Month = 0, Year = 0;
     size_t Count = 0;
@@ -408,6 +434,21 @@ inline long long StampOfMoment(const TMomentRef& Moment) {
     return ((Y * 100 + M) * 100 + D) * MsPerDayRef + Moment.Ms;
 }
 
+// The zone a field holds in minutes, signed: a time stamp with its zone's; 0 for any other.
+inline long long ZoneOfField(const TField& Field) {
+    if (Field.DataType() != ftTimeStampOffset || Field.IsNull()) {
+        return 0;
+    }
+    const TSQLTimeStampOffset S = VarToSQLTimeStampOffset(Field.Value());
+    return S.TimeZoneHour * 60LL + S.TimeZoneMinute;
+}
+
+// Whether Field holds the zone a moment text names. A text that names none leaves the zone to the
+// way: a box that shows no zone (the date box, the number box's days) keeps the one held.
+inline bool SameZone(const TField& Field, const TMomentRef& Moment) {
+    return !Moment.HasZone || ZoneOfField(Field) == Moment.ZoneMinutes;
+}
+
 inline long long StampOfField(const TField& Field) {
     const TSQLTimeStamp S = VarToSQLTimeStamp(Field.Value());
     return ((static_cast<long long>(S.Year) * 100 + S.Month) * 100 + S.Day) * MsPerDayRef +
@@ -431,6 +472,10 @@ inline bool CanHoldMoment(const TField& Field, const TGivenMoment& Given) {
     if (!Given.Read || !DaysInCalendar(Given.Days)) {
         return false;
     }
+    // A zone is a part only a time stamp with its zone keeps.
+    if (Given.Moment && Given.Moment->HasZone && Field.DataType() != ftTimeStampOffset) {
+        return false;
+    }
     if (dynamic_cast<const TDateField*>(&Field) != nullptr) {
         return Given.Days == std::trunc(Given.Days) && (!Given.Moment || Given.Moment->HasDate);
     }
@@ -447,7 +492,7 @@ inline bool HoldsMoment(const TField& Field, const String& Text) {
         return false;
     }
     if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
-        return StampOfField(Field) == StampOfMoment(*Given.Moment);
+        return StampOfField(Field) == StampOfMoment(*Given.Moment) && SameZone(Field, *Given.Moment);
     }
     return Field.AsDateTime() == Given.Days;
 }
@@ -460,7 +505,7 @@ inline bool ShowsHeldMoment(const TField& Field, const String& Shown) {
         return false;
     }
     if (dynamic_cast<const TSQLTimeStampField*>(&Field) != nullptr) {
-        return StampOfField(Field) / 1000 == StampOfMoment(*Moment) / 1000;
+        return StampOfField(Field) / 1000 == StampOfMoment(*Moment) / 1000 && SameZone(Field, *Moment);
     }
     const double Held = Field.AsDateTime();
     const double Day = std::trunc(Held);
@@ -478,7 +523,8 @@ inline bool NamesYearBelow100(const String& Text) {
 inline bool SameMoment(const String& A, const String& B) {
     const TGivenMoment First = GivenMoment(A);
     const TGivenMoment Second = GivenMoment(B);
-    return First.Read && Second.Read && First.Days == Second.Days;
+    const auto Zone = [](const TGivenMoment& Given) { return Given.Moment ? Given.Moment->ZoneMinutes : 0; };
+    return First.Read && Second.Read && First.Days == Second.Days && Zone(First) == Zone(Second);
 }
 
 // Whether Field holds what Text means for it.
@@ -770,7 +816,8 @@ inline String Snapshot(const TField& Field, TValueKind Kind) {
         return Utf8ToUtf16((D->Negative ? "-" : "") + D->Digits + (Named ? "" : "e" + std::to_string(D->Exponent)));
     }
     if (Kind == TValueKind::Date) {
-        return FloatToExactStr(Field.AsDateTime(), false, FormatSettings());
+        return FloatToExactStr(Field.AsDateTime(), false, FormatSettings()) +
+               (Field.DataType() == ftTimeStampOffset ? u" zone " + IntToStr(ZoneOfField(Field)) : String());
     }
     return Field.AsString();
 }
@@ -784,13 +831,28 @@ struct TFieldKind {
     TValueKind Kind = TValueKind::Text;
 };
 
-// Types no control gives a value: bytes, variants, interfaces, an auto-increment the table numbers;
-// and the ones the table engine makes of another type (an Oracle time stamp is a time stamp there).
+// The kinds of the memory table's registry the walks leave out, each with why; every other kind
+// the registry makes is walked, so a kind it gains is walked unasked.
+struct TKindLeftOut {
+    TFieldType Type;
+    const char* Why;
+};
+inline constexpr TKindLeftOut KindsLeftOut[] = {
+    {ftAutoInc, "the table numbers it; no control gives it a value"},
+    {ftBytes, "raw bytes no control edits"},
+    {ftVarBytes, "raw bytes no control edits"},
+    {ftVariant, "a Variant holds any value a way gives: nothing to refuse"},
+    {ftInterface, "an interface reference holds no value a user gives"},
+    {ftIDispatch, "an interface reference holds no value a user gives"},
+    {ftParadoxOle, "an OLE object no control edits"},
+    {ftDBaseOle, "an OLE object no control edits"},
+    {ftTypedBinary, "a typed binary no control edits"},
+    {ftOraBlob, "a server blob no control edits"},
+};
+
 inline bool NoControlGivesIt(TFieldType Type) {
-    return Type == ftOraTimeStamp || Type == ftBytes || Type == ftVarBytes || Type == ftVariant ||
-           Type == ftInterface || Type == ftIDispatch || Type == ftAutoInc || Type == ftParadoxOle ||
-           Type == ftDBaseOle || Type == ftTypedBinary || Type == ftOraBlob || Type == ftOraInterval ||
-           Type == ftTimeStampOffset;
+    return std::any_of(std::begin(KindsLeftOut), std::end(KindsLeftOut),
+                       [Type](const TKindLeftOut& Kind) { return Kind.Type == Type; });
 }
 
 // A table of one record with a field of every class the platform's registry makes that a control
@@ -815,9 +877,8 @@ inline TMemTableKx* MakeFieldClassesTable(std::vector<TFieldKind>& Kinds) {
         }
         Kinds.push_back(TFieldKind{Name, Type, Scale});
     };
-    for (int I = 1; I <= static_cast<int>(ftSingle); ++I) {
-        const auto Type = static_cast<TFieldType>(I);
-        if (DefaultFieldClass(Type) == nullptr || DataFieldClassForType(Type) == nullptr || NoControlGivesIt(Type)) {
+    for (const TFieldType Type : MemTableKinds()) {
+        if (NoControlGivesIt(Type)) {
             continue;
         }
         if (Type == ftBCD || Type == ftFMTBcd) {
@@ -881,6 +942,12 @@ inline void ResetFieldClasses(TDataSet& Data, const std::vector<TFieldKind>& Kin
                              : dynamic_cast<TDateField*>(F) != nullptr
                                  ? EncodeDate(2024, 11, 28)
                                  : EncodeDate(2024, 11, 28) + EncodeTime(13, 45, 30, 0));
+            // A time stamp with its zone holds one, so that a way dropping it changes the value.
+            if (Kind.Type == ftTimeStampOffset) {
+                TSQLTimeStampOffset Zoned = VarToSQLTimeStampOffset(F->Value());
+                Zoned.TimeZoneHour = 3;
+                F->SetValue(VarSQLTimeStampOffsetCreate(Zoned));
+            }
             break;
         case TValueKind::Picture:
             F->Clear();
