@@ -56,7 +56,7 @@ String WithoutRowEnd(const String& Text) {
     if (End > 0 && Text[End - 1] == u'\n') {
         --End;
     }
-    if (End > 0 && Text[End - 1] == u'\r' && (End == Text.size() || End + 1 == Text.size())) {
+    if (End > 0 && Text[End - 1] == u'\r') {
         --End;
     }
     return Text.substr(0, End);
