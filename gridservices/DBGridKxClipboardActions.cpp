@@ -333,14 +333,7 @@ bool PutOneMemoCell(TCustomDBGridKx* Grid, bool ForceAll, const String& Text, TS
         !PastesAsOneMultiLineCell(Text)) {
         return false;
     }
-    String Quoted(1, u'"');
-    for (const Char C : Cell) {
-        Quoted.push_back(C);
-        if (C == u'"') {
-            Quoted.push_back(C);
-        }
-    }
-    Quoted.push_back(u'"');
+    const String Quoted = AnsiQuotedStr(Cell, u'"');
     Stream.WriteBuffer(Quoted.data(), static_cast<Int64>(Quoted.size() * sizeof(Char)));
     return true;
 }
