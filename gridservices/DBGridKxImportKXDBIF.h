@@ -40,12 +40,17 @@ protected:
     void ReadRecordRow() override;
     void ImportRecordRow(const TImportColumnsKx& Columns) override;
     void ImportCellValue(TColumnKx* Column) override;
+    void FinishImport() override;
+    bool KeyOfUnlistedText(TColumnKx* Column, const String& Text, Variant& Key) override;
 
 private:
     void ReadNextValue();
+    void ImportValuelessCell(TColumnKx* Column);
     void StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value);
+    void StoreImportedBlobValue(TColumnKx* Column, TField& Field, const Variant& Value);
     void StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value);
     void StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys, const Variant& Value);
+    static String LookupName(TColumnKx* Column);
 
     TKXDBIF_BOF FPrefix;
     Variant LastValue;                  // the value read ahead; Unassigned once the end was read
@@ -55,6 +60,8 @@ private:
     bool FRowPending = false;           // FRow is read and not stored yet
     std::exception_ptr FBrokenAfterRow; // the failure of the value read ahead after FRow
     Variant FCellValue;                 // the value ImportCellValue stores
+    int FCellsTaken = 0;                // the cells of the run that had a column to go to
+    std::vector<String> FNotStored;     // the quoted names of columns whose cells had no form, in order
 };
 
 } // namespace kx

@@ -23,6 +23,7 @@
 #pragma once
 
 #include "gridservices/DBGridKxExport.h"
+#include "platform/db/DBTypes.h"
 
 #include <cstdint>
 
@@ -59,6 +60,9 @@ enum class TKXDBIFValueTag : Byte {
 // "TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF".
 String KXDBIFFormatErrorMessage();
 
+// The tag a value of a field of DataType travels under when it is not Null: kvtUnassigned for a kind
+// that has no form in the stream. A lookup column's keys travel under kvtKeys whatever its field.
+TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType);
 // The head and one entry per column of Columns (flag from the column's Visible, empty name).
 void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns);
 // The current record's value of Column, tagged as its field's type asks.
