@@ -272,7 +272,8 @@ void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const st
         for (Integer I = 0; I < Count; ++I) {
             const Variant Key = Value.GetElement(Low + I);
             if (!FieldHoldsValueKx(Keys[static_cast<std::size_t>(I)], Key)) {
-                throw Exception(Format(SKeyNotHeld, {Keys[static_cast<std::size_t>(I)]->DisplayName(), ValueTextOf(Key)}));
+                throw Exception(
+                    Format(SKeyNotHeld, {Keys[static_cast<std::size_t>(I)]->DisplayName(), ValueTextOf(Key)}));
             }
             Values.push_back(Key);
         }

@@ -17,7 +17,7 @@
 //   tags 5-10 carry a 32-bit length in bytes before the bytes. Tags 8-10 came later: a reader of
 //   the older tags alone refuses a stream that holds one rather than read another value. Older
 //   streams still read: an Extended value as its text in tag 5, a lookup's keys as the comma text
-//   of their values in tag 7.
+//   of their values in tag 7 (read as the keys of the one entry whose key fields show those texts).
 //
 // The reader of the stream into a grid lives with the imports; this header gives it the codec.
 #pragma once

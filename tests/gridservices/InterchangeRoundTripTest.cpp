@@ -20,9 +20,9 @@
 #include "tests/support/NumberTextCases.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -424,34 +424,34 @@ TEST_F(InterchangeRoundTripTest, ABlockPastedIntoAGridOfTheSameColumnsHoldsEvery
     const std::vector<TNumberLocale>& Locales = NumberLocales();
     for (const TNumberLocale& Copying : Locales) {
         for (const TNumberLocale& Pasting : Locales) {
-          for (const bool MemoText : {false, true}) {
-            SCOPED_TRACE(std::string("copied in the ") + Copying.Name + ", pasted in the " + Pasting.Name +
-                         (MemoText ? ", memo texts drawn" : ""));
-            Grids[1]->SetDrawMemoText(MemoText);
-            {
-                const TFormatSettingsScope Scope(Copying.Settings);
-                Fill(0, false);
-                Fill(1, false);
-                Grids[0]->Selection()->Clear();
-                CopyGridSelectionToClipboard(Grids[0], true);
-                // The block as the copying locale makes it.
-                ASSERT_FALSE(Clipboard()->AsData(CF_KXDBIF).empty());
+            for (const bool MemoText : {false, true}) {
+                SCOPED_TRACE(std::string("copied in the ") + Copying.Name + ", pasted in the " + Pasting.Name +
+                             (MemoText ? ", memo texts drawn" : ""));
+                Grids[1]->SetDrawMemoText(MemoText);
+                {
+                    const TFormatSettingsScope Scope(Copying.Settings);
+                    Fill(0, false);
+                    Fill(1, false);
+                    Grids[0]->Selection()->Clear();
+                    CopyGridSelectionToClipboard(Grids[0], true);
+                    // The block as the copying locale makes it.
+                    ASSERT_FALSE(Clipboard()->AsData(CF_KXDBIF).empty());
+                }
+                const TFormatSettingsScope Scope(Pasting.Settings);
+                const std::vector<std::string> Variants = VariantsOfTheRight();
+                Tables[1]->First();
+                Grids[1]->Selection()->Clear();
+                Grids[1]->SetSelectedIndex(0);
+                AnswerBoxes({VK_RETURN});
+                const int Beeps = HeadlessBackend().BeepCount();
+                PasteClipboardToGrid(Grids[1], false);
+                if (Tables[1]->State() != dsBrowse) {
+                    Tables[1]->Post();
+                }
+                ExpectToldOfTheVariantCells();
+                EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+                ExpectSameRecords(Variants);
             }
-            const TFormatSettingsScope Scope(Pasting.Settings);
-            const std::vector<std::string> Variants = VariantsOfTheRight();
-            Tables[1]->First();
-            Grids[1]->Selection()->Clear();
-            Grids[1]->SetSelectedIndex(0);
-            AnswerBoxes({VK_RETURN});
-            const int Beeps = HeadlessBackend().BeepCount();
-            PasteClipboardToGrid(Grids[1], false);
-            if (Tables[1]->State() != dsBrowse) {
-                Tables[1]->Post();
-            }
-            ExpectToldOfTheVariantCells();
-            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
-            ExpectSameRecords(Variants);
-          }
         }
     }
 }
@@ -598,9 +598,10 @@ void SetEntryKey(TField& Field, TFieldType Kind, int Entry) {
         Field.SetAsString(Entry == 0 ? u"a, b" : Entry == 1 ? u"x y" : u"3");
         return;
     default:
-        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(Entry == 0   ? Stamp(EncodeDateTime(2023, 2, 1, 12, 0, 0, 500), 3, 0)
-                                                       : Entry == 1 ? Stamp(EncodeDateTime(2024, 2, 29, 0, 0, 0, 0), -12, -30)
-                                                                    : Stamp(EncodeDate(1, 1, 1), 0, 0)));
+        Field.SetAsVariant(
+            VarSQLTimeStampOffsetCreate(Entry == 0   ? Stamp(EncodeDateTime(2023, 2, 1, 12, 0, 0, 500), 3, 0)
+                                        : Entry == 1 ? Stamp(EncodeDateTime(2024, 2, 29, 0, 0, 0, 0), -12, -30)
+                                                     : Stamp(EncodeDate(1, 1, 1), 0, 0)));
         return;
     }
 }
@@ -802,8 +803,9 @@ TEST_F(LookupKeysPasteTest, AValuePastedOnALookupStoresItsWholeKeysOrAsks) {
     for (int From = 0; From < SourceCount; ++From) {
         for (int To = 0; To < LookupCount; ++To) {
             const std::vector<TFieldType>& Target = Layouts()[static_cast<std::size_t>(To)];
-            const std::string FromName = From < LookupCount ? "lookup " + LayoutName(Layouts()[static_cast<std::size_t>(From)])
-                                                            : Utf8(PlainSources[From - LookupCount].Name);
+            const std::string FromName = From < LookupCount
+                                             ? "lookup " + LayoutName(Layouts()[static_cast<std::size_t>(From)])
+                                             : Utf8(PlainSources[From - LookupCount].Name);
             SCOPED_TRACE(FromName + " onto lookup " + LayoutName(Target));
             ResetRight();
             const std::vector<std::string> Before = KeysOf(Target);
@@ -858,7 +860,7 @@ TEST_F(LookupKeysPasteTest, KeysOfAnotherCountOrAKindTheKeyCannotHoldAreAsked) {
         const std::vector<std::string> Before = KeysOf(Layouts()[Column]);
         TOwnedPtr<TMemoryStream> Keys(New<TMemoryStream>());
         for (const Variant& Key : Case.Keys) {
-            const Byte Tag = static_cast<Byte>(VarIsStr(Key) ? TKXDBIFValueTag::kvtWideString
+            const Byte Tag = static_cast<Byte>(VarIsStr(Key)               ? TKXDBIFValueTag::kvtWideString
                                                : VarIsType(Key, varDouble) ? TKXDBIFValueTag::kvtFloat
                                                                            : TKXDBIFValueTag::kvtInteger);
             Keys->WriteBuffer(&Tag, 1);
