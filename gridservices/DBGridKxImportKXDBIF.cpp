@@ -206,32 +206,27 @@ void TDBGridKxImportAsKXDBIF::FinishImport() {
     MessageDlg(Format(SCellsNotStored, {Names}), mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
-// A memo's text or a blob's bytes, written to the field itself: the grid shows no editor for a blob,
-// and the value is the one the copy carried. Bytes (an 8-bit text) go as they travelled; a wide memo
-// reads them as the 8-bit text they are. Any other value is its text.
+// A memo's text or a blob's bytes, written to the field itself through the one routine of a user's
+// value: the grid shows no editor for a blob, and the value is the one the copy carried. Bytes (an
+// 8-bit text) go as they travelled; a wide memo reads them as the 8-bit text they are. Any other
+// value is its text, asked about where the field would cut or change it.
 void TDBGridKxImportAsKXDBIF::StoreImportedBlobValue(TColumnKx* Column, TField& Field, const Variant& Value) {
     TDataSet* DS = Field.DataSet();
     if (DS == nullptr || !DS->CanModify() || !Column->CanModify(false, true)) {
         RefuseCell();
         return;
     }
-    const bool Bytes = VarType(Value) == varString && Field.DataType() != ftWideMemo;
-    String Text;
-    if (!Bytes && !Value.IsNull()) {
-        Text = TextFittingField(&Field, VarIsStr(Value) ? VarToStr(Value) : ValueTextOf(Value));
+    Variant Given = Null();
+    if (VarType(Value) == varString && Field.DataType() != ftWideMemo) {
+        const AnsiString Raw = Value.AsAnsiString();
+        Given = VarArrayFromBytes(reinterpret_cast<const Byte*>(Raw.data()), Raw.size());
+    } else if (!Value.IsNull()) {
+        Given = Variant(TextFittingField(&Field, VarIsStr(Value) ? VarToStr(Value) : ValueTextOf(Value)));
     }
     StoreGuarded([&] {
         DS->Edit();
-        if (!DataSetEditing(*DS)) {
-            return;
-        }
-        if (Value.IsNull()) {
-            Field.Clear();
-        } else if (Bytes) {
-            const AnsiString Raw = Value.AsAnsiString();
-            Field.SetAsBytes(TBytes(Raw.begin(), Raw.end()));
-        } else {
-            Field.SetAsString(Text);
+        if (DS->State() == dsEdit || DS->State() == dsInsert) {
+            WriteFieldValueKx(&Field, Given);
         }
     });
 }
