@@ -500,6 +500,52 @@ TEST_F(InterchangeRoundTripTest, AnOlderWritersKeysAndExtendedTextStillRead) {
     EXPECT_EQ(Utf8(Tables[1]->FieldByName(u"TextKey")->AsString()), "b");
 }
 
+// A memo or blob is written though the grid shows no editor for it, but not where the column, or
+// the grid, may not be changed: those cells keep their values, and the block's other cells go in.
+TEST_F(InterchangeRoundTripTest, AMemoOrBlobColumnThatMayNotBeChangedKeepsItsValues) {
+    const auto BlobColumn = [](TTestDBGridKx* G, TFieldType Type) {
+        for (int I = 0; I < G->Columns()->Count(); ++I) {
+            if (G->Columns()->GetColumn(I)->FieldName() == KindName(Type)) {
+                return G->Columns()->GetColumn(I);
+            }
+        }
+        return static_cast<TColumnKx*>(nullptr);
+    };
+    for (const bool WholeGrid : {false, true}) {
+        SCOPED_TRACE(WholeGrid ? "a read-only grid" : "read-only memo and blob columns");
+        Fill(0, false);
+        Fill(1, false);
+        const std::string MemoBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftMemo)));
+        const std::string BlobBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftBlob)));
+        const std::string IntegerBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftInteger)));
+        if (WholeGrid) {
+            Grids[1]->SetReadOnly(true);
+        } else {
+            BlobColumn(Grids[1], ftMemo)->SetReadOnly(true);
+            BlobColumn(Grids[1], ftBlob)->SetReadOnly(true);
+        }
+        Grids[0]->Selection()->Clear();
+        CopyGridSelectionToClipboard(Grids[0], true);
+        Tables[1]->First();
+        Grids[1]->Selection()->Clear();
+        Grids[1]->SetSelectedIndex(0);
+        AnswerBoxes({VK_RETURN});
+        PasteClipboardToGrid(Grids[1], false);
+        if (Tables[1]->State() != dsBrowse) {
+            Tables[1]->Post();
+        }
+        Tables[1]->First();
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftMemo))), MemoBefore);
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftBlob))), BlobBefore);
+        Tables[0]->First();
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftInteger))),
+                  WholeGrid ? IntegerBefore : ExactOf(*Tables[0]->FieldByName(KindName(ftInteger))));
+        Grids[1]->SetReadOnly(false);
+        BlobColumn(Grids[1], ftMemo)->SetReadOnly(false);
+        BlobColumn(Grids[1], ftBlob)->SetReadOnly(false);
+    }
+}
+
 // Regression: a cell whose copy carried no value (a kind with no form in the block) was passed over
 // without a word when pasted. A Variant cell's copy pasted on one cell beeps, and the cell keeps its
 // value.
