@@ -294,8 +294,10 @@ public:
     // cell that Wraps, keeps the lines; any other cell takes them as one line (PasteTextKx.h).
     String PastedCellText(const String& Clip, bool Wraps);
     // Whether the cell may be changed; with TryEdit the dataset is put into edit state. A bar
-    // outside a grid answers without the grid's veto.
-    bool CanModify(bool TryEdit);
+    // outside a grid answers without the grid's veto. A blob the grid shows no text of has no editor
+    // and so cannot be changed in the cell; with Written, whether a value may be written to its field
+    // all the same (a paste or an import of the value the blob held).
+    bool CanModify(bool TryEdit, bool Written = false);
     bool CellTextEditable();
     bool CanEditCell();
     // The one value writer: OnUpdateData may take it over; else the lookup key fields or the

@@ -321,7 +321,7 @@ String TAxisBarKx::PastedCellText(const String& Clip, bool Wraps) {
     return FlattenLineBreaks(Clip);
 }
 
-bool TAxisBarKx::CanModify(bool TryEdit) {
+bool TAxisBarKx::CanModify(bool TryEdit, bool Written) {
     TCustomDBAxisGridKx* G = Grid();
     bool Allowed = G == nullptr || (!G->ReadOnly() && G->DataLink()->Active() && !G->DataLink()->ReadOnly());
     Allowed = Allowed && !ReadOnly();
@@ -342,7 +342,7 @@ bool TAxisBarKx::CanModify(bool TryEdit) {
     if (Allowed) {
         Allowed = TestField->CanModify();
         if (Allowed) {
-            const bool TextLike = !TestField->IsBlob() || static_cast<bool>(TestField->OnSetText);
+            const bool TextLike = !TestField->IsBlob() || static_cast<bool>(TestField->OnSetText) || Written;
             const bool Memo = G != nullptr && G->DrawMemoText() && IsMemoType(TestField);
             if (TextLike || Memo) {
                 Allowed = G == nullptr || G->AllowsDataUpdate();

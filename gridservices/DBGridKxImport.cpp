@@ -450,6 +450,29 @@ const String& TDBGridKxImport::TextFittingField(const TField* Field, const Strin
     return FCutText;
 }
 
+void TDBGridKxImport::StoreListText(TColumnKx* Column, TDataSet& DS, const String& Text, bool Beep) {
+    StoreGuarded([&] {
+        Variant Key = Null();
+        TListTextNamesKx Names = Text.empty() ? TListTextNamesKx::One : Column->FindListKey(Text, Key);
+        if (Names == TListTextNamesKx::None && KeyOfUnlistedText(Column, Text, Key)) {
+            Names = TListTextNamesKx::One;
+        }
+        if (Names != TListTextNamesKx::One) {
+            if (Beep) {
+                MessageBeep(0);
+                return;
+            }
+            const char16_t* Message = Names == TListTextNamesKx::Several ? STextInListTwice : STextNotInList;
+            const String Name = Column->Field() != nullptr ? Column->Field()->DisplayName() : Column->FieldName();
+            throw Exception(Format(Message, {Text, Name}));
+        }
+        DS.Edit();
+        if (DataSetEditing(DS)) {
+            Column->SetValueAsVariant(Key);
+        }
+    });
+}
+
 // ---- the text readers ----
 
 const TClassRef& TDBGridKxImportTextBase::StaticClass() {
@@ -784,7 +807,7 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
     }
     // A lookup or a key pick list stores a key its text names, not the text.
     if (Field->FieldKind() == fkLookup || Column->StoresListKeys()) {
-        ImportListText(Column, *DS);
+        StoreListText(Column, *DS, FLastString, FSingleCell);
         return;
     }
     const String& Text = TextFittingField(Field, FLastString);
@@ -792,28 +815,6 @@ void TDBGridKxImportTextBase::ImportCellValue(TColumnKx* Column) {
         DS->Edit();
         if (DataSetEditing(*DS)) {
             StoreFieldText(Column, Text);
-        }
-    });
-}
-
-// The key of the entry the text names, asked for before the record enters its edit: the handler of
-// texts not in the list may change the list. An empty text clears the cell.
-void TDBGridKxImportTextBase::ImportListText(TColumnKx* Column, TDataSet& DS) {
-    StoreGuarded([&] {
-        Variant Key = Null();
-        const TListTextNamesKx Names =
-            FLastString.empty() ? TListTextNamesKx::One : Column->FindListKey(FLastString, Key);
-        if (Names != TListTextNamesKx::One) {
-            if (FSingleCell) {
-                MessageBeep(0);
-                return;
-            }
-            const char16_t* Message = Names == TListTextNamesKx::Several ? STextInListTwice : STextNotInList;
-            throw Exception(Format(Message, {FLastString, Column->Field()->DisplayName()}));
-        }
-        DS.Edit();
-        if (DataSetEditing(DS)) {
-            Column->SetValueAsVariant(Key);
         }
     });
 }

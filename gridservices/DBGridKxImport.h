@@ -51,6 +51,7 @@ class TCustomDBGridKx;
 class TDataSet;
 class TField;
 class TStream;
+class Variant;
 
 using TImportColumnsKx = std::vector<TColumnKx*>;
 
@@ -102,6 +103,15 @@ protected:
     // notation. A text that is no number of the field's kind raises the field's own conversion
     // error, so that the question comes instead of another number.
     static String NumberTextToStore(const String& Text, const TField& Field);
+    // Stores in Column, a lookup or a key pick list, the key of the entry Text names
+    // (TAxisBarKx::FindListKey), found before the record enters its edit: the handler of texts not in
+    // the list may change the list. An empty text clears the cell. A text naming none
+    // (KeyOfUnlistedText aside) or several entries none of them the record's is refused as a value
+    // the field refuses is; with Beep (a source of one cell) it beeps, unasked.
+    void StoreListText(TColumnKx* Column, TDataSet& DS, const String& Text, bool Beep);
+    // The key of a text no entry of Column's list shows, for a reader whose source may give a key in
+    // another form; none by default.
+    virtual bool KeyOfUnlistedText(TColumnKx* Column, const String& Text, Variant& Key) { return false; }
 
     TStream* FStream = nullptr; // the run's source
     TImportColumnsKx FImpCols;  // the columns receiving values in this run
@@ -183,7 +193,6 @@ private:
     void ReadQuotedField();
     void ReadRowFields();
     void StoreFieldText(TColumnKx* Column, const String& Text);
-    void ImportListText(TColumnKx* Column, TDataSet& DS);
     void PlanColumns();
     void ImportPlainCell(TColumnPlan& Plan, TColumnKx* Column);
 

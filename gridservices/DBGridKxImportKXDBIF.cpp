@@ -4,8 +4,10 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKx.h"
+#include "editors/FieldTextKx.h"
 #include "editors/MomentTextKx.h"
 #include "editors/NumberTextKx.h"
+#include "gridbase/KxLibVCL.h"
 #include "gridbase/ValueRoutinesKx.h"
 #include "platform/classes/Strings.h"
 #include "platform/db/DataSet.h"
@@ -18,8 +20,10 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/WinApi.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -52,6 +56,19 @@ String ZonedStampText(const Variant& Value) {
     return Text;
 }
 
+constexpr const char16_t* SKeysNotOfLookup =
+    u"The copy holds %d keys, and field '%s' has %d key fields; no entry is named by them";
+constexpr const char16_t* SKeyNotHeld = u"Key field '%s' cannot hold the copied key '%s' as it is";
+constexpr const char16_t* SValueNamesNoEntry =
+    u"The value '%s' is no entry of field '%s', which takes an entry's keys or its shown text";
+constexpr const char16_t* SCellsNotStored =
+    u"The copy holds no value of the kind of %s: those cells were not stored and keep their values";
+
+// A value's text in a question: a time stamp's with every part it holds.
+String ValueTextOf(const Variant& Value) {
+    return VarIsSQLTimeStampOffset(Value) ? ZonedStampText(Value) : VarToStr(Value);
+}
+
 } // namespace
 
 const TClassRef& TDBGridKxImportAsKXDBIF::StaticClass() {
@@ -66,6 +83,8 @@ void TDBGridKxImportAsKXDBIF::ImportFromStream(TStream& AStream, bool IsImportAl
     FRow.clear();
     FRowPending = false;
     LastValue = Variant();
+    FCellsTaken = 0;
+    FNotStored.clear();
     FFieldNames.reset(New<TStringList>());
     TScopeExit FreeNames([this] { FFieldNames.reset(); });
     TDBGridKxImport::ImportFromStream(AStream, IsImportAll);
@@ -132,26 +151,89 @@ void TDBGridKxImportAsKXDBIF::ImportRecordRow(const TImportColumnsKx& Columns) {
 }
 
 void TDBGridKxImportAsKXDBIF::ImportCellValue(TColumnKx* Column) {
-    // A cell the copy had no value for (a kind with no form, a column of no field) is not given: a
-    // paste of that one cell stores nothing and so beeps; among several cells it is passed over.
-    if (FCellValue.IsEmpty() || Column == nullptr) {
+    if (Column == nullptr) {
+        return;
+    }
+    ++FCellsTaken;
+    if (FCellValue.IsEmpty()) {
+        ImportValuelessCell(Column);
         return;
     }
     GiveCell();
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    const bool Keys = Lookup != nullptr && Lookup->LookupActive();
+    if (TField* Field = Column->Field(); !Keys && Field != nullptr && Field->IsBlob()) {
+        StoreImportedBlobValue(Column, *Field, FCellValue);
+        return;
+    }
     if (!Column->CanModify(false)) {
         RefuseCell();
         return;
     }
-    TDBLookupDataKx* Lookup = Column->LookupParams();
-    if (Lookup != nullptr && Lookup->LookupActive()) {
+    if (Keys) {
         StoreImportedLookupKeys(Column, FCellValue);
         return;
     }
     StoreImportedFieldValue(Column, Column->Field(), FCellValue);
 }
 
-// The keys travelled as one comma text; each part goes to its key field, an empty part of a
-// numeric key as Null. Several keys are stored together, as the column stores a picked entry.
+// A cell the copy had no value for: a column of no field, or a kind with no form. A column of no
+// field, or of a kind that has a form, keeps its value, as the copy's column had none to give. A
+// column of a kind with no form could never be given one: the cell is counted, a paste of that one
+// cell stores nothing and so beeps, and among several cells the run names such columns at its end.
+void TDBGridKxImportAsKXDBIF::ImportValuelessCell(TColumnKx* Column) {
+    TField* Field = Column->Field();
+    if (Field == nullptr || (Column->LookupParams() != nullptr && Column->LookupParams()->LookupActive()) ||
+        KXDBIFTagOfFieldType(Field->DataType()) != TKXDBIFValueTag::kvtUnassigned) {
+        return;
+    }
+    GiveCell();
+    RefuseCell();
+    const String Name = u"'" + Field->DisplayName() + u"'";
+    if (std::find(FNotStored.begin(), FNotStored.end(), Name) == FNotStored.end()) {
+        FNotStored.push_back(Name);
+    }
+}
+
+void TDBGridKxImportAsKXDBIF::FinishImport() {
+    if (FNotStored.empty() || FCellsTaken < 2) {
+        return;
+    }
+    String Names;
+    for (const String& Name : FNotStored) {
+        Names += (Names.empty() ? String() : String(u", ")) + Name;
+    }
+    MessageDlg(Format(SCellsNotStored, {Names}), mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+// A memo's text or a blob's bytes, written to the field itself through the one routine of a user's
+// value: the grid shows no editor for a blob, and the value is the one the copy carried. Bytes (an
+// 8-bit text) go as they travelled; a wide memo reads them as the 8-bit text they are. Any other
+// value is its text, asked about where the field would cut or change it.
+void TDBGridKxImportAsKXDBIF::StoreImportedBlobValue(TColumnKx* Column, TField& Field, const Variant& Value) {
+    TDataSet* DS = Field.DataSet();
+    if (DS == nullptr || !DS->CanModify() || !Column->CanModify(false, true)) {
+        RefuseCell();
+        return;
+    }
+    Variant Given = Null();
+    if (VarType(Value) == varString && Field.DataType() != ftWideMemo) {
+        const AnsiString Raw = Value.AsAnsiString();
+        Given = VarArrayFromBytes(reinterpret_cast<const Byte*>(Raw.data()), Raw.size());
+    } else if (!Value.IsNull()) {
+        Given = Variant(TextFittingField(&Field, VarIsStr(Value) ? VarToStr(Value) : ValueTextOf(Value)));
+    }
+    StoreGuarded([&] {
+        DS->Edit();
+        if (DS->State() == dsEdit || DS->State() == dsInsert) {
+            WriteFieldValueKx(&Field, Given);
+        }
+    });
+}
+
+// The keys as they travelled, or a text an entry shows (or an older writer's comma text of an
+// entry's keys), or Null, which clears the cell as an empty text does. Any other value names no
+// entry and is asked about: split into keys it would store another entry, or keys of none.
 void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value) {
     TDataSet* DS = DBGridKx()->DataLink()->DataSet();
     const TFieldsArrKx Keys = FieldsArrayByNames(*DS, Column->Grid(), Column->LookupParams()->KeyFieldNames());
@@ -163,16 +245,32 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
         StoreImportedTypedKeys(Column, Keys, Value);
         return;
     }
-    TOwnedPtr<TStringList> Parts(New<TStringList>());
-    Parts->SetCommaText(VarToStr(Value));
+    if (Value.IsNull() || VarIsStr(Value)) {
+        StoreListText(Column, *DS, Value.IsNull() ? String() : VarToStr(Value), false);
+        return;
+    }
+    StoreGuarded([&] { throw Exception(Format(SValueNamesNoEntry, {ValueTextOf(Value), LookupName(Column)})); });
+}
+
+// The keys travelled as values of their own kinds: as many as the column has key fields, each held
+// by its field as it is, they are stored together, as the column stores a picked entry; keys of
+// another count, or one its field would change, are asked about and nothing is stored.
+void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys,
+                                                     const Variant& Value) {
+    const Integer Low = VarArrayLowBound(Value);
+    const Integer Count = VarArrayHighBound(Value) - Low + 1;
     std::vector<Variant> Values;
-    // A numeric key's part reads as the number it means; a part that is none asks, as a value does.
     StoreGuarded([&] {
-        for (std::size_t I = 0; I < Keys.size(); ++I) {
-            const String Part = static_cast<int>(I) < Parts->Count() ? Parts->Strings(static_cast<int>(I)) : String();
-            const bool Numeric = dynamic_cast<TNumericField*>(Keys[I]) != nullptr;
-            const String Text = Numeric ? NumberTextToStore(Part, *Keys[I]) : Part;
-            Values.push_back(Numeric && Text.empty() ? Null() : Variant(Text));
+        if (Count != static_cast<Integer>(Keys.size())) {
+            throw Exception(Format(SKeysNotOfLookup, {Count, LookupName(Column), static_cast<int>(Keys.size())}));
+        }
+        for (Integer I = 0; I < Count; ++I) {
+            const Variant Key = Value.GetElement(Low + I);
+            if (!FieldHoldsValueKx(Keys[static_cast<std::size_t>(I)], Key)) {
+                throw Exception(
+                    Format(SKeyNotHeld, {Keys[static_cast<std::size_t>(I)]->DisplayName(), ValueTextOf(Key)}));
+            }
+            Values.push_back(Key);
         }
     });
     if (Values.size() != Keys.size()) {
@@ -181,18 +279,37 @@ void TDBGridKxImportAsKXDBIF::StoreImportedLookupKeys(TColumnKx* Column, const V
     StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
 }
 
-// The keys travelled as values of their own kinds: each is stored as it is, or the paste asks. A key
-// the copy had no value for is Null, as a key of the old comma text is.
-void TDBGridKxImportAsKXDBIF::StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys,
-                                                     const Variant& Value) {
-    std::vector<Variant> Values;
-    const Integer Low = VarArrayLowBound(Value);
-    const Integer Count = VarArrayHighBound(Value) - Low + 1;
-    for (std::size_t I = 0; I < Keys.size(); ++I) {
-        const Integer At = static_cast<Integer>(I);
-        Values.push_back(At < Count ? Value.GetElement(Low + At) : Variant(Null()));
+// An older writer's keys: the comma text of the key fields' texts. They name the one entry whose key
+// fields show those texts.
+bool TDBGridKxImportAsKXDBIF::KeyOfUnlistedText(TColumnKx* Column, const String& Text, Variant& Key) {
+    TDBLookupDataKx* Lookup = Column->LookupParams();
+    TDataSet* List = Lookup != nullptr && Lookup->LookupActive() ? Lookup->LookupDataSet() : nullptr;
+    if (List == nullptr || !List->Active()) {
+        return false;
     }
-    StoreImportedFieldValue(Column, Keys.front(), Values.size() == 1 ? Values.front() : VarArrayOf(Values));
+    const String Names = Lookup->LookupKeyFieldNames();
+    const TFieldsArrKx ListKeys = FieldsArrayByNames(*List, nullptr, Names);
+    TOwnedPtr<TStringList> Parts(New<TStringList>());
+    Parts->SetCommaText(Text);
+    if (ListKeys.empty() || static_cast<std::size_t>(Parts->Count()) != ListKeys.size()) {
+        return false;
+    }
+    int Found = 0;
+    ForEachDataSetRow(*List, [&] {
+        for (std::size_t I = 0; I < ListKeys.size(); ++I) {
+            if (ListKeys[I]->AsString() != Parts->Strings(static_cast<int>(I))) {
+                return;
+            }
+        }
+        if (++Found == 1) {
+            Key = List->FieldValues(Names);
+        }
+    });
+    return Found == 1;
+}
+
+String TDBGridKxImportAsKXDBIF::LookupName(TColumnKx* Column) {
+    return Column->Field() != nullptr ? Column->Field()->DisplayName() : Column->FieldName();
 }
 
 void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value) {

@@ -65,6 +65,8 @@ void WriteKXDBIFWideString(TStream& Stream, const String& S) {
     WriteKXDBIFBytes(Stream, TKXDBIFValueTag::kvtWideString, Bytes.data(), Bytes.size());
 }
 
+} // namespace
+
 TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
     switch (DataType) {
     case ftSmallint:
@@ -121,6 +123,8 @@ TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType) {
         return TKXDBIFValueTag::kvtAnsiString;
     }
 }
+
+namespace {
 
 // Tag 9's payload: year, month, day, hour, minute, second (16 bits each), milliseconds (32 bits),
 // the zone's hours and minutes (signed 16 bits each).

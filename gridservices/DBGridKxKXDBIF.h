@@ -17,12 +17,13 @@
 //   tags 5-10 carry a 32-bit length in bytes before the bytes. Tags 8-10 came later: a reader of
 //   the older tags alone refuses a stream that holds one rather than read another value. Older
 //   streams still read: an Extended value as its text in tag 5, a lookup's keys as the comma text
-//   of their values in tag 7.
+//   of their values in tag 7 (read as the keys of the one entry whose key fields show those texts).
 //
 // The reader of the stream into a grid lives with the imports; this header gives it the codec.
 #pragma once
 
 #include "gridservices/DBGridKxExport.h"
+#include "platform/db/DBTypes.h"
 
 #include <cstdint>
 
@@ -59,6 +60,9 @@ enum class TKXDBIFValueTag : Byte {
 // "TDBGridKxImportAsKXDBIF.ReadPrefix: Неверный формат KXDBIF".
 String KXDBIFFormatErrorMessage();
 
+// The tag a value of a field of DataType travels under when it is not Null: kvtUnassigned for a kind
+// that has no form in the stream. A lookup column's keys travel under kvtKeys whatever its field.
+TKXDBIFValueTag KXDBIFTagOfFieldType(TFieldType DataType);
 // The head and one entry per column of Columns (flag from the column's Visible, empty name).
 void WriteKXDBIFPrefix(TStream& Stream, TColumnsKxList* Columns);
 // The current record's value of Column, tagged as its field's type asks.

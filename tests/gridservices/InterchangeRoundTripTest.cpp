@@ -1,7 +1,9 @@
-// InterchangeRoundTripTest.cpp: a block of every field kind a memory table can create, and lookup
-// columns over Float, DateTime and WideString keys, copied from one grid into a second grid of the
-// same columns (in each locale and across the two) and through the interchange file's export and
-// import into an empty table: every cell holds the very value copied, bit for bit.
+// InterchangeRoundTripTest.cpp: a block of every field kind a memory table can create, memos and
+// blobs included, and lookup columns over Float, DateTime and WideString keys, copied from one grid
+// into a second grid of the same columns (in each locale and across the two) and through the
+// interchange file's export and import into an empty table: every cell holds the very value copied,
+// bit for bit, and a Variant cell, which has no form, is named to the user. Values pasted on lookup
+// columns of one to three keys of every key kind: the keys copied stored whole, or asked about.
 #include "axisgrid/DBLookupDataKx.h"
 #include "editors/FieldTextKx.h"
 #include "gridservices/DBGridKxImportKXDBIF.h"
@@ -18,9 +20,12 @@
 #include "tests/support/NumberTextCases.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx::test {
@@ -35,10 +40,21 @@ bool Travels(TFieldType Type) {
            std::end(KindsNotTravelling);
 }
 
-// A grid's cell takes no value of a blob kind (it shows the blob, and writes none), so the round
-// trip through a grid leaves them out; they travel, as bytes or text, where a program reads them.
+// The grids hold every kind that travels and a Variant column, whose cells the user is told of.
 bool InTheGrids(TFieldType Type) {
-    return Travels(Type) && !IsBlobFieldType(Type);
+    return Travels(Type) || Type == ftVariant;
+}
+
+void AddField(TMTDataStructKx& Struct, const String& Name, TFieldType Type) {
+    TMTDataFieldKx* Field = Struct.CreateField(*DataFieldClassForType(Type));
+    Field->AssignDataType(Type);
+    Field->SetFieldName(Name);
+    if (auto* Text = dynamic_cast<TMTStringDataFieldKx*>(Field); Text != nullptr && Type != ftGuid) {
+        Text->SetSize(40);
+    }
+    if ((Type == ftBytes || Type == ftVarBytes)) {
+        Field->SetSize(8);
+    }
 }
 
 String KindName(TFieldType Type) {
@@ -272,18 +288,6 @@ protected:
         }
     }
 
-    static void AddField(TMTDataStructKx& Struct, const String& Name, TFieldType Type) {
-        TMTDataFieldKx* Field = Struct.CreateField(*DataFieldClassForType(Type));
-        Field->AssignDataType(Type);
-        Field->SetFieldName(Name);
-        if (auto* Text = dynamic_cast<TMTStringDataFieldKx*>(Field); Text != nullptr && Type != ftGuid) {
-            Text->SetSize(40);
-        }
-        if ((Type == ftBytes || Type == ftVarBytes)) {
-            Field->SetSize(8);
-        }
-    }
-
     TMemTableKx* MakeKindsTable(const String& Name) {
         auto* Table = New<TMemTableKx>(nullptr);
         Table->SetName(Name);
@@ -325,6 +329,9 @@ protected:
                 if (Travels(Type)) {
                     SetKindValue(*Table->FieldByName(KindName(Type)), Side == 0 ? Row : (Row + 1) % 3);
                 }
+                if (Type == ftVariant) {
+                    Table->FieldByName(KindName(Type))->SetAsVariant(Variant(Side * 10 + Row));
+                }
             }
             const TEntry& Entry = Entries()[static_cast<std::size_t>(RecordEntries[Row] + Side)];
             Table->FieldByName(u"FloatKey")->SetAsFloat(Entry.FloatKey);
@@ -337,15 +344,22 @@ protected:
         Table->First();
     }
 
-    // Each record of the right table holds the left's values, field by field.
-    void ExpectSameRecords() {
+    // Each record of the right table holds the left's values, field by field, and its Variant cells
+    // the values they held, which no copy carries.
+    void ExpectSameRecords(const std::vector<std::string>& VariantsBefore) {
         ASSERT_EQ(Tables[1]->RecordCount(), Tables[0]->RecordCount());
         Tables[0]->First();
         Tables[1]->First();
         for (int Row = 0; !Tables[0]->Eof(); ++Row) {
             for (int I = 0; I < Tables[0]->FieldCount(); ++I) {
                 const TField* Left = Tables[0]->Fields().Fields(I);
-                if (!InTheGrids(Left->DataType()) || Left->DataType() == ftAutoInc) {
+                if (Left->DataType() == ftVariant) {
+                    EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(Left->FieldName())),
+                              static_cast<std::size_t>(Row) < VariantsBefore.size() ? VariantsBefore[Row] : "Null")
+                        << "record " << Row << ", the Variant";
+                    continue;
+                }
+                if (!Travels(Left->DataType()) || Left->DataType() == ftAutoInc) {
                     continue;
                 }
                 EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(Left->FieldName())), ExactOf(*Left))
@@ -354,6 +368,28 @@ protected:
             }
             Tables[0]->Next();
             Tables[1]->Next();
+        }
+    }
+
+    // The Variant cells of the right table, record by record.
+    std::vector<std::string> VariantsOfTheRight() {
+        std::vector<std::string> Held;
+        for (Tables[1]->First(); !Tables[1]->Eof(); Tables[1]->Next()) {
+            Held.push_back(ExactOf(*Tables[1]->FieldByName(KindName(ftVariant))));
+        }
+        Tables[1]->First();
+        return Held;
+    }
+
+    // The run told once of the cells it could not store, naming the Variant column alone.
+    void ExpectToldOfTheVariantCells() {
+        ASSERT_EQ(BoxTexts.size(), 1u);
+        const std::string Text = Utf8(BoxTexts.front());
+        EXPECT_NE(Text.find("'" + Utf8(KindName(ftVariant)) + "'"), std::string::npos) << Text;
+        for (const TFieldType Type : MemTableKinds()) {
+            if (Travels(Type)) {
+                EXPECT_EQ(Text.find("'" + Utf8(KindName(Type)) + "'"), std::string::npos) << Text;
+            }
         }
     }
 
@@ -380,40 +416,48 @@ TEST_F(InterchangeRoundTripTest, EveryKindOfTheRegistryIsInTheBlock) {
 // target's old value, no question), an Extended value and a lookup's keys travelled as texts in the
 // copying locale's notation (asked about under the other one, and a key as its 15 digits: the
 // record pasted showed another entry, 12:34:56.789 came back as 12:34:56.000, a Null text key as an
-// empty one). A block of every kind pasted into a grid of the same columns, in each locale and
-// across the two, holds every value as it was, unasked.
+// empty one). Memo and blob cells, which the grid shows no editor for, kept the target's old values
+// though the block carried theirs, and a Variant cell was passed over without a word. A block of
+// every kind pasted into a grid of the same columns, in each locale and across the two, with memo
+// texts drawn or not, holds every value as it was; the user is told once of the Variant cells.
 TEST_F(InterchangeRoundTripTest, ABlockPastedIntoAGridOfTheSameColumnsHoldsEveryValue) {
     const std::vector<TNumberLocale>& Locales = NumberLocales();
     for (const TNumberLocale& Copying : Locales) {
         for (const TNumberLocale& Pasting : Locales) {
-            SCOPED_TRACE(std::string("copied in the ") + Copying.Name + ", pasted in the " + Pasting.Name);
-            {
-                const TFormatSettingsScope Scope(Copying.Settings);
-                Fill(0, false);
-                Fill(1, false);
-                Grids[0]->Selection()->Clear();
-                CopyGridSelectionToClipboard(Grids[0], true);
-                // The block as the copying locale makes it.
-                ASSERT_FALSE(Clipboard()->AsData(CF_KXDBIF).empty());
+            for (const bool MemoText : {false, true}) {
+                SCOPED_TRACE(std::string("copied in the ") + Copying.Name + ", pasted in the " + Pasting.Name +
+                             (MemoText ? ", memo texts drawn" : ""));
+                Grids[1]->SetDrawMemoText(MemoText);
+                {
+                    const TFormatSettingsScope Scope(Copying.Settings);
+                    Fill(0, false);
+                    Fill(1, false);
+                    Grids[0]->Selection()->Clear();
+                    CopyGridSelectionToClipboard(Grids[0], true);
+                    // The block as the copying locale makes it.
+                    ASSERT_FALSE(Clipboard()->AsData(CF_KXDBIF).empty());
+                }
+                const TFormatSettingsScope Scope(Pasting.Settings);
+                const std::vector<std::string> Variants = VariantsOfTheRight();
+                Tables[1]->First();
+                Grids[1]->Selection()->Clear();
+                Grids[1]->SetSelectedIndex(0);
+                AnswerBoxes({VK_RETURN});
+                const int Beeps = HeadlessBackend().BeepCount();
+                PasteClipboardToGrid(Grids[1], false);
+                if (Tables[1]->State() != dsBrowse) {
+                    Tables[1]->Post();
+                }
+                ExpectToldOfTheVariantCells();
+                EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
+                ExpectSameRecords(Variants);
             }
-            const TFormatSettingsScope Scope(Pasting.Settings);
-            Tables[1]->First();
-            Grids[1]->Selection()->Clear();
-            Grids[1]->SetSelectedIndex(0);
-            AnswerBoxes({});
-            const int Beeps = HeadlessBackend().BeepCount();
-            PasteClipboardToGrid(Grids[1], false);
-            if (Tables[1]->State() != dsBrowse) {
-                Tables[1]->Post();
-            }
-            EXPECT_TRUE(BoxTexts.empty()) << (BoxTexts.empty() ? "" : Utf8(BoxTexts.front()));
-            EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
-            ExpectSameRecords();
         }
     }
 }
 
-// The same through the interchange file: exported, and imported into an empty table.
+// The same through the interchange file: exported, and imported into an empty table. Regression:
+// every memo, blob and Variant column stayed Null, without a word.
 TEST_F(InterchangeRoundTripTest, AnExportImportedIntoAnEmptyTableHoldsEveryValue) {
     for (const TNumberLocale& Locale : NumberLocales()) {
         SCOPED_TRACE(Locale.Name);
@@ -423,10 +467,10 @@ TEST_F(InterchangeRoundTripTest, AnExportImportedIntoAnEmptyTableHoldsEveryValue
         TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
         ExportGridToStream(TDBGridKxExportAsKXDBIF::StaticClass(), Grids[0], *Stream, true);
         Stream->SetPosition(0);
-        AnswerBoxes({});
+        AnswerBoxes({VK_RETURN});
         ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), Grids[1], *Stream, true);
-        EXPECT_TRUE(BoxTexts.empty()) << (BoxTexts.empty() ? "" : Utf8(BoxTexts.front()));
-        ExpectSameRecords();
+        ExpectToldOfTheVariantCells();
+        ExpectSameRecords({});
     }
 }
 
@@ -454,6 +498,52 @@ TEST_F(InterchangeRoundTripTest, AnOlderWritersKeysAndExtendedTextStillRead) {
     EXPECT_TRUE(BoxTexts.empty());
     EXPECT_EQ(Tables[1]->FieldByName(KindName(ftExtended))->AsFloat(), 0.5);
     EXPECT_EQ(Utf8(Tables[1]->FieldByName(u"TextKey")->AsString()), "b");
+}
+
+// A memo or blob is written though the grid shows no editor for it, but not where the column, or
+// the grid, may not be changed: those cells keep their values, and the block's other cells go in.
+TEST_F(InterchangeRoundTripTest, AMemoOrBlobColumnThatMayNotBeChangedKeepsItsValues) {
+    const auto BlobColumn = [](TTestDBGridKx* G, TFieldType Type) {
+        for (int I = 0; I < G->Columns()->Count(); ++I) {
+            if (G->Columns()->GetColumn(I)->FieldName() == KindName(Type)) {
+                return G->Columns()->GetColumn(I);
+            }
+        }
+        return static_cast<TColumnKx*>(nullptr);
+    };
+    for (const bool WholeGrid : {false, true}) {
+        SCOPED_TRACE(WholeGrid ? "a read-only grid" : "read-only memo and blob columns");
+        Fill(0, false);
+        Fill(1, false);
+        const std::string MemoBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftMemo)));
+        const std::string BlobBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftBlob)));
+        const std::string IntegerBefore = ExactOf(*Tables[1]->FieldByName(KindName(ftInteger)));
+        if (WholeGrid) {
+            Grids[1]->SetReadOnly(true);
+        } else {
+            BlobColumn(Grids[1], ftMemo)->SetReadOnly(true);
+            BlobColumn(Grids[1], ftBlob)->SetReadOnly(true);
+        }
+        Grids[0]->Selection()->Clear();
+        CopyGridSelectionToClipboard(Grids[0], true);
+        Tables[1]->First();
+        Grids[1]->Selection()->Clear();
+        Grids[1]->SetSelectedIndex(0);
+        AnswerBoxes({VK_RETURN});
+        PasteClipboardToGrid(Grids[1], false);
+        if (Tables[1]->State() != dsBrowse) {
+            Tables[1]->Post();
+        }
+        Tables[1]->First();
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftMemo))), MemoBefore);
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftBlob))), BlobBefore);
+        Tables[0]->First();
+        EXPECT_EQ(ExactOf(*Tables[1]->FieldByName(KindName(ftInteger))),
+                  WholeGrid ? IntegerBefore : ExactOf(*Tables[0]->FieldByName(KindName(ftInteger))));
+        Grids[1]->SetReadOnly(false);
+        BlobColumn(Grids[1], ftMemo)->SetReadOnly(false);
+        BlobColumn(Grids[1], ftBlob)->SetReadOnly(false);
+    }
 }
 
 // Regression: a cell whose copy carried no value (a kind with no form in the block) was passed over
@@ -516,6 +606,339 @@ TEST_F(InterchangeRoundTripTest, AZonedTimeStampPastedOnATextColumnKeepsItsMilli
         WriteFieldTextKx(Zoned, Text);
         Tables[1]->Post();
         EXPECT_EQ(ExactOf(*Zoned), ExactOf(*Tables[0]->FieldByName(KindName(ftTimeStampOffset))));
+    }
+}
+
+// ---- values pasted on lookup columns ----
+
+// The key kinds, each a field of the list ("L" and the kind) and of the records ("A" and the kind).
+constexpr TFieldType KeyKinds[] = {ftInteger, ftLargeint, ftFloat,      ftCurrency,
+                                   ftDate,    ftDateTime, ftWideString, ftTimeStampOffset};
+
+// The three entries' keys of a kind, and their shown texts.
+const char16_t* const EntryNames[] = {u"First", u"Second", u"Third"};
+
+void SetEntryKey(TField& Field, TFieldType Kind, int Entry) {
+    switch (Kind) {
+    case ftInteger:
+        Field.SetAsInteger(Entry == 0 ? 7 : Entry == 1 ? -2147483647 - 1 : 9);
+        return;
+    case ftLargeint:
+        Field.SetAsLargeInt(Entry == 0 ? 9007199254740993LL : Entry == 1 ? -1 : 2);
+        return;
+    case ftFloat:
+        Field.SetAsFloat(Entry == 0 ? 0.1 + 0.2 : Entry == 1 ? 1.0 / 3 : 0.5);
+        return;
+    case ftCurrency:
+        Field.SetAsCurrency(Currency::FromScaled(Entry == 0 ? 12345 : Entry == 1 ? -1 : 1000000));
+        return;
+    case ftDate:
+        Field.SetAsDateTime(Entry == 0 ? EncodeDate(2024, 2, 29) : EncodeDate(Entry == 1 ? 1 : 9999, 1, 1));
+        return;
+    case ftDateTime:
+        Field.SetAsDateTime(Entry == 0   ? EncodeDateTime(2024, 2, 29, 12, 34, 56, 789)
+                            : Entry == 1 ? EncodeDateTime(2000, 1, 1, 0, 0, 0, 1)
+                                         : EncodeDateTime(9999, 12, 31, 23, 59, 59, 999));
+        return;
+    case ftWideString:
+        Field.SetAsString(Entry == 0 ? u"a, b" : Entry == 1 ? u"x y" : u"3");
+        return;
+    default:
+        Field.SetAsVariant(
+            VarSQLTimeStampOffsetCreate(Entry == 0   ? Stamp(EncodeDateTime(2023, 2, 1, 12, 0, 0, 500), 3, 0)
+                                        : Entry == 1 ? Stamp(EncodeDateTime(2024, 2, 29, 0, 0, 0, 0), -12, -30)
+                                                     : Stamp(EncodeDate(1, 1, 1), 0, 0)));
+        return;
+    }
+}
+
+String KeyKindName(TFieldType Kind) {
+    return FieldTypeName(Kind);
+}
+
+// A lookup column's key kinds: one of every kind, and two- and three-key layouts.
+const std::vector<std::vector<TFieldType>>& Layouts() {
+    static const std::vector<std::vector<TFieldType>> List = [] {
+        std::vector<std::vector<TFieldType>> R;
+        for (const TFieldType Kind : KeyKinds) {
+            R.push_back({Kind});
+        }
+        R.push_back({ftFloat, ftDateTime});
+        R.push_back({ftWideString, ftInteger});
+        R.push_back({ftDate, ftTimeStampOffset});
+        R.push_back({ftInteger, ftWideString, ftFloat});
+        R.push_back({ftLargeint, ftCurrency, ftDateTime});
+        return R;
+    }();
+    return List;
+}
+
+// The plain columns pasted on lookups, with their values: a number, a decimal fraction, a zoned
+// stamp, words no entry shows, and the text the third entry shows.
+struct TPlainSource {
+    const char16_t* Name;
+    TFieldType Kind;
+};
+constexpr TPlainSource PlainSources[] = {{u"PInt", ftInteger},
+                                         {u"PFloat", ftFloat},
+                                         {u"PZoned", ftTimeStampOffset},
+                                         {u"PWords", ftWideString},
+                                         {u"PShown", ftWideString}};
+
+void SetPlainValue(TField& Field) {
+    const String Name = Field.FieldName();
+    if (Name == u"PInt") {
+        Field.SetAsInteger(7);
+    } else if (Name == u"PFloat") {
+        Field.SetAsFloat(0.3);
+    } else if (Name == u"PZoned") {
+        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp(EncodeDateTime(2023, 2, 1, 12, 0, 0, 500), 3, 0)));
+    } else if (Name == u"PWords") {
+        Field.SetAsString(u"Other Name");
+    } else {
+        Field.SetAsString(EntryNames[2]);
+    }
+}
+
+// Two tables of the key fields and the plain fields, each under a grid of a lookup column per layout
+// and the plain columns; the left holds the first entry's keys, the right the second's.
+class LookupKeysPasteTest : public GridServicesFixture {
+protected:
+    void SetUp() override {
+        GridServicesFixture::SetUp();
+        List = New<TMemTableKx>(nullptr);
+        List->SetName(u"KeyList");
+        AddField(*List->MemTableData()->DataStruct(), u"Name", ftWideString);
+        for (const TFieldType Kind : KeyKinds) {
+            AddField(*List->MemTableData()->DataStruct(), u"L" + KeyKindName(Kind), Kind);
+        }
+        List->Open();
+        for (int Entry = 0; Entry < 3; ++Entry) {
+            List->Append();
+            List->FieldByName(u"Name")->SetAsString(EntryNames[Entry]);
+            for (const TFieldType Kind : KeyKinds) {
+                SetEntryKey(*List->FieldByName(u"L" + KeyKindName(Kind)), Kind, Entry);
+            }
+            List->Post();
+        }
+        for (int Side = 0; Side < 2; ++Side) {
+            Tables[Side] = New<TMemTableKx>(nullptr);
+            Tables[Side]->SetName(Side == 0 ? u"KeysLeft" : u"KeysRight");
+            TMTDataStructKx* Struct = Tables[Side]->MemTableData()->DataStruct();
+            for (const TFieldType Kind : KeyKinds) {
+                AddField(*Struct, u"A" + KeyKindName(Kind), Kind);
+            }
+            for (const TPlainSource& Plain : PlainSources) {
+                AddField(*Struct, Plain.Name, Plain.Kind);
+            }
+            Tables[Side]->Open();
+            Tables[Side]->Append();
+            for (const TFieldType Kind : KeyKinds) {
+                SetEntryKey(*Tables[Side]->FieldByName(u"A" + KeyKindName(Kind)), Kind, Side);
+            }
+            for (const TPlainSource& Plain : PlainSources) {
+                SetPlainValue(*Tables[Side]->FieldByName(Plain.Name));
+            }
+            Tables[Side]->Post();
+            Sources[Side] = New<TDataSource>(nullptr);
+            Sources[Side]->SetDataSet(Tables[Side]);
+            Grids[Side] = NewGrid();
+            for (const std::vector<TFieldType>& Layout : Layouts()) {
+                String Keys;
+                String ListKeys;
+                for (const TFieldType Kind : Layout) {
+                    Keys += (Keys.empty() ? u"" : u";") + (u"A" + KeyKindName(Kind));
+                    ListKeys += (ListKeys.empty() ? u"" : u";") + (u"L" + KeyKindName(Kind));
+                }
+                auto* Column = static_cast<TColumnKx*>(Grids[Side]->Columns()->Add());
+                Column->SetFieldName(u"A" + KeyKindName(Layout.front()));
+                Column->LookupParams()->SetKeyFieldNames(Keys);
+                Column->LookupParams()->SetLookupDataSet(List);
+                Column->LookupParams()->SetLookupKeyFieldNames(ListKeys);
+                Column->LookupParams()->SetLookupDisplayFieldName(u"Name");
+            }
+            for (const TPlainSource& Plain : PlainSources) {
+                static_cast<TColumnKx*>(Grids[Side]->Columns()->Add())->SetFieldName(Plain.Name);
+            }
+            Grids[Side]->SetDataSourceProp(Sources[Side]);
+        }
+    }
+    void TearDown() override {
+        for (int Side = 0; Side < 2; ++Side) {
+            Grids[Side]->SetDataSourceProp(nullptr);
+            Sources[Side]->Free();
+            Tables[Side]->Free();
+        }
+        List->Free();
+        GridServicesFixture::TearDown();
+    }
+
+    // The right record's keys of a layout, as ExactOf gives them.
+    std::vector<std::string> KeysOf(const std::vector<TFieldType>& Layout) {
+        std::vector<std::string> Keys;
+        for (const TFieldType Kind : Layout) {
+            Keys.push_back(ExactOf(*Tables[1]->FieldByName(u"A" + KeyKindName(Kind))));
+        }
+        return Keys;
+    }
+    // An entry's keys of a layout.
+    std::vector<std::string> EntryKeys(const std::vector<TFieldType>& Layout, int Entry) {
+        std::vector<std::string> Keys;
+        for (const TFieldType Kind : Layout) {
+            List->First();
+            List->MoveBy(Entry);
+            Keys.push_back(ExactOf(*List->FieldByName(u"L" + KeyKindName(Kind))));
+        }
+        return Keys;
+    }
+
+    // The right record set back to the second entry's keys.
+    void ResetRight() {
+        Tables[1]->First();
+        Tables[1]->Edit();
+        for (const TFieldType Kind : KeyKinds) {
+            SetEntryKey(*Tables[1]->FieldByName(u"A" + KeyKindName(Kind)), Kind, 1);
+        }
+        Tables[1]->Post();
+    }
+
+    // Copies the left's cell of column From and pastes it on the right's column To, every question
+    // answered Yes; true when the paste asked or beeped.
+    bool CopyOnto(int From, int To) {
+        Grids[0]->Selection()->Clear();
+        Grids[0]->SetSelectedIndex(From);
+        CopyGridSelectionToClipboard(Grids[0], false);
+        EXPECT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+        Tables[1]->First();
+        Grids[1]->Selection()->Clear();
+        Grids[1]->SetSelectedIndex(To);
+        AnswerBoxes({'Y'});
+        const int Beeps = HeadlessBackend().BeepCount();
+        PasteClipboardToGrid(Grids[1], false);
+        if (Tables[1]->State() != dsBrowse) {
+            Tables[1]->Post();
+        }
+        return !BoxTexts.empty() || HeadlessBackend().BeepCount() != Beeps;
+    }
+
+    TMemTableKx* List = nullptr;
+    TMemTableKx* Tables[2] = {};
+    TDataSource* Sources[2] = {};
+    TTestDBGridKx* Grids[2] = {};
+};
+
+std::string LayoutName(const std::vector<TFieldType>& Layout) {
+    std::string Name;
+    for (const TFieldType Kind : Layout) {
+        Name += (Name.empty() ? "" : ";") + Utf8(KeyKindName(Kind));
+    }
+    return Name;
+}
+
+// Regression: a value pasted on a lookup column was read as the comma text of keys whatever it was,
+// and keys of another count were stored short or cut: a Float 0.3 on a lookup over Float and
+// DateTime keys stored the keys 0 and 03:00, "Other Name" on a text key stored "Other", a zoned
+// stamp its date alone, one key on two the first and a cleared second, two on one the first alone.
+// Every lookup cell and plain cell copied onto every lookup column: the keys copied (or the keys of
+// the entry the text shows) are stored whole, each its very value, or the paste asks and the keys
+// are as they were; keys of the column's own layout are stored unasked.
+TEST_F(LookupKeysPasteTest, AValuePastedOnALookupStoresItsWholeKeysOrAsks) {
+    const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
+    const int LookupCount = static_cast<int>(Layouts().size());
+    const int SourceCount = LookupCount + static_cast<int>(std::size(PlainSources));
+    for (int From = 0; From < SourceCount; ++From) {
+        for (int To = 0; To < LookupCount; ++To) {
+            const std::vector<TFieldType>& Target = Layouts()[static_cast<std::size_t>(To)];
+            const std::string FromName = From < LookupCount
+                                             ? "lookup " + LayoutName(Layouts()[static_cast<std::size_t>(From)])
+                                             : Utf8(PlainSources[From - LookupCount].Name);
+            SCOPED_TRACE(FromName + " onto lookup " + LayoutName(Target));
+            ResetRight();
+            const std::vector<std::string> Before = KeysOf(Target);
+            const bool Asked = CopyOnto(From, To);
+            const std::vector<std::string> After = KeysOf(Target);
+            if (From >= LookupCount) {
+                const bool Shown = std::u16string_view(PlainSources[From - LookupCount].Name) == u"PShown";
+                EXPECT_EQ(Asked, !Shown);
+                EXPECT_EQ(After, Shown ? EntryKeys(Target, 2) : Before);
+                continue;
+            }
+            const std::vector<TFieldType>& Source = Layouts()[static_cast<std::size_t>(From)];
+            if (Source == Target) {
+                EXPECT_FALSE(Asked);
+                EXPECT_EQ(After, EntryKeys(Target, 0));
+            } else if (Source.size() != Target.size() || Asked) {
+                EXPECT_TRUE(Asked);
+                EXPECT_EQ(After, Before);
+            } else {
+                // Keys of other kinds the key fields hold as they are: each the very value copied.
+                for (std::size_t I = 0; I < Target.size(); ++I) {
+                    const Variant Copied = Tables[0]->FieldByName(u"A" + KeyKindName(Source[I]))->AsVariant();
+                    const Variant Held = Tables[1]->FieldByName(u"A" + KeyKindName(Target[I]))->AsVariant();
+                    EXPECT_TRUE(VarCompareValue(Held, Copied) == TVariantRelationship::vrEqual)
+                        << "key " << I << ": " << After[I];
+                }
+            }
+        }
+    }
+}
+
+// Regression: keys of the lookup-keys form of another count than the column's key fields were
+// stored as far as they went, the rest cleared or dropped; a key its field would change was stored
+// changed. Hand-made keys of zero, one and three values for two key fields, and a fraction for an
+// integer key, are asked about and the record keeps its keys.
+TEST_F(LookupKeysPasteTest, KeysOfAnotherCountOrAKindTheKeyCannotHoldAreAsked) {
+    const int Column = 9; // WideString;Integer
+    ASSERT_EQ(LayoutName(Layouts()[Column]), "WideString;Integer");
+    struct TCase {
+        const char* Name;
+        std::vector<Variant> Keys;
+    };
+    const TCase Cases[] = {
+        {"no key", {}},
+        {"one key", {Variant(String(u"a, b"))}},
+        {"three keys", {Variant(String(u"a, b")), Variant(7), Variant(7)}},
+        {"a fraction for the integer", {Variant(String(u"a, b")), Variant(7.5)}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetRight();
+        const std::vector<std::string> Before = KeysOf(Layouts()[Column]);
+        TOwnedPtr<TMemoryStream> Keys(New<TMemoryStream>());
+        for (const Variant& Key : Case.Keys) {
+            const Byte Tag = static_cast<Byte>(VarIsStr(Key)               ? TKXDBIFValueTag::kvtWideString
+                                               : VarIsType(Key, varDouble) ? TKXDBIFValueTag::kvtFloat
+                                                                           : TKXDBIFValueTag::kvtInteger);
+            Keys->WriteBuffer(&Tag, 1);
+            if (VarIsStr(Key)) {
+                const String Text = Key.AsString();
+                const std::int32_t Length = static_cast<std::int32_t>(Text.size() * 2);
+                Keys->WriteBuffer(&Length, 4);
+                Keys->WriteBuffer(Text.data(), Length);
+            } else if (VarIsType(Key, varDouble)) {
+                const double D = Key.AsDouble();
+                Keys->WriteBuffer(&D, 8);
+            } else {
+                const std::int32_t I = Key.AsInteger();
+                Keys->WriteBuffer(&I, 4);
+            }
+        }
+        TOwnedPtr<TBytesStream> Block(New<TBytesStream>(TBytes{}));
+        const Byte Head[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0, 10};
+        Block->WriteBuffer(Head, sizeof(Head));
+        const std::int32_t Length = static_cast<std::int32_t>(Keys->Size());
+        Block->WriteBuffer(&Length, 4);
+        Block->WriteBuffer(Keys->Memory(), Length);
+        const Byte End = 0;
+        Block->WriteBuffer(&End, 1);
+        Block->SetPosition(0);
+        Tables[1]->First();
+        Grids[1]->SetSelectedIndex(Column);
+        AnswerBoxes({'Y'});
+        ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), Grids[1], *Block, false);
+        EXPECT_EQ(BoxTexts.size(), 1u);
+        EXPECT_EQ(Tables[1]->State(), dsBrowse);
+        EXPECT_EQ(KeysOf(Layouts()[Column]), Before);
     }
 }
 
