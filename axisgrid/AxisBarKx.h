@@ -329,6 +329,8 @@ public:
     // Key is untouched unless One is answered. The one routine that turns a list cell's text into its
     // key, however the text came.
     TListTextNamesKx FindListKey(const String& Text, Variant& Key);
+    // FindListKey without asking OnNotInList: what a text names now, nothing added to the list.
+    TListTextNamesKx LocateListKey(const String& Text, Variant& Key);
     // Whether the cell stores the key of the list entry its text names (a lookup, a key pick list)
     // rather than the text.
     bool StoresListKeys();
@@ -437,8 +439,6 @@ private:
     int FPickListCount() const;
     int FKeyListCount() const;
     void WriteFieldValue(const String& Text, const Variant& Value, bool UseText, bool Typed);
-    // FindListKey without asking OnNotInList.
-    TListTextNamesKx LocateListKey(const String& Text, Variant& Key);
     // The keys of the entries whose shown text Text is, in the list's order.
     std::vector<Variant> ListKeysShowing(const String& Text, bool IgnoreCase);
     // The key the record holds, compared as the list's keys are; Unassigned without one.

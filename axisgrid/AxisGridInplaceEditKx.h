@@ -250,6 +250,18 @@ private:
     bool DispatchMRUListKey(TMessage& Message);
     void SyncListToKey();
     void SelectPickListItem(int Index);
+    // The key of the entry Text names as the column finds it (of entries showing it alike, the
+    // record's own); Found when Text names no one entry or the column keeps no keys.
+    Variant ListKeyNamedBy(const String& Text, const Variant& Found);
+    // Of the key pick list's entries showing the text of entry Found, the one ListKeyNamedBy gives;
+    // Found when none (or no entry: -1).
+    int PickListEntryNamed(int Found);
+    // The open list's row: its key in the data list, its index in the pick list.
+    Variant ListRow();
+    // The editor has put the open list on its row: no row is the user's choice until the user moves.
+    void NoteListRowPlaced();
+    // Whether the open list's row is the user's (moved to by keys or mouse, or clicked).
+    bool ListRowChosen();
 
     TWinControl* FActiveList = nullptr;       // one of the lists below or the column's data list
     TEditButtonsBoxKx* FButtonsBox = nullptr; // the editor's component: freed here first, else by the owner
@@ -269,6 +281,8 @@ private:
     bool FWordWrap = false;
     bool FListVisible = false;
     bool FListColumnMoved = false; // the operator moved a column of the open data list
+    bool FListRowChosen = false;   // the user moved to the open list's row or clicked one
+    Variant FListRowPlaced;        // the row (ListRow) the editor last put the open list on
     bool FReadOnlyStored = false;
     String FLoadedFieldName;                  // the field of the cell loaded last
     TBookmark FLoadedRecord;                  // the record of the cell loaded last

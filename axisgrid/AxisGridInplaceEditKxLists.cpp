@@ -133,7 +133,7 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
             FDataList->SetWidth(Bar->DropDownWidth());
         }
         FDataList->SetWidth(std::max(FDataList->Width(), Width()));
-        List->SetKeyValue(G->EditKeyValue());
+        List->SetKeyValue(ListKeyNamedBy(Text(), G->EditKeyValue()));
         FListColumnMoved = false;
         List->SetColumnMovedHandler([this](TObject*) { FListColumnMoved = true; });
         List->SetSortMarkerStyle(G->DefaultSortMarkerStyle());
@@ -168,7 +168,7 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         int Index = -1;
         TField* F = Bar->Field();
         if (F != nullptr && !F->IsNull()) {
-            Index = Bar->HasKeyList() ? Bar->KeyList()->IndexOf(VarToStr(G->EditKeyValue()))
+            Index = Bar->HasKeyList() ? Bar->KeyList()->IndexOf(VarToStr(ListKeyNamedBy(Text(), G->EditKeyValue())))
                                       : List.Items()->IndexOf(Text());
         }
         List.SetItemIndex(Index);
@@ -210,6 +210,7 @@ void TDBAxisGridInplaceEdit::ShowActiveList() {
         FPickList->SetSizeGripResized(false);
     }
     FListVisible = true;
+    NoteListRowPlaced();
     Invalidate();
     ::kx::SetFocus(Handle());
     const int First = FirstVisibleButtonIndex();
@@ -251,6 +252,9 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
     }
     Variant Key = Null();
     bool Selected = false;
+    // A row the editor put the list on is no choice: its text is left to the column, which reads
+    // a text that several entries show as the record's own entry among them.
+    const bool Chosen = ListRowChosen();
     String ListText;
     IPopupDataListKx* DataList = FActiveList == FDataList ? DataListIntf() : nullptr;
     if (DataList != nullptr) {
@@ -293,8 +297,10 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
                     G->DataLink()->Edit();
                     if (G->DataLink()->Editing()) {
                         G->DataLink()->Modified();
-                        if (Selected) {
+                        if (Selected && Chosen) {
                             G->SetEditChoice(Key, ListText);
+                        } else if (Selected) {
+                            G->SetEditText(Text());
                         } else {
                             G->SetEditKeyValue(Key);
                         }
@@ -304,11 +310,15 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
                     throw;
                 }
             }
-            if (Selected) {
+            if (Selected && Chosen) {
                 SetText(ListText);
             }
             SelectAll();
-            G->UpdateData();
+            // A text the column refuses (it beeped) stays in the editor for correcting.
+            try {
+                G->UpdateData();
+            } catch (const EAbort&) {
+            }
             ClearListTextFilter();
         } else if (FActiveList == FPopupMonthCalendar) {
             if (Bar->CanModify(true) && G->CanEditCurrentCell()) {
@@ -339,9 +349,11 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
                     UpdateCurrentImage();
                 };
                 try {
-                    if (Bar->HasKeyList()) {
+                    if (Bar->HasKeyList() && Chosen) {
                         SetText(FPickList->Items()->Get(FPickList->ItemIndex()));
                         G->SetEditChoice(Key, Text());
+                    } else if (Bar->HasKeyList()) {
+                        G->SetEditText(Text());
                     } else {
                         SetText(VarToStr(Key));
                         G->SetEditText(Text());
@@ -372,7 +384,9 @@ void TDBAxisGridInplaceEdit::PickListMouseUp(TObject*, TMouseButton Button, TShi
         return;
     }
     const TRect Client = FPickList->ClientRect();
-    CloseUp(X >= Client.Left && X < Client.Right && Y >= Client.Top && Y < Client.Bottom);
+    const bool OnItems = X >= Client.Left && X < Client.Right && Y >= Client.Top && Y < Client.Bottom;
+    FListRowChosen = FListRowChosen || OnItems;
+    CloseUp(OnItems);
 }
 
 void TDBAxisGridInplaceEdit::PickerCloseUp(TWinControl*, bool Accept) {
@@ -380,6 +394,7 @@ void TDBAxisGridInplaceEdit::PickerCloseUp(TWinControl*, bool Accept) {
 }
 
 void TDBAxisGridInplaceEdit::DataListMouseCloseUp(TObject*, bool Accept) {
+    FListRowChosen = FListRowChosen || Accept;
     CloseUp(Accept);
 }
 
@@ -423,6 +438,28 @@ void TDBAxisGridInplaceEdit::ClearListTextFilter() {
     if (AutoFilteredListDataSet() != nullptr) {
         ApplyListTextFilter(String());
     }
+}
+
+Variant TDBAxisGridInplaceEdit::ListRow() {
+    if (FActiveList == nullptr) {
+        return Variant();
+    }
+    if (FActiveList == FDataList) {
+        IPopupDataListKx* List = DataListIntf();
+        return List != nullptr ? List->KeyValue() : Variant();
+    }
+    return FActiveList == FPickList ? Variant(FPickList->ItemIndex()) : Variant();
+}
+
+void TDBAxisGridInplaceEdit::NoteListRowPlaced() {
+    FListRowChosen = false;
+    FListRowPlaced = ListRow();
+}
+
+// A row other than the one the editor put the list on was moved to, whichever way (a key, the
+// mouse hovering, a press dragged in from the button).
+bool TDBAxisGridInplaceEdit::ListRowChosen() {
+    return FListRowChosen || !VariantsEqual(ListRow(), FListRowPlaced);
 }
 
 TDataSet* TDBAxisGridInplaceEdit::BeginListFilterChange() {
@@ -522,6 +559,7 @@ bool TDBAxisGridInplaceEdit::DispatchListKey(TMessage& Message) {
         return false;
     }
     SendMessage(FActiveList->Handle(), Message.Msg, Message.WParam, Message.LParam);
+    FListRowChosen = true;
     // The editor shows the highlighted row; the grid keeps the text Escape goes back to.
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
     const String Held = G->EditText();
@@ -553,6 +591,10 @@ void TDBAxisGridInplaceEdit::WndProc(TMessage& Message) {
         // again meanwhile (a move to another record, Escape).
         if (Loads == FLoadCount) {
             SetModified(true);
+        }
+        // The text typed over a row moved to replaces it: the list's row follows the text now.
+        if (FListVisible) {
+            NoteListRowPlaced();
         }
         UserTextChanged();
     }

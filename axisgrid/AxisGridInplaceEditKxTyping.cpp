@@ -78,14 +78,33 @@ String TDBAxisGridInplaceEdit::TextWithoutSelection() {
     return T.substr(0, Start) + T.substr(Start + Length);
 }
 
+Variant TDBAxisGridInplaceEdit::ListKeyNamedBy(const String& Text, const Variant& Found) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    Variant Key;
+    if (Bar == nullptr || !Bar->StoresListKeys() || Bar->LocateListKey(Text, Key) != TListTextNamesKx::One) {
+        return Found;
+    }
+    return Key;
+}
+
+int TDBAxisGridInplaceEdit::PickListEntryNamed(int Found) {
+    TAxisBarKx* Bar = CurrentAxisBar();
+    if (Found < 0 || Bar == nullptr || !Bar->HasKeyList() || Found >= Bar->PickList()->Count()) {
+        return Found;
+    }
+    const Variant Key = ListKeyNamedBy(Bar->PickList()->Get(Found), Variant());
+    const int Index = Key.IsEmpty() ? -1 : Bar->KeyList()->IndexOf(VarToStr(Key));
+    return Index >= 0 ? Index : Found;
+}
+
 void TDBAxisGridInplaceEdit::SyncListToKey() {
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
     if (IsLookupStyle(FEditStyle)) {
         if (IPopupDataListKx* List = DataListIntf()) {
-            List->SetKeyValue(G->EditKeyValue());
+            List->SetKeyValue(ListKeyNamedBy(G->EditText(), G->EditKeyValue()));
         }
     } else if (FPickList != nullptr && CurrentAxisBar() != nullptr) {
-        SelectPickListItem(CurrentAxisBar()->LocatePickList(G->EditText()));
+        SelectPickListItem(PickListEntryNamed(CurrentAxisBar()->LocatePickList(G->EditText())));
     }
 }
 
@@ -100,19 +119,20 @@ void TDBAxisGridInplaceEdit::UpdateEditKeyFromText() {
         TDataSet* List = Bar->ColumnLookupListDataSet();
         if (List != nullptr && List->Locate(Bar->GetDropDownBoxListField(), Variant(Text()),
                                             TLocateOptions{TLocateOption::loCaseInsensitive})) {
-            G->SetEditKeyValue(List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames()));
+            G->SetEditKeyValue(ListKeyNamedBy(Text(), List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames())));
         } else {
             G->SetEditKeyValue(Null());
         }
     } else if (Bar->GetBarType() == ctKeyPickList) {
-        const int V = Bar->LocatePickList(Text());
+        const int V = PickListEntryNamed(Bar->LocatePickList(Text()));
         G->SetEditKeyValue(V >= 0 && V < Bar->KeyList()->Count() ? Variant(Bar->KeyList()->Get(V)) : Null());
     }
 }
 
 // Locates T in the list field (partially; again without regard to case when the column allows)
-// and takes the row's text, with the completion selected, and key; an unknown text is taken as
-// it is with no key, unless the column is limited to its list: then it is refused with a beep.
+// and takes the row's text, with the completion selected, and key (of rows showing that text alike,
+// the record's own); an unknown text is taken as it is with no key, unless the column is limited
+// to its list: then it is refused with a beep.
 void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T) {
     TAxisBarKx* Bar = CurrentAxisBar();
     TCustomDBAxisGridKx* G = InplaceEditGridOf();
@@ -130,8 +150,9 @@ void TDBAxisGridInplaceEdit::TakeFromLookupList(TDataSet* List, const String& T)
     String Shown = T;
     if (Found) {
         Shown = List->FieldByName(ListField)->Text();
-        Key = Bar->GetBarType() == ctDataList ? List->FieldByName(ListField)->Value()
-                                              : List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames());
+        Key = Bar->GetBarType() == ctDataList
+                  ? List->FieldByName(ListField)->Value()
+                  : ListKeyNamedBy(Shown, List->FieldValues(Bar->LookupParams()->LookupKeyFieldNames()));
     }
     if (!EnterEditState()) {
         return;
@@ -189,7 +210,7 @@ void TDBAxisGridInplaceEdit::LocateListText(String& Text) {
         return;
     }
     const String T = Prefix + Text;
-    const int V = Bar->LocatePickList(T, true);
+    const int V = PickListEntryNamed(Bar->LocatePickList(T, true));
     if (V < 0) {
         if (Bar->LimitTextToListValues()) {
             MessageBeep(0);
@@ -406,10 +427,7 @@ void TDBAxisGridInplaceEdit::PasteIntoListColumn(const String& Clip) {
         TakeFromLookupList(List, T);
         return;
     }
-    int V = Bar->LocatePickList(T, true);
-    if (V >= 0 && !G->CanEditCurrentCell()) {
-        V = -1;
-    }
+    const int V = G->CanEditCurrentCell() ? PickListEntryNamed(Bar->LocatePickList(T, true)) : -1;
     if (V < 0 && Bar->LimitTextToListValues()) {
         MessageBeep(0);
         return;

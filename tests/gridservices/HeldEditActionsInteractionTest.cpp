@@ -16,6 +16,7 @@
 #include "gridbase/MRUListKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
+#include "gridservices/PopupDataGridKx.h"
 #include "gridservices/SearchPanelControlKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
@@ -69,6 +70,7 @@ public:
         InitDBGridKxNavigatorUnit();
         InitDBGridKxFindDlgUnit();
         InitDBGridKxClipboardActionsUnit();
+        InitDropDownUnits();
         KeyTable = MakeTable(u"Keys");
         AddInteger(KeyTable, u"KeyId");
         AddString(KeyTable, u"Name", 10, true);
@@ -152,6 +154,7 @@ public:
         KeyTable->Free();
         Clipboard()->Clear();
         DoneDBGridKxClipboardActionsUnit();
+        DoneDropDownUnits();
         DoneDBGridKxFindDlgUnit();
         DoneDBGridKxNavigatorUnit();
         DoneSearchPanelsKxUnit();
@@ -185,6 +188,9 @@ public:
         ColumnOf(u"DL")->DropDownBox()->SetListFieldNames(u"Name");
     }
     TColumnKx* ColumnOf(const String& FieldName) { return Grid->GetFieldColumns(FieldName); }
+    // The lookups' and data lists' drop-down, the pop-up data grid, as the program starts it.
+    static void InitDropDownUnits() { InitPopupDataGridKxUnit(); }
+    static void DoneDropDownUnits() { DonePopupDataGridKxUnit(); }
     // Every record back to the values the fixture wrote; records it did not make go.
     void RestoreRecords() {
         Table->First();
@@ -315,7 +321,7 @@ const std::map<String, std::vector<String>> OutsideTexts = {
     {u"KP", {u"four", u"x", u"2", u"tw", u"t"}},
 };
 
-enum class TListWay { Typed, EditorPaste, GridPaste, RecentChosen };
+enum class TListWay { Typed, EditorPaste, GridPaste, RecentChosen, TypedThenListOpened, TypedIntoOpenedList };
 enum class TListHandler { None, AddsNothing, AddsTheEntry };
 
 struct TAction {
@@ -468,15 +474,19 @@ private:
             Text = Outside[static_cast<size_t>(Pick(static_cast<int>(Outside.size())))];
             break;
         }
-        ListWay = static_cast<TListWay>(Pick(4));
+        ListWay = static_cast<TListWay>(Pick(6));
         if (*ListWay == TListWay::RecentChosen) {
             Text = TextFor(Field, Inside);
         }
         SetUpListExtras(Col, Text);
         const char* Limits[] = {"the default limit", "limited", "unlimited"};
         const char* Handlers[] = {"no handler", "a handler adding nothing", "a handler adding the entry"};
-        const char* Ways[] = {"typed", "pasted into the editor", "pasted over the grid",
-                              "typed, and a recent text chosen,"};
+        const char* Ways[] = {"typed",
+                              "pasted into the editor",
+                              "pasted over the grid",
+                              "typed, and a recent text chosen,",
+                              "typed, the list opened and Enter pressed,",
+                              "typed into the opened list and Enter pressed,"};
         Done = "'" + Utf8(Text) + "' " + Ways[static_cast<int>(*ListWay)] + " into record " + std::to_string(A) +
                "'s " + Utf8(Field) + ", " + Limits[Limit] + ", " + Handlers[static_cast<int>(Handler)] +
                ListExtrasName() + "; ";
@@ -505,6 +515,8 @@ private:
                     Key(VK_DOWN);
                     Key(VK_RETURN);
                 }
+            } else if (OpensList()) {
+                Given = GiveInOpenedList(Text);
             } else {
                 Clipboard()->SetAsText(Text);
                 Key(u'V', TShiftState{ssCtrl});
@@ -512,10 +524,33 @@ private:
             }
             // What the editor shows is what it gives: typing and its paste complete an entry's
             // beginning, and a list that is limited refuses a text outside it.
-            Given = F.EditorShown() ? F.Grid->InplaceEditor()->Text() : String();
+            if (!OpensList()) {
+                Given = F.EditorShown() ? F.Grid->InplaceEditor()->Text() : String();
+            }
         }
         Done += "given '" + Utf8(Given) + "', ";
         return ActAndCheck();
+    }
+
+    bool OpensList() const {
+        return *ListWay == TListWay::TypedThenListOpened || *ListWay == TListWay::TypedIntoOpenedList;
+    }
+    // Text typed before the cell's list drops down (Alt+Down) or into it, and Enter, with no row
+    // moved to; what the editor showed when Enter was pressed, the text given (Enter may close it).
+    String GiveInOpenedList(const String& Text) {
+        const bool TypedFirst = *ListWay == TListWay::TypedThenListOpened;
+        if (TypedFirst) {
+            Type(Text);
+        }
+        HeadlessBackend().KeyStroke(VK_DOWN, false, false, true);
+        F.Settle();
+        if (!TypedFirst) {
+            F.Grid->InplaceEditor()->SelectAll();
+            Type(Text);
+        }
+        const String Shown = F.Grid->InplaceEditor()->Text();
+        Key(VK_RETURN);
+        return Shown;
     }
 
     // The trial's extras of Col's list (TListExtras), drawn: a second entry showing the text of
