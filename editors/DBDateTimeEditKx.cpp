@@ -787,8 +787,8 @@ Variant TCustomDBDateTimeEditKx::WholeMomentBase(const Variant& Held) const {
     }
     Word Y = 0, M = 0, D = 0, H = 0, N = 0, S = 0, MS = 0;
     DecodeDateTime(VarToDateTime(Held), Y, M, D, H, N, S, MS);
-    return VarFromDateTime(EncodeDateTime(Y, M, D, P.Hour.Present ? H : 0, P.Min.Present ? N : 0,
-                                          P.Sec.Present ? S : 0, 0));
+    return VarFromDateTime(
+        EncodeDateTime(Y, M, D, P.Hour.Present ? H : 0, P.Min.Present ? N : 0, P.Sec.Present ? S : 0, 0));
 }
 
 void TCustomDBDateTimeEditKx::CMEnter(TMessage& Message) {

@@ -818,7 +818,8 @@ TEST_F(DBDateTimeEditKxTest, AMomentGivenWholeIsThatMomentAndATimeAloneIsRefused
                      (C.HeldMs != 0 ? ", milliseconds held" : ""));
         TField* Field = Moments->FieldByName(C.Field);
         Moments->Edit();
-        Field->SetAsDateTime(String(C.Field) == u"Day" ? At(2024, 3, 1) : EncodeDateTime(2023, 3, 15, 8, 0, 0, C.HeldMs));
+        Field->SetAsDateTime(String(C.Field) == u"Day" ? At(2024, 3, 1)
+                                                       : EncodeDateTime(2023, 3, 15, 8, 0, 0, C.HeldMs));
         Moments->Post();
         const String Before = HeldMoment(Field);
         TTestDateBox* Box = PutDateBox();

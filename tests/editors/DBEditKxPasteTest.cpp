@@ -26,8 +26,8 @@ enum class TClip { PictureAlone, NoOwner, HtmlOnly, EmptyText, BlankPicture };
 enum class TSel { All, Part, None };
 
 const char* BoxName(TBoxKind Kind) {
-    constexpr const char* Names[] = {"plain",        "masked date", "masked date-time", "unmasked date",
-                                     "number",       "memo",        "combo",            "rich text"};
+    constexpr const char* Names[] = {"plain", "masked date", "masked date-time", "unmasked date", "number",
+                                     "memo",  "combo",       "rich text"};
     return Names[static_cast<int>(Kind)];
 }
 
@@ -115,8 +115,7 @@ protected:
         Box->SetBounds(10, 10, 200, 60);
         return Box;
     }
-    template <class TBox>
-    TBox* Bound(TBox* Box, TBoxKind Kind) {
+    template <class TBox> TBox* Bound(TBox* Box, TBoxKind Kind) {
         Box->SetDataSource(Source);
         Box->SetDataField(FieldOf(Kind));
         return Box;
@@ -178,9 +177,9 @@ protected:
 // text on all selected. The masked boxes cleared the field on a paste of their own blank picture.
 // Each such paste beeps once and the field keeps its value, whatever is selected.
 TEST_F(DBEditKxPasteTest, APasteThatBringsNoTextBeepsAndTheFieldKeepsItsValue) {
-    constexpr TBoxKind Boxes[] = {TBoxKind::Plain,  TBoxKind::MaskedDate, TBoxKind::MaskedDateTime,
-                                  TBoxKind::UnmaskedDate, TBoxKind::Number, TBoxKind::Memo,
-                                  TBoxKind::Combo,  TBoxKind::RichText};
+    constexpr TBoxKind Boxes[] = {TBoxKind::Plain,        TBoxKind::MaskedDate, TBoxKind::MaskedDateTime,
+                                  TBoxKind::UnmaskedDate, TBoxKind::Number,     TBoxKind::Memo,
+                                  TBoxKind::Combo,        TBoxKind::RichText};
     for (const TBoxKind Kind : Boxes) {
         TWinControl* Box = PutKind(Kind);
         const auto* Masked = dynamic_cast<TCustomMaskEdit*>(Box);

@@ -598,7 +598,6 @@ TEST_F(UiEditTest, RendersAnEditAndAMemo) {
               static_cast<Integer>(ColorToRGB(clWindow)));
 }
 
-
 // Regression: the edit window's paste put the clipboard's text over the selection, and a clipboard
 // without text (a picture alone, no owner, text/html alone) or with an empty one gives an empty
 // text: the selection went without a word. The masked edit did the same with an empty text or its
