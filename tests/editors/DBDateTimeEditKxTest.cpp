@@ -694,6 +694,17 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
 enum class TMomentBox { MaskedDate, MaskedDateTime, Unmasked };
 enum class TMomentWay { Typed, Pasted };
 
+// Types Given, or pastes it over the selection of Box, as Way says.
+void GiveText(TCustomDBDateTimeEditKx* Box, TMomentWay Way, const String& Given) {
+    if (Way == TMomentWay::Typed) {
+        HeadlessBackend().TypeText(Given);
+        Application()->ProcessMessages();
+        return;
+    }
+    Clipboard()->SetAsText(Given);
+    Box->Perform(WM_PASTE, 0, 0);
+}
+
 // Regression: the masked box took a pasted or typed text by places, and the unmasked box read it
 // apart from its field, so that another moment was stored without a beep: "01.01.02024 12:00" as
 // 01.01.0202 04:12:00 (the year's fifth digit run on into the hour), "29.01.2012 23" typed as 02:03
@@ -756,14 +767,7 @@ TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefus
         Box->SetDataField(C.Field);
         Focus(Box);
         Box->SelectAll();
-        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] {
-            if (C.Way == Typed) {
-                Type(C.Given);
-            } else {
-                Clipboard()->SetAsText(C.Given);
-                Box->Perform(WM_PASTE, 0, 0);
-            }
-        });
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] { GiveText(Box, C.Way, C.Given); });
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());
@@ -832,14 +836,7 @@ TEST_F(DBDateTimeEditKxTest, AMomentGivenWholeIsThatMomentAndATimeAloneIsRefused
         } else {
             Box->SelectAll();
         }
-        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] {
-            if (C.Way == Typed) {
-                Type(C.Given);
-            } else {
-                Clipboard()->SetAsText(C.Given);
-                Box->Perform(WM_PASTE, 0, 0);
-            }
-        });
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] { GiveText(Box, C.Way, C.Given); });
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());

@@ -81,13 +81,11 @@ protected:
         case TBoxKind::MaskedDate:
         case TBoxKind::MaskedDateTime:
         case TBoxKind::UnmaskedDate: {
-            auto* Date = New<TDBDateTimeEditKx>(Form);
+            auto* Date = Bound(New<TDBDateTimeEditKx>(Form), Kind);
             Date->SetKind(Kind == TBoxKind::MaskedDate ? dtkDateKx : dtkDateTimeKx);
             if (Kind == TBoxKind::UnmaskedDate) {
                 Date->SetEditFormat(String());
             }
-            Date->SetDataSource(Source);
-            Date->SetDataField(FieldOf(Kind));
             Box = Date;
             break;
         }
@@ -100,13 +98,9 @@ protected:
         case TBoxKind::Combo:
             Box = Bound(New<TDBComboBoxKx>(Form), Kind);
             break;
-        case TBoxKind::RichText: {
-            auto* Rich = New<TDBRichEditKx>(Form);
-            Rich->SetDataSource(Source);
-            Rich->SetDataField(FieldOf(Kind));
-            Box = Rich;
+        case TBoxKind::RichText:
+            Box = Bound(New<TDBRichEditKx>(Form), Kind);
             break;
-        }
         case TBoxKind::Plain:
             Box = Bound(New<TDBEditKx>(Form), Kind);
             break;
