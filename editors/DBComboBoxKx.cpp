@@ -571,7 +571,8 @@ void TCustomDBComboBoxKx::CompleteFreeText(Char Ch) {
 }
 
 void TCustomDBComboBoxKx::WMPaste(TMessage& Message) {
-    if (LimitTextToListValues()) {
+    // An empty text chooses no item: it would clear the box (the edit's own paste says so).
+    if (LimitTextToListValues() && !Clipboard()->AsText().empty()) {
         ApplyTypedText(Clipboard()->AsText());
         return;
     }

@@ -225,6 +225,7 @@ void TCustomDBDateTimeEditKx::LoadFieldValue() {
 }
 
 void TCustomDBDateTimeEditKx::ApplyVariantValue(const Variant& Value) {
+    FWholeText.clear();
     if (IsNullish(Value)) {
         FValue = Null();
         SetTextInternally(String());
@@ -285,13 +286,14 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
     if (!IsMasked() || FWritingValue) {
         return;
     }
-    Variant NewValue = FValue;
+    const bool Whole = GivenWhole();
+    Variant NewValue = Whole ? WholeMomentBase(FValue) : FValue;
     TextToValue(EditText(), NewValue, true);
     const String Completed = IsNullish(NewValue) ? String() : FormatDateTime(FDateTimeFormat, VarToDateTime(NewValue));
     // Completing what was left blank is the box's help; changing what was typed would store another
     // date than the one shown, so the text stays to be mended.
     if ((!Completed.empty() && !NormalisingKeepsTypedElements(EditText(), Completed, FDateTimeMaskPos)) ||
-        !TypedEntryShown(NewValue)) {
+        !TypedEntryShown(NewValue) || TypedTimeAlone()) {
         MessageBeep(0);
         SelectAll();
         if (CanFocus()) {
@@ -306,6 +308,9 @@ void TCustomDBDateTimeEditKx::ValidateEdit() {
         return;
     }
     SetTextInternally(Completed);
+    if (Whole) {
+        FWholeText = Completed;
+    }
 }
 
 void TCustomDBDateTimeEditKx::WriteValue(const Variant& Value) {
@@ -324,6 +329,9 @@ void TCustomDBDateTimeEditKx::PushValueToLink() {
     if (FWritingValue) {
         Stored = FValue;
     } else if (IsMasked()) {
+        if (GivenWhole()) {
+            Stored = WholeMomentBase(Stored);
+        }
         ComposeDateTimeValue(DateTimeToElements(FValue), FDateTimeMaskPos, Stored, true);
     } else {
         Stored = FreeTextValue(Field(), EditText());
@@ -422,6 +430,7 @@ void TCustomDBDateTimeEditKx::KeyPress(Char& Key) {
         FEntryText = EditText();
         FEntrySelStart = SelStart();
         FEntrySelLength = SelLength();
+        FWholeText = FEntryWhole ? FEntryText : String();
     }
 }
 
@@ -437,10 +446,12 @@ void TCustomDBDateTimeEditKx::NoteEntryKey(Char Key) {
     if (SelStart() == 0 && (SelLength() == 0 || SelLength() >= Length)) {
         FTypedEntry = String(1, Key);
         FEntrySelStart = 0;
+        FEntryWhole = SelLength() >= Length || IsEmpty();
         return;
     }
     FTypedEntry.clear();
     FEntrySelStart = -1;
+    FEntryWhole = false;
 }
 
 void TCustomDBDateTimeEditKx::TypeKey(Char& Key) {
@@ -622,7 +633,8 @@ bool TCustomDBDateTimeEditKx::DoMouseWheelUp(TShiftState Shift, const TPoint& Mo
 
 void TCustomDBDateTimeEditKx::WMPaste(TMessage& Message) {
     TClipboard* Board = Clipboard();
-    const bool HasText = Board->HasFormat(CF_TEXT) || Board->HasFormat(CF_OEMTEXT) || Board->HasFormat(CF_UNICODETEXT);
+    // A paste that brings no text is refused by the edit's own paste.
+    const bool HasText = !Board->AsText().empty();
     if (HasText && HandleAllocated() && SelStart() == 0 && SelLength() == 1) {
         SelectAll();
     }
@@ -708,6 +720,7 @@ bool TCustomDBDateTimeEditKx::PasteMoment(const String& Text) {
     }
     FEntrySelStart = -1;
     TCustomMaskEdit::SetText(Shown); // parsed back by Change
+    FWholeText = EditText();
     SelectAll();
     return true;
 }
@@ -742,6 +755,40 @@ bool TCustomDBDateTimeEditKx::TypedEntryShown(const Variant& Value) const {
         return false;
     }
     return SameShownElements(ShownElements(P), DateTimeToElements(Reading.Moment), DateTimeToElements(Value));
+}
+
+// Whether the characters typed in a row over the whole text name a time alone where the format
+// shows a date ("11:00"): the mask took the hour's digits into the day and the rest would come
+// from today, a date the user never gave. Pasted, the same text is refused too.
+bool TCustomDBDateTimeEditKx::TypedTimeAlone() const {
+    const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
+    if (!FEntryWhole || FEntrySelStart < 0 || EditText() != FEntryText ||
+        !(P.Year.Present || P.Month.Present || P.Day.Present) ||
+        FTypedEntry.find(FormatSettings().TimeSeparator) == String::npos) {
+        return false;
+    }
+    const TMomentReadingKx Reading = ReadMomentText(FTypedEntry, FormatSettings());
+    return !Reading.Blank && !Reading.DateNamed && Reading.Refusal != TMomentRefusalKx::NoMoment;
+}
+
+// Whether the box shows a moment given whole: typed in a row over the whole text, or pasted over
+// it, and not edited since.
+bool TCustomDBDateTimeEditKx::GivenWhole() const {
+    return !FWholeText.empty() && EditText() == FWholeText;
+}
+
+// The value a moment given whole is composed over: what a format that shows the time of day does
+// not show of it (the milliseconds, seconds it has no place for) is zero, for the user gave the
+// moment whole. A format of the date alone keeps the time held, which the box never shows.
+Variant TCustomDBDateTimeEditKx::WholeMomentBase(const Variant& Held) const {
+    const TDateTimeElementsMaskPosKx& P = FDateTimeMaskPos;
+    if (IsNullish(Held) || !(P.Hour.Present || P.Min.Present || P.Sec.Present)) {
+        return Held;
+    }
+    Word Y = 0, M = 0, D = 0, H = 0, N = 0, S = 0, MS = 0;
+    DecodeDateTime(VarToDateTime(Held), Y, M, D, H, N, S, MS);
+    return VarFromDateTime(
+        EncodeDateTime(Y, M, D, P.Hour.Present ? H : 0, P.Min.Present ? N : 0, P.Sec.Present ? S : 0, 0));
 }
 
 void TCustomDBDateTimeEditKx::CMEnter(TMessage& Message) {

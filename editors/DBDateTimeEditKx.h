@@ -120,6 +120,9 @@ private:
     bool MaskTextOfMoment(const TMomentReadingKx& Reading, String& Text) const;
     bool PasteMoment(const String& Text);
     bool TypedEntryShown(const Variant& Value) const;
+    bool TypedTimeAlone() const;
+    bool GivenWhole() const;
+    Variant WholeMomentBase(const Variant& Held) const;
     void DropDownByButton(TEditButtonKx* Button, TEditButtonControlKx* Control, bool& Handled);
     void CalendarClosed(TWinControl* Control, bool Accept);
     // A press on the main button dragged into the open calendar becomes a press there.
@@ -154,6 +157,10 @@ private:
     String FEntryText;
     int FEntrySelStart = -1;
     int FEntrySelLength = 0;
+    bool FEntryWhole = false; // the run began with the whole text selected or the box empty
+    // The text of a moment given whole (the run above, or a paste over the whole text); empty when
+    // none. It holds while the box shows it: any later edit of the text changes it.
+    String FWholeText;
 };
 
 class TDBDateTimeEditKx : public TCustomDBDateTimeEditKx {

@@ -736,17 +736,22 @@ void TCustomDBEditKx::WMUndo(TMessage& Message) {
 }
 
 void TCustomDBEditKx::WMPaste(TMessage& Message) {
-    const bool HasText =
-        Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_OEMTEXT) || Clipboard()->HasFormat(CF_UNICODETEXT);
+    // A clipboard without text (a picture alone, no owner, another format only) or with an empty
+    // one brings nothing to put in: pasted, it would clear the selection and the field with it.
+    // Refused before the record is put in edit state; clearing is Delete's job.
+    if (Clipboard()->AsText().empty()) {
+        MessageBeep(0);
+        return;
+    }
     // Refused whole, as a typed character the field would change is.
-    if (HasText && !DataIndependent() && !FieldHoldsCharsKx(Field(), Clipboard()->AsText())) {
+    if (!DataIndependent() && !FieldHoldsCharsKx(Field(), Clipboard()->AsText())) {
         MessageBeep(0);
         return;
     }
     if (!EditCanModify()) {
         return;
     }
-    if (HasText && !IsMasked() && dynamic_cast<TNumericField*>(Field()) != nullptr) {
+    if (!IsMasked() && dynamic_cast<TNumericField*>(Field()) != nullptr) {
         // A number field takes the number the text means, or nothing: the field would read another
         // number out of "1\n234" or "0x10". Nor is it cut to the box's length: part of a number is
         // another number.
@@ -758,7 +763,7 @@ void TCustomDBEditKx::WMPaste(TMessage& Message) {
         PasteFlattened(Reading.Text);
         return;
     }
-    if (IsMasked() || !AutoSize() || !HasText) {
+    if (IsMasked() || !AutoSize()) {
         TCustomMaskEdit::WMPaste(Message);
         return;
     }

@@ -13,7 +13,6 @@ namespace kx {
 
 namespace {
 
-constexpr int TwoDigitYearWindow = 60;
 constexpr Char ElementLetters[] = u"YMDHNS";
 
 bool IsElementLetter(Char U) {
@@ -451,8 +450,8 @@ int ExpandTwoDigitYear(int Year) {
         return Year;
     }
     const int C = CurrentYear();
-    Year += ((C - TwoDigitYearWindow) / 100) * 100;
-    if (Year < C - TwoDigitYearWindow) {
+    Year += ((C - TwoDigitYearWindowKx) / 100) * 100;
+    if (Year < C - TwoDigitYearWindowKx) {
         Year += 100;
     }
     return Year;

@@ -70,6 +70,10 @@ bool LocateEditFormatElement(const String& ElementLetters, int& Pos, int& Length
 // The element at Pos within DefaultDateEditFormat(FourDigitYear); Length 0 when there is none.
 void LocateDateFormatElement(int& Pos, int& Length, bool FourDigitYear);
 
+// How far back from the current year a two-digit year reaches: one reading for the boxes' masks
+// and for every date text a user gives (MomentTextKx), so that a year is stored as the box shows it.
+constexpr int TwoDigitYearWindowKx = 60;
+
 // Two-digit years fall into the hundred years from the current year - 60 to + 39.
 int ExpandTwoDigitYear(int Year);
 

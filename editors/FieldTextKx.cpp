@@ -289,13 +289,14 @@ TFieldWriteKx TextVerdictOf(const TField* Field, const String& Text) {
                                           : u"date and time"));
 }
 
-// A value the field would store changed beeps and is not written; a text that names no moment for a
-// date or time field raises the field's error.
+// A value the field would store changed, or refuses, beeps and is not written: the field's own
+// conversion may not refuse it (a time stamp field drops a zone past the day unchecked). A text that
+// names no moment for a date or time field raises the field's error.
 void Refuse(const TField* Field, const TFieldWriteKx& Write) {
     if (Write.NoMoment) {
         RaiseNoMoment(Field, Write.Text);
     }
-    if (Write.Takes == TFieldTakesKx::Changes) {
+    if (Write.Takes != TFieldTakesKx::Stores) {
         MessageBeep(0);
         Abort();
     }

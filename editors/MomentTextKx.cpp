@@ -1,9 +1,11 @@
 // MomentTextKx.cpp: see the header.
 #include "editors/MomentTextKx.h"
 
+#include "editors/DateTimeEditFormatKx.h"
 #include "platform/db/FieldCast.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -48,9 +50,13 @@ TMomentReadingKx ReadMomentText(const String& Text, const TFormatSettings& Setti
         return Reading;
     }
     TDateTimeTextParts Parts;
+    // A two-digit year is read into the date boxes' window, so that a box and the routine store
+    // one year for it.
+    TFormatSettings Window = Settings;
+    Window.TwoDigitYearCenturyWindow = TwoDigitYearWindowKx;
     // Where one separator serves dates and times, the date-time reading takes the start of a time
     // ("12.5.30,5") for a date and then fails on the rest: the text is read as a time alone too.
-    if (!TryStrToDateTimeParts(Text, Parts, Settings) && !TryStrToTimeParts(Text, Parts, Settings)) {
+    if (!TryStrToDateTimeParts(Text, Parts, Window) && !TryStrToTimeParts(Text, Parts, Window)) {
         Reading.Refusal = TMomentRefusalKx::NoMoment;
         return Reading;
     }

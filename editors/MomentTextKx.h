@@ -3,9 +3,10 @@
 // comes as a text or as a value.
 //
 // The reading takes the platform's date-time texts (TryStrToDateTimeParts: the locale's order and
-// separators, blanks, a two-digit year in the century window) but reads the digits after the
-// seconds as a decimal fraction of a second: ",5" is 500 ms, ",05" 50 ms. A moment is kept to the
-// millisecond, so a finer fraction, and a year outside 1-9999, is no moment any field holds.
+// separators, blanks), a two-digit year in the date boxes' window (TwoDigitYearWindowKx), and reads
+// the digits after the seconds as a decimal fraction of a second: ",5" is 500 ms, ",05" 50 ms. A
+// moment is kept to the millisecond, so a finer fraction, and a year outside 1-9999, is no moment any
+// field holds.
 #pragma once
 
 #include "editors/NumberTextKx.h"

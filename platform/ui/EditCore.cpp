@@ -3,6 +3,7 @@
 
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/WinApi.h"
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Gdi.h"
@@ -834,9 +835,17 @@ LRESULT TEditCore::Clipboard(UINT Msg) {
             ReplaceSel(String(), true, false);
         }
         return 0;
-    case WM_PASTE:
-        ReplaceSel(::kx::Clipboard()->AsText(), true, false);
+    case WM_PASTE: {
+        // A clipboard without text (a picture alone, no owner, another format only) or with an
+        // empty one would paste nothing over the selection: the selected text would go unasked.
+        const String Pasted = ::kx::Clipboard()->AsText();
+        if (Pasted.empty()) {
+            MessageBeep(0);
+            return 0;
+        }
+        ReplaceSel(Pasted, true, false);
         return 0;
+    }
     case WM_UNDO:
         Undo();
         return FCanUndo ? 1 : 0;

@@ -590,7 +590,8 @@ void TCustomMaskEdit::BlankSelection() {
 
 // The pasted characters go in as if typed, stepping over literals they match. A paste is taken
 // whole or not at all: a character a place refuses, one left over at the mask's end, or a value
-// the box cannot hold refuses it.
+// the box cannot hold refuses it. So is a paste that fills no place (an empty text, the mask's own
+// blank picture): it would only blank the selection, which is Delete's job.
 bool TCustomMaskEdit::PastedEdit(const String& Value, std::u32string& NewEdit, int& Caret) {
     int From = 0;
     int To = 0;
@@ -598,6 +599,7 @@ bool TCustomMaskEdit::PastedEdit(const String& Value, std::u32string& NewEdit, i
     const TMaskLayout& L = *FLayout;
     NewEdit = L.Blanked(L.Normalised(EditText()), From, To);
     int P = From;
+    bool Fills = false;
     for (const char32_t Ch : ToMaskChars(Value)) {
         if (P < L.Size() && !L.Editable(P) && Ch == L.Cells[P].Literal) {
             ++P;
@@ -608,10 +610,11 @@ bool TCustomMaskEdit::PastedEdit(const String& Value, std::u32string& NewEdit, i
             return false;
         }
         NewEdit[P] = L.Stored(P, Ch);
+        Fills = Fills || NewEdit[P] != L.Blank;
         ++P;
     }
     Caret = std::min(P, L.Size());
-    return HoldsValue(L.ToText(NewEdit));
+    return Fills && HoldsValue(L.ToText(NewEdit));
 }
 
 bool TCustomMaskEdit::TakesPaste(const String& Value) {

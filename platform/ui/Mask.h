@@ -82,7 +82,8 @@ protected:
     void DropLowHalfOfRefused(Char Typed, Char Key);
     // Puts Value in as if typed over the selection, stepping over literals it matches, and answers
     // true. A paste is taken whole or not at all: a character a place refuses, one left over at the
-    // mask's end, or a value HoldsValue refuses beeps and changes nothing (false).
+    // mask's end, a text that fills no place (empty, blanks) or a value HoldsValue refuses beeps and
+    // changes nothing (false).
     bool PasteText(const String& Value);
     // Whether PasteText would take Value over the current selection.
     bool TakesPaste(const String& Value);

@@ -7,6 +7,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/WinApi.h"
 
 #include <algorithm>
 
@@ -819,14 +820,25 @@ void TCustomRichEdit::WMPaste(TMessage& Message) {
         return;
     }
     const TClipboard& Board = *::kx::Clipboard();
+    Message.Result = 0;
+    // A paste that brings no text (a picture alone, no owner, an empty text) would only take the
+    // selection away: that is Delete's job.
     if (!FPlainText && Board.HasFormat(RtfClipboardFormat())) {
         const TBytes Bytes = Board.AsData(RtfClipboardFormat());
-        PasteDocument(ReadRtf(Bytes.data(), Bytes.size()));
-        Message.Result = 0;
+        const TRtfDocument Document = ReadRtf(Bytes.data(), Bytes.size());
+        if (DocumentText(Document).empty()) {
+            MessageBeep(0);
+            return;
+        }
+        PasteDocument(Document);
         return;
     }
-    SetSelText(Board.AsText());
-    Message.Result = 0;
+    const String Pasted = Board.AsText();
+    if (Pasted.empty()) {
+        MessageBeep(0);
+        return;
+    }
+    SetSelText(Pasted);
 }
 
 } // namespace kx

@@ -1753,5 +1753,56 @@ TEST_F(EnterSaveLoadTest, AValueTypedInAGridIsSavedAfterEveryClickOrKeyThatLeave
     }
 }
 
+// Regression: a picture alone on the clipboard, pasted over the whole text of a box of the Разное
+// page, emptied the box without a beep, for the box's paste put the clipboard's text, empty, over
+// the selection; Сохранить then wrote "SEND=". The paste beeps, and the file keeps what the box held.
+TEST_F(EnterSaveLoadTest, APictureAlonePastedIntoABoxBeepsAndTheFileKeepsTheValue) {
+    const struct {
+        TDBEditKx* TMainD::*Box;
+        const char16_t* Line; // the box's line of the saved file
+        bool ShiftInsert;     // pasted by Shift+Ins, else by Ctrl+V
+    } Entries[] = {
+        {&TMainD::eSend, u"SEND=start", false},
+        {&TMainD::eAnswer, u"ANSWER=start", true},
+        {&TMainD::ePowerUp, nullptr, false},
+        {&TMainD::ePowerDown, nullptr, true},
+    };
+    ShowPage(Form->tsCommon);
+    TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+    Picture->SetSize(8, 8);
+    for (const auto& Entry : Entries) {
+        TDBEditKx* Box = Form->*Entry.Box;
+        SCOPED_TRACE(Utf16ToUtf8(Box->Name()));
+        Box->SetFocus();
+        Application()->ProcessMessages();
+        Keys({u'A'}, false, true);
+        Clipboard()->Assign(Picture.get());
+        ASSERT_FALSE(Clipboard()->HasFormat(CF_UNICODETEXT));
+        const int Beeps = HeadlessBackend().BeepCount();
+        if (Entry.ShiftInsert) {
+            Keys({VK_INSERT}, true);
+        } else {
+            Keys({u'V'}, false, true);
+        }
+        EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+        EXPECT_EQ(Utf16ToUtf8(Box->Text()), "start");
+    }
+    Form->eFileName->SetText(ToString(File));
+    Press(Form->sbSave);
+    TOwnedPtr<TStringList> Saved(New<TStringList>());
+    Saved->LoadFromFile(ToString(File));
+    for (const auto& Entry : Entries) {
+        if (Entry.Line != nullptr) {
+            EXPECT_GE(Saved->IndexOf(Entry.Line), 0) << Utf16ToUtf8(Entry.Line);
+        }
+    }
+    Form->LoadIniFile();
+    for (const auto& Entry : Entries) {
+        EXPECT_EQ(Utf16ToUtf8((Form->*Entry.Box)->Text()), "start") << "after a load";
+    }
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty());
+}
+
 } // namespace
 } // namespace kx::test

@@ -694,6 +694,17 @@ TEST_F(DBDateTimeEditKxTest, AMomentItsFieldCannotHoldWholeIsRefusedOnLeaving) {
 enum class TMomentBox { MaskedDate, MaskedDateTime, Unmasked };
 enum class TMomentWay { Typed, Pasted };
 
+// Types Given, or pastes it over the selection of Box, as Way says.
+void GiveText(TCustomDBDateTimeEditKx* Box, TMomentWay Way, const String& Given) {
+    if (Way == TMomentWay::Typed) {
+        HeadlessBackend().TypeText(Given);
+        Application()->ProcessMessages();
+        return;
+    }
+    Clipboard()->SetAsText(Given);
+    Box->Perform(WM_PASTE, 0, 0);
+}
+
 // Regression: the masked box took a pasted or typed text by places, and the unmasked box read it
 // apart from its field, so that another moment was stored without a beep: "01.01.02024 12:00" as
 // 01.01.0202 04:12:00 (the year's fifth digit run on into the hour), "29.01.2012 23" typed as 02:03
@@ -756,14 +767,76 @@ TEST_F(DBDateTimeEditKxTest, ATextTypedOrPastedIsStoredAsTheMomentItNamesOrRefus
         Box->SetDataField(C.Field);
         Focus(Box);
         Box->SelectAll();
-        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] {
-            if (C.Way == Typed) {
-                Type(C.Given);
-            } else {
-                Clipboard()->SetAsText(C.Given);
-                Box->Perform(WM_PASTE, 0, 0);
-            }
-        });
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] { GiveText(Box, C.Way, C.Given); });
+        Box->Free();
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Regression: the masked box composed a moment given whole over the value held, and its mask has no
+// place for the milliseconds: "16.03.2024 10:00:00" typed or pasted over 15.03.2023 08:00:00,750
+// stored 16.03.2024 10:00:00,750, and "16.03.2023 11:00:00,000" pasted stored 11:00:00,750. A time
+// typed alone over the whole text ("11:00") went into the day and the minutes and was completed
+// from today into a date, without a beep, where the same text pasted beeps. A two-digit year was
+// read by the box into its window (70 as 1970) and by the routine into the platform's (2070), so
+// that the box refused it as another year. A moment given whole is that moment; an edit of part of
+// the text keeps the other parts held; a time alone beeps; a two-digit year is stored as shown.
+TEST_F(DBDateTimeEditKxTest, AMomentGivenWholeIsThatMomentAndATimeAloneIsRefused) {
+    using enum TMomentWay;
+    constexpr Word Held = 750; // the milliseconds held, or none
+    const struct {
+        const char16_t* Field;
+        const char16_t* Format;
+        Word HeldMs;
+        TMomentWay Way;
+        bool Part; // typed over the day alone, else over the whole text
+        const char16_t* Given;
+        const char16_t* Stored; // nullptr: refused with a beep
+    } Cases[] = {
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Typed, false, u"16.03.2024 10:00:00", u"16.03.2024 10:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Pasted, false, u"16.03.2024 10:00:00", u"16.03.2024 10:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Pasted, false, u"16.03.2023 11:00:00,000", u"16.03.2023 11:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", 0, Pasted, false, u"16.03.2024 10:00:00", u"16.03.2024 10:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Pasted, false, u"16.03.2024", u"16.03.2024 00:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn", Held, Typed, false, u"16.03.2024 10:00", u"16.03.2024 10:00:00.000"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Typed, true, u"16", u"16.03.2023 08:00:00.750"},
+        {u"Stamp", u"dd.mm.yyyy", Held, Typed, false, u"16.03.2024", u"16.03.2024 08:00:00.750"},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Typed, false, u"11:00", nullptr},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", Held, Pasted, false, u"11:00", nullptr},
+        {u"Stamp", u"dd.mm.yyyy hh:nn:ss", 0, Typed, false, u"0:00", nullptr},
+        {u"Day", u"dd.mm.yyyy", 0, Typed, false, u"0:00", nullptr},
+        {u"Day", u"dd.mm.yyyy", 0, Typed, false, u"11:00", nullptr},
+        {u"Day", u"dd.mm.yy", 0, Typed, false, u"3.1.70", u"03.01.1970 00:00:00.000"},
+        {u"Day", u"dd.mm.yy", 0, Pasted, false, u"3.1.70", u"03.01.1970 00:00:00.000"},
+        {u"Day", u"dd.mm.yyyy", 0, Typed, false, u"1.1.70", u"01.01.1970 00:00:00.000"},
+        {u"Day", u"dd.mm.yyyy", 0, Pasted, false, u"1.1.70", u"01.01.1970 00:00:00.000"},
+        {u"Day", u"dd.mm.yy", 0, Typed, false, u"31.12.24", u"31.12.2024 00:00:00.000"},
+        {u"Stamp", u"dd.mm.yy hh:nn", Held, Pasted, false, u"3.1.70 12:00", u"03.01.1970 12:00:00.000"},
+    };
+    TOwnedPtr<TMemTableKx> Moments(MakeMomentsTable());
+    TOwnedPtr<TDataSource> MomentSource(New<TDataSource>(nullptr));
+    MomentSource->SetDataSet(Moments.get());
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(Utf16ToUtf8(String(C.Field) + u" " + C.Format + u" \"" + C.Given + u"\" ") +
+                     (C.Way == Typed ? "typed" : "pasted") + (C.Part ? " over the day" : " over the whole text") +
+                     (C.HeldMs != 0 ? ", milliseconds held" : ""));
+        TField* Field = Moments->FieldByName(C.Field);
+        Moments->Edit();
+        Field->SetAsDateTime(String(C.Field) == u"Day" ? At(2024, 3, 1)
+                                                       : EncodeDateTime(2023, 3, 15, 8, 0, 0, C.HeldMs));
+        Moments->Post();
+        const String Before = HeldMoment(Field);
+        TTestDateBox* Box = PutDateBox();
+        Box->SetEditFormat(C.Format);
+        Box->SetDataSource(MomentSource.get());
+        Box->SetDataField(C.Field);
+        Focus(Box);
+        if (C.Part) {
+            Select(Box, 0, 2);
+        } else {
+            Box->SelectAll();
+        }
+        ExpectHeldAfterLeaving(Moments.get(), Field, Before, C.Stored, [&] { GiveText(Box, C.Way, C.Given); });
         Box->Free();
     }
     EXPECT_TRUE(Errors.empty());

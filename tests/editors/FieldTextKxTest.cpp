@@ -466,6 +466,8 @@ void ExpectMomentWrite(TMemTableKx* Registry, const TMomentCase& C) {
 // the seconds as a fraction of a second, and a year outside 1-9999, a fraction finer than a
 // millisecond or a part the field does not keep (a date field's time, a time field's date) is
 // refused with a beep, nothing written. A time stamp names the text and the field it cannot read.
+// A two-digit year was read into the platform's window (70 as 2070) where the date boxes read it
+// into theirs (1970): the box refused a year it showed; both read it one way now.
 TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
     const String StampField = u"F" + IntToStr(static_cast<int>(ftTimeStamp));
     const String StampError = u"'abc' is not a valid date and time for field '" + StampField + u"'";
@@ -491,6 +493,10 @@ TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
         {ftTimeStamp, Variant(String(u"01.02.2023 12:00:00,0005")), nullptr},
         {ftDate, Variant(String(u"01.02.2023 12:00")), nullptr},
         {ftDate, Variant(String(u"01.02.2023 00:00:00")), u"01.02.2023 00:00:00.000"},
+        // A two-digit year as the date boxes read it, 60 years back from the clock's 2024 and 39 on.
+        {ftDate, Variant(String(u"3.1.70")), u"03.01.1970 00:00:00.000"},
+        {ftDate, Variant(String(u"31.12.63")), u"31.12.2063 00:00:00.000"},
+        {ftDateTime, Variant(String(u"1.1.64 10:00")), u"01.01.1964 10:00:00.000"},
         {ftDate, Variant(String(u"12:00")), nullptr, u"'12:00' is not a valid date"},
         {ftDateTime, Variant(String(u"abc")), nullptr, u"'abc' is not a valid date and time"},
         {ftTimeStamp, Variant(String(u"abc")), nullptr, StampError.c_str()},
@@ -530,10 +536,17 @@ TEST_F(FieldTextKxTest, ADateOrTimeTextIsStoredAsTheMomentItNamesOrRefused) {
 // the field kept what it keeps of it: a date field the day of 45000,5, a time field the time of
 // 45000,5 and 0,25 of -0,25, a time stamp the millisecond nearest a value between two. A moment is
 // taken only when the field holds it whole; a time stamp's moment is judged as the value's own.
+// A time stamp with a zone past the day (+24:00, 00:75) given a time stamp field was judged refused
+// but handed to the field, which dropped the zone and stored the moment without a beep.
 TEST_F(FieldTextKxTest, ADateOrTimeValueIsStoredWholeOrRefused) {
     const double HalfMillisecond = 0.5 / MSecsPerDay;
     TSQLTimeStampOffset Zoned = DateTimeToSQLTimeStampOffset(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0));
     Zoned.TimeZoneHour = 3;
+    TSQLTimeStampOffset PastTheDay = Zoned;
+    PastTheDay.TimeZoneHour = 24;
+    TSQLTimeStampOffset PastTheHour = Zoned;
+    PastTheHour.TimeZoneHour = 0;
+    PastTheHour.TimeZoneMinute = 75;
     const TMomentCase Cases[] = {
         {ftDate, Variant(45000.5), nullptr},
         {ftDate, Variant(1.0 / 3.0), nullptr},
@@ -551,6 +564,12 @@ TEST_F(FieldTextKxTest, ADateOrTimeValueIsStoredWholeOrRefused) {
         {ftTimeStamp, Variant(45000.5 + HalfMillisecond), nullptr},
         {ftTimeStamp, Variant(45000.5), u"15.03.2023 12:00:00.000"},
         {ftTimeStamp, VarSQLTimeStampOffsetCreate(Zoned), nullptr},
+        // A zone past the day names no moment on any field: the time stamp field dropped it unchecked.
+        {ftTimeStamp, VarSQLTimeStampOffsetCreate(PastTheDay), nullptr},
+        {ftTimeStamp, VarSQLTimeStampOffsetCreate(PastTheHour), nullptr},
+        {ftDateTime, VarSQLTimeStampOffsetCreate(PastTheDay), nullptr},
+        {ftDate, VarSQLTimeStampOffsetCreate(PastTheHour), nullptr},
+        {ftTimeStampOffset, VarSQLTimeStampOffsetCreate(PastTheDay), nullptr},
         // Between two milliseconds a time or date-time field showed another moment: 0:00:00 of the
         // next day, 16.03.2023, 01.01.10000.
         {ftTime, Variant(0.99999999999), nullptr},

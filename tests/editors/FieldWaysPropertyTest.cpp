@@ -11,7 +11,10 @@
 // seconds is half of one), or the count of days a value handed over is. Date, time and time-stamp
 // fields are also given values: the number box's calculator and steps, the date picker, a value
 // handed back; a moment the field holds whole that a control shows as given and refuses fails too. A
-// number box steps from the value held and from amounts. KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw
+// number box steps from the value held and from amounts. A moment typed or pasted is given over a
+// held one with or without milliseconds (drawn), times alone and two-digit years among the texts;
+// every box is given a paste from a clipboard without text, and a time stamp with a zone past the
+// day by value: these must tell and change nothing. KX_PROPERTY_SEED (and KX_PROPERTY_RUNS) draw
 // more random number texts, amounts and moments.
 #include "EditorsTestSupport.h"
 
@@ -62,7 +65,9 @@ enum class TWayIn {
     SteppedBy,
     Wheel,
     Ticked,
-    EditedAgain
+    EditedAgain,
+    PastedNoText,
+    HandedBackZoned
 };
 using TFinish = TWayOutcome::TFinish;
 
@@ -92,6 +97,10 @@ const char* WayName(TWayIn Way) {
         return "ticked";
     case TWayIn::EditedAgain:
         return "edited again";
+    case TWayIn::PastedNoText:
+        return "pasted from a clipboard without text:";
+    case TWayIn::HandedBackZoned:
+        return "handed back as a time stamp with the zone";
     }
     return "";
 }
@@ -118,6 +127,15 @@ const char16_t* const TimeTexts[] = {u"08:30:15",   u"30:45:30",      u"12:75:00
 const double MomentValues[] = {45000, 0.25, 45000.5, -0.25, 1e7, 45000.5 + 0.5 / 86400000, 0.99999999999, -693593.5};
 // Texts of control characters, pasted into a date or time field's box: no blank, and no moment.
 const char16_t* const ControlTexts[] = {u"\x01", u"\v", u"\f", u"\x1F\x1F"};
+// Times alone, typed or pasted into a box of a date field: no date to store.
+const char16_t* const TimesAlone[] = {u"11:00", u"0:00"};
+// Dates with a two-digit year, as the date boxes and the fields read them (60 years back, 39 on).
+const char16_t* const TwoDigitYearDates[] = {u"3.1.70", u"31.12.24", u"1.1.64"};
+const char16_t* const TwoDigitYearMoments[] = {u"3.1.70 10:00", u"31.12.24 23:59:59"};
+// What a clipboard without text holds: a picture alone, nothing, another format only, an empty text.
+const char16_t* const NoTextClips[] = {u"picture", u"nothing", u"text/html", u"empty text"};
+// Zones past the day (hours:minutes) of a time stamp handed back by value.
+const char16_t* const ZonesPastTheDay[] = {u"24:00", u"00:75", u"-24:00"};
 // The steps of a moment in milliseconds: a second, a minute, an hour, back a second.
 const char16_t* const MomentSteps[] = {u"1000", u"60000", u"3600000", u"-1000"};
 const char16_t* const BooleanTexts[] = {u"True", u"False", u"abc"};
@@ -356,6 +374,21 @@ protected:
             const String Value = Checks ? Check->ValueChecked() : Check->ValueUnchecked();
             return Value.substr(0, Value.find(u';'));
         }
+        case TWayIn::PastedNoText:
+            Box->SelectAll();
+            PutNoText(Text);
+            Box->Perform(WM_PASTE, 0, 0);
+            return String();
+        case TWayIn::HandedBackZoned: {
+            TSQLTimeStampOffset Zoned = DateTimeToSQLTimeStampOffset(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0));
+            Zoned.TimeZoneHour = static_cast<SmallInt>(StrToInt(Text.substr(0, Text.find(u':'))));
+            Zoned.TimeZoneMinute = static_cast<SmallInt>(StrToInt(Text.substr(Text.find(u':') + 1)));
+            try {
+                static_cast<TCustomDBEditKx*>(Box)->SetVarValue(VarSQLTimeStampOffsetCreate(Zoned));
+            } catch (const EAbort&) {
+            }
+            return String();
+        }
         case TWayIn::EditedAgain: {
             const String Shown = Box->Text();
             if (!Shown.empty()) {
@@ -367,6 +400,41 @@ protected:
         }
         }
         return Text;
+    }
+
+    // A clipboard that brings no text, as Form names it.
+    static void PutNoText(const String& Form) {
+        Clipboard()->Clear();
+        if (Form == u"picture") {
+            TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+            Picture->SetSize(3, 3);
+            Clipboard()->Assign(Picture.get());
+        } else if (Form == u"text/html") {
+            Clipboard()->SetAsData(RegisterClipboardFormat(u"text/html"), TBytes{'<', 'i', '>', 'x'});
+        } else if (Form == u"empty text") {
+            Clipboard()->SetAsText(String());
+        }
+    }
+
+    // A held moment with milliseconds: a box that shows none must not keep them under a moment given
+    // whole. A date field keeps none.
+    static void GiveHeldMilliseconds(TField& Field, const TFieldKind& Kind) {
+        if (dynamic_cast<TDateField*>(&Field) != nullptr) {
+            return;
+        }
+        if (Kind.Type == ftTimeStampOffset) {
+            TSQLTimeStampOffset Zoned = VarToSQLTimeStampOffset(Field.Value());
+            Zoned.Fractions = 750;
+            Field.SetValue(VarSQLTimeStampOffsetCreate(Zoned));
+            return;
+        }
+        Field.SetAsDateTime(Field.AsDateTime() + 750.0 / MSecsPerDay);
+    }
+
+    // Whether a text names a time alone, no date: a box of a date field refuses it.
+    static bool NamesTimeAlone(const String& Text) {
+        return std::find_if(std::begin(TimesAlone), std::end(TimesAlone),
+                            [&](const char16_t* T) { return Text == T; }) != std::end(TimesAlone);
     }
 
     // Whether a number text has more decimal places than Places: a box of Places refuses a step to it
@@ -404,9 +472,15 @@ protected:
     }
 
     // Runs one row; an empty result when it holds, else what went wrong.
-    std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish) {
+    std::string Row(const TClassRef& Class, const TFieldKind& Kind, TWayIn Way, const String& Text, TFinish Finish,
+                    bool HeldMilliseconds = false) {
         ResetFieldClasses(*Data, Kinds);
         TField* Field = Data->FieldByName(Kind.Name);
+        if (HeldMilliseconds) {
+            Data->Edit();
+            GiveHeldMilliseconds(*Field, Kind);
+            Data->Post();
+        }
         if ((Way == TWayIn::Stepped || Way == TWayIn::SteppedShort || Way == TWayIn::Wheel) && !Text.empty()) {
             SetStart(*Data, *Field, Text);
         }
@@ -474,6 +548,16 @@ protected:
         }
         Application()->ProcessMessages();
         FreeControls();
+        // Nothing to store: the box must say so and keep the value.
+        if (Way == TWayIn::PastedNoText || Way == TWayIn::HandedBackZoned) {
+            const bool Told = HeadlessBackend().BeepCount() != Beeps || Errors.size() != Boxes;
+            const String Now = Snapshot(*Field, Kind.Kind);
+            if (Told && Now == Held) {
+                return std::string();
+            }
+            return std::string(Told ? "told, but " : "told nothing, and ") + "stored " + Utf16ToUtf8(Now) + " (held " +
+                   Utf16ToUtf8(Held) + ")";
+        }
         TWayOutcome Outcome;
         Outcome.Finish = static_cast<TWayOutcome::TFinish>(Finish);
         // An edit that changes nothing, and a tick left grey, give nothing new.
@@ -483,6 +567,9 @@ protected:
         Outcome.MayRefuse = NumberBoxLacksText(Class, Given) || NumberBoxRefusesBlank(Class, Way, Given) ||
                             KeysRefuse(Class, *Field, Way, Given) ||
                             (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && NamesYearBelow100(Given)) ||
+                            // A box of a date field refuses a time alone, which names no date.
+                            (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && NamesTimeAlone(Given) &&
+                             dynamic_cast<const TTimeField*>(Field) == nullptr) ||
                             (Way == TWayIn::SteppedShort && MorePlacesThan(Given, 2));
         // A step of a moment the field holds whole has no reason to be refused.
         Outcome.MustStore = Way == TWayIn::SteppedBy && CanHoldMoment(*Field, GivenMoment(Given));
@@ -528,8 +615,12 @@ protected:
                 Texts.assign(std::begin(TimeTexts), std::end(TimeTexts));
             } else if (dynamic_cast<const TDateField*>(F) != nullptr) {
                 Texts.assign(std::begin(DateTexts), std::end(DateTexts));
+                Texts.insert(Texts.end(), std::begin(TwoDigitYearDates), std::end(TwoDigitYearDates));
+                Texts.insert(Texts.end(), std::begin(TimesAlone), std::end(TimesAlone));
             } else {
                 Texts.assign(std::begin(DateTimeWalkTexts), std::end(DateTimeWalkTexts));
+                Texts.insert(Texts.end(), std::begin(TwoDigitYearMoments), std::end(TwoDigitYearMoments));
+                Texts.insert(Texts.end(), std::begin(TimesAlone), std::end(TimesAlone));
                 // The date box's mask has no place for a zone.
                 if (Kind.Type == ftTimeStampOffset && !Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass())) {
                     Texts.insert(Texts.end(), std::begin(ZonedWalkTexts), std::end(ZonedWalkTexts));
@@ -599,6 +690,19 @@ protected:
             Finish == TFinish::Post) {
             for (const String& Text : Drawn({std::begin(ControlTexts), std::end(ControlTexts)}, 1, State)) {
                 Ways.emplace_back(TWayIn::Pasted, Text);
+            }
+        }
+        // A clipboard without text pasted over the whole text.
+        if (Class.InheritsFrom(TCustomEdit::StaticClass()) && Finish == TFinish::Post) {
+            for (const String& Form : Drawn({std::begin(NoTextClips), std::end(NoTextClips)}, 1, State)) {
+                Ways.emplace_back(TWayIn::PastedNoText, Form);
+            }
+        }
+        // A time stamp with a zone past the day handed back by value: no field holds it.
+        if (Kind.Kind == TValueKind::Date && Class.InheritsFrom(TCustomDBEditKx::StaticClass()) &&
+            Finish == TFinish::Post) {
+            for (const String& Zone : Drawn({std::begin(ZonesPastTheDay), std::end(ZonesPastTheDay)}, 1, State)) {
+                Ways.emplace_back(TWayIn::HandedBackZoned, Zone);
             }
         }
         // A date or time value handed back by a drop-down form.
@@ -677,9 +781,14 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
                 for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
                     for (const auto& [Way, Text] :
                          Ways(*Class, Kind, Finish, Kind.Kind == TValueKind::Date ? MomentState : State)) {
+                        // A moment field typed or pasted into holds milliseconds on every other row.
+                        const bool HeldMilliseconds =
+                            Kind.Kind == TValueKind::Date && (Way == TWayIn::Typed || Way == TWayIn::Pasted) &&
+                            ((MomentState = MomentState * 6364136223846793005ULL + 1442695040888963407ULL) >> 40) % 2 ==
+                                0;
                         std::string Fault;
                         try {
-                            Fault = Row(*Class, Kind, Way, Text, Finish);
+                            Fault = Row(*Class, Kind, Way, Text, Finish, HeldMilliseconds);
                         } catch (const Exception& E) {
                             Fault = "raised " + Utf16ToUtf8(E.Message());
                         }
@@ -688,7 +797,8 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
                         }
                         const TField* F = Data->FieldByName(Kind.Name);
                         Wrong.push_back(Utf16ToUtf8(Class->ClassName() + u", " + F->ClassName() + u" " + Kind.Name) +
-                                        ", " + WayName(Way) + " \"" + Utf16ToUtf8(Text) + "\"" +
+                                        (HeldMilliseconds ? ", holding milliseconds" : "") + ", " + WayName(Way) +
+                                        " \"" + Utf16ToUtf8(Text) + "\"" +
                                         (Finish == TFinish::Post     ? ", posted: "
                                          : Finish == TFinish::Cancel ? ", cancelled: "
                                                                      : ", undone: ") +

@@ -11,11 +11,14 @@
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/RichEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kx {
@@ -593,6 +596,57 @@ TEST_F(UiEditTest, RendersAnEditAndAMemo) {
     EXPECT_EQ(Image.PixelColor(Memo->Left(), Memo->Top()), static_cast<Integer>(ColorToRGB(clBtnShadow)));
     EXPECT_EQ(Image.PixelColor(Memo->Left() + 5, Memo->Top() + Memo->Height() - 5),
               static_cast<Integer>(ColorToRGB(clWindow)));
+}
+
+// Regression: the edit window's paste put the clipboard's text over the selection, and a clipboard
+// without text (a picture alone, no owner, text/html alone) or with an empty one gives an empty
+// text: the selection went without a word. The masked edit did the same with an empty text or its
+// own blank picture, the rich edit with any of them. Such a paste beeps once and changes nothing.
+TEST_F(UiEditTest, APasteThatBringsNoTextBeepsAndChangesNothing) {
+    auto* Masked = New<TMaskEdit>(Form);
+    Masked->SetBounds(170, 10, 130, 21);
+    Masked->SetParent(Form);
+    Masked->SetEditMask(u"!99/99/9999;1; ");
+    auto* Rich = New<TRichEdit>(Form);
+    Rich->SetBounds(10, 160, 200, 40);
+    Rich->SetParent(Form);
+    enum TClip { PictureAlone, NoOwner, HtmlOnly, EmptyText, BlankPicture };
+    const struct {
+        TWinControl* Control;
+        const char* What;
+    } Controls[] = {{Edit, "edit"}, {Memo, "memo"}, {Masked, "masked edit"}, {Rich, "rich edit"}};
+    for (const auto& C : Controls) {
+        const String Held = C.Control == Masked ? String(u"15.03.2024") : String(u"abc def");
+        for (const TClip Clip : {PictureAlone, NoOwner, HtmlOnly, EmptyText, BlankPicture}) {
+            for (const int SelLength : {-1, 2, 0}) {
+                SCOPED_TRACE(std::string(C.What) + ", clipboard " + std::to_string(Clip) + ", selected " +
+                             std::to_string(SelLength));
+                C.Control->SetText(Held);
+                Focus(C.Control);
+                SendMessage(C.Control->Handle(), EM_SETSEL, 1, SelLength < 0 ? -1 : 1 + SelLength);
+                if (SelLength < 0) {
+                    SendMessage(C.Control->Handle(), EM_SETSEL, 0, -1);
+                }
+                Clipboard()->Clear();
+                if (Clip == PictureAlone) {
+                    TOwnedPtr<TBitmap> Picture(New<TBitmap>());
+                    Picture->SetSize(4, 4);
+                    Clipboard()->Assign(Picture.get());
+                } else if (Clip == HtmlOnly) {
+                    Clipboard()->SetAsData(RegisterClipboardFormat(u"text/html"), TBytes{'<', 'b', '>', 'x'});
+                } else if (Clip == EmptyText) {
+                    Clipboard()->SetAsText(String());
+                } else if (Clip == BlankPicture) {
+                    Clipboard()->SetAsText(C.Control == Masked ? FormatMaskText(Masked->EditMask(), String()) : u"");
+                }
+                const int Beeps = HeadlessBackend().BeepCount();
+                Play({Key('V', false, true)});
+                EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps + 1);
+                const String Shown = C.Control == Masked ? Masked->EditText() : C.Control->Text();
+                EXPECT_EQ(Utf16ToUtf8(Shown), Utf16ToUtf8(Held));
+            }
+        }
+    }
 }
 
 } // namespace

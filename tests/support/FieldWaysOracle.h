@@ -302,8 +302,16 @@ inline std::optional<TMomentRef> MomentOfText(const String& Given) {
     };
     if (NumberRef(Text, At, 2, Day, Count) && CharRef(Text, At, S.DateSeparator)) {
         if (!NumberRef(Text, At, 2, Month, Count) || !CharRef(Text, At, S.DateSeparator) ||
-            !NumberRef(Text, At, 5, Year, Count) || Count < 3) {
+            !NumberRef(Text, At, 5, Year, Count) || Count < 2) {
             return std::nullopt;
+        }
+        // Two digits name a year from 60 years before the clock's to 39 after.
+        if (Count == 2) {
+            Word ClockYear = 0, ClockMonth = 0, ClockDay = 0;
+            DecodeDate(Date(), ClockYear, ClockMonth, ClockDay);
+            const long long First = ClockYear - 60;
+            Year += First / 100 * 100;
+            Year += Year < First ? 100 : 0;
         }
         static constexpr int MonthDaysRef[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         const bool Leap = Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
