@@ -450,7 +450,7 @@ TEST_F(MemTableStreamKxTest, AStampThatCannotBeHeldIsRefusedOnReading) {
                     Load(Save(From), Target);
                     ADD_FAILURE() << "nothing raised";
                 } catch (const Exception& E) {
-                    EXPECT_NE(E.Message().find(Case.Error), String::npos) << Utf8(E.Message());
+                    EXPECT_NE(E.Message().find(Case.Error), String::npos) << Utf16ToUtf8(E.Message());
                 }
                 EXPECT_EQ(Save(Target), Before);
                 continue;
