@@ -1730,7 +1730,8 @@ private:
     // Rebuilds the title tree from the columns and takes the title row height from it.
     void CalcMultiTitleRowHeight();
     int CalcMultiTitleNodeHeightOn(TCanvas& Measure, TDBGridMultiTitleNodeKx* Node);
-    // The caption height of a child of a node; the first child measures slightly differently.
+    // The caption height of a child of a node, 0 ... GridMaxRowExtent; the first child measures
+    // slightly differently.
     int MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitleNodeKx* Child, bool FirstChild);
     // ---- the character path
     String FCompleteKeyPress;

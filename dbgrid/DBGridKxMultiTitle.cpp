@@ -323,7 +323,8 @@ int TCustomDBGridKx::CalcMultiTitleNodeHeightOn(TCanvas& Measure, TDBGridMultiTi
         TDBGridMultiTitleNodeKx* Child = Node->Item(I);
         const int Below = Child->Count() > 0 ? CalcMultiTitleNodeHeightOn(Measure, Child) : 0;
         const int Own = MeasureMultiTitleCaption(Measure, Child, I == 0);
-        Tallest = std::max(Tallest, Below + std::max(0, Own) + (BorderFill ? 1 : 0));
+        Tallest =
+            std::max(Tallest, ClampRowExtent(static_cast<long long>(Below) + std::max(0, Own) + (BorderFill ? 1 : 0)));
     }
     // A child with children keeps what is left above its tallest branch (its own call stored
     // that branch's height in it); a leaf reaches down to the bottom.
@@ -374,13 +375,16 @@ int TCustomDBGridKx::MeasureMultiTitleCaption(TCanvas& Measure, TDBGridMultiTitl
         if (Child->Width <= 0) {
             return 0;
         }
-        return WriteVerticalText(Measure, R, false, 0, 0, Text, taLeftJustify, tlTop, true) + 6;
+        return ClampRowExtent(
+            static_cast<long long>(WriteVerticalText(Measure, R, false, 0, 0, Text, taLeftJustify, tlTop, true)) + 6);
     }
+    // The margin is a stored value and may be anything: the sum is worked out in 64 bits and
+    // taken to what a row can be.
     if (Child->Width <= 0) {
-        return VTitleMargin();
+        return ClampRowExtent(VTitleMargin());
     }
     DrawText(Measure.Handle(), Text, R, DT_CALCRECT | DT_WORDBREAK);
-    return R.Height() + VTitleMargin();
+    return ClampRowExtent(static_cast<long long>(R.Height()) + VTitleMargin());
 }
 
 } // namespace kx

@@ -28,6 +28,10 @@ int DigitsPart(const String& Text, int Position, int Count) {
     return StrToInt(Part);
 }
 
+[[noreturn]] void RaiseInvalidStamp(const String& Text) {
+    throw EConvertError(u"'" + Text + u"' is not a valid time stamp");
+}
+
 int OptionalPart(const String& Text, int Position, int Count) {
     if (Position > static_cast<int>(Text.size())) {
         return 0;
@@ -57,6 +61,13 @@ TSQLTimeStampOffset StampOfText(const String& Text) {
     Stamp.Fractions = Parts.MSec;
     Stamp.TimeZoneHour = static_cast<SmallInt>(Parts.ZoneHour);
     Stamp.TimeZoneMinute = static_cast<SmallInt>(Parts.ZoneMinute);
+    // A part past its range (month 13, 24:00, a zone past the day) would be kept and written back
+    // as it stands, yet no date or comparison could ever be made of it.
+    try {
+        CheckSqlTimeStampOffset(Stamp);
+    } catch (const EConvertError&) {
+        RaiseInvalidStamp(Text);
+    }
     return Stamp;
 }
 
@@ -119,6 +130,12 @@ TTimeStampPartsKx ParseTimeStampText(const String& Text) {
             ++ZoneStart;
         }
         const int Digits = ZoneStart - 21;
+        // Milliseconds are all a stamp holds: a fourth digit would be cut, and the zone after it
+        // never read.
+        if (Digits == 3 && ZoneStart <= static_cast<int>(Text.size()) &&
+            IsAsciiDigit(Text[static_cast<std::size_t>(ZoneStart - 1)])) {
+            RaiseInvalidStamp(Text);
+        }
         // The digits are a decimal fraction: ".5" is half a second. No digit at all keeps the
         // conversion error of the three characters after the point.
         int MSec = Digits > 0 ? DigitsPart(Text, 21, Digits) : OptionalPart(Text, 21, 3);

@@ -37,9 +37,12 @@ String TimeStampPartsToText(const TTimeStampPartsKx& Parts);
 // The value converted to a SQL time stamp (without zone) or one with offset, as text.
 String SQLTimeStampToText(const Variant& Value);
 String SQLTimeStampOffsetToText(const Variant& Value);
-// Digit groups that are no numbers raise EConvertError "'...' is not a valid integer value".
+// Digit groups that are no numbers raise EConvertError "'...' is not a valid integer value"; more
+// than three digits after the seconds raise EConvertError "'...' is not a valid time stamp".
 TTimeStampPartsKx ParseTimeStampText(const String& Text);
-// A SQL time-stamp Variant; the zone of the text is dropped.
+// A SQL time-stamp Variant; the zone of the text is dropped. A text with a part past its range
+// (month 13, day 30 February, 24:00, a zone past the day) raises EConvertError "'...' is not a
+// valid time stamp", as does one for the two below.
 Variant TextToSQLTimeStamp(const String& Text);
 Variant TextToSQLTimeStampOffset(const String& Text);
 

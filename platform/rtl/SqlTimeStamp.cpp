@@ -324,6 +324,13 @@ void CheckSqlTimeStamp(const TSQLTimeStamp& Value) {
 }
 
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime Value) {
+    // A day before 0001-01-01 or after 9999-12-31 has no stamp: its year would be cut to 16 bits or
+    // to no date at all, and the stamp would be another instant.
+    static const int LastDay = DateTimeToTimeStamp(EncodeDate(9999, 12, 31)).Date;
+    const int Day = DateTimeToTimeStamp(Value).Date;
+    if (Day < 1 || Day > LastDay) {
+        throw EConvertError(u"Invalid SQL date/time values");
+    }
     TSQLTimeStamp R;
     Word MSec = 0;
     DecodeDateTime(Value, R.Year, R.Month, R.Day, R.Hour, R.Minute, R.Second, MSec);

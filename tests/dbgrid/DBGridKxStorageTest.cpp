@@ -197,6 +197,20 @@ const TStoredHeight StoredHeights[] = {
      TStoredRow::Filter},
     {"FooterParams.RowHeight 32767", [](TCustomDBGridKx* G) { G->FooterParams()->SetRowHeight(32767); },
      TStoredRow::Footer},
+    // Multi-level titles add the stored margin to each caption's height: 2^31-1 overflowed and the
+    // title came out 1 pixel tall.
+    {"VTitleMargin 2^31-1, multi-titles",
+     [](TCustomDBGridKx* G) {
+         G->SetUseMultiTitle(true);
+         G->SetVTitleMargin(2147483647);
+     },
+     TStoredRow::Title},
+    {"VTitleMargin 2^30, multi-titles",
+     [](TCustomDBGridKx* G) {
+         G->SetUseMultiTitle(true);
+         G->SetVTitleMargin(1073741824);
+     },
+     TStoredRow::Title},
 };
 
 class DBGridKxStoredHeightTest : public DBGridKxStorageTest {

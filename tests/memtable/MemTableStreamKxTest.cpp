@@ -392,6 +392,79 @@ TEST_F(MemTableStreamKxTest, DataThatDoesNotFitTheStructureRaisesAndChangesNothi
     }
 }
 
+// A stamp whose parts lay past their ranges (month 13, 24:00, a zone of 24 hours) was kept as it
+// stood, though no date or comparison could be made of it; a date past 9999 became a stamp with a
+// five-digit year, whose text the next read refused; a date before year 1 became a stamp with no
+// date; a fourth digit after the seconds was cut, and the zone after it dropped. Each is refused
+// on reading, naming the text, and the store stays as it was; the edges of the ranges still read
+// and save the same.
+TEST_F(MemTableStreamKxTest, AStampThatCannotBeHeldIsRefusedOnReading) {
+    struct TCase {
+        const char* What;
+        Variant Stored;
+        const char16_t* Error; // nullptr: read, and saved and read back the same
+    };
+    const TCase Cases[] = {
+        {"month 13", Variant(u"2024-13-09T23:59:58+03:00"), u"'2024-13-09T23:59:58+03:00' is not a valid time stamp"},
+        {"30 February", Variant(u"2024-02-30T10:00:00"), u"'2024-02-30T10:00:00' is not a valid time stamp"},
+        {"year 0 with a date", Variant(u"0000-02-09T10:00:00"), u"'0000-02-09T10:00:00' is not a valid time stamp"},
+        {"hour 24", Variant(u"2024-02-09T24:00:00"), u"'2024-02-09T24:00:00' is not a valid time stamp"},
+        {"minute 60", Variant(u"2024-02-09T23:60:00"), u"'2024-02-09T23:60:00' is not a valid time stamp"},
+        {"second 60", Variant(u"2024-02-09T23:59:60"), u"'2024-02-09T23:59:60' is not a valid time stamp"},
+        {"four digits after the seconds", Variant(u"2024-02-09T23:59:58.9999+03:00"),
+         u"'2024-02-09T23:59:58.9999+03:00' is not a valid time stamp"},
+        {"zone hour 24", Variant(u"2024-02-09T23:59:58+24:00"),
+         u"'2024-02-09T23:59:58+24:00' is not a valid time stamp"},
+        {"zone minute 60", Variant(u"2024-02-09T23:59:58-03:60"),
+         u"'2024-02-09T23:59:58-03:60' is not a valid time stamp"},
+        {"a date past 9999", VarFromDateTime(EncodeDate(9999, 12, 31) + 1), u"Invalid SQL date/time values"},
+        {"a date in year 29279", VarFromDateTime(1e7), u"Invalid SQL date/time values"},
+        {"a date before year 1", VarFromDateTime(EncodeDate(1, 1, 1) - 1), u"Invalid SQL date/time values"},
+        {"the first instant", Variant(u"0001-01-01T00:00:00"), nullptr},
+        {"the last instant", Variant(u"9999-12-31T23:59:59.999-23:59"), nullptr},
+        {"the last day as a date", VarFromDateTime(EncodeDate(9999, 12, 31)), nullptr},
+        {"the first day as a date", VarFromDateTime(EncodeDate(1, 1, 1)), nullptr},
+        {"a time with no date", Variant(u"0000-00-00T12:00:00"), nullptr},
+        {"29 February", Variant(u"2024-02-29T23:59:58.5+23:59"), nullptr},
+    };
+    for (const bool WithZone : {false, true}) {
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.What) + (WithZone ? ", with zone" : ""));
+            TMemTableDataKx* From = MakeStore();
+            Field<TMTVariantDataFieldKx>(From, u"When");
+            Append(From, {Case.Stored});
+            From->SetStoreStructInStream(false);
+            const auto MakeTarget = [&] {
+                TMemTableDataKx* Made = MakeStore(u"MemTableData");
+                Made->SetStoreStructInStream(false);
+                auto* When = Field<TMTSQLTimeStampDataFieldKx>(Made, u"When");
+                if (WithZone) {
+                    When->SetSQLTimeStampDataFieldType(fdtTimeStampOffsetKx);
+                }
+                return Made;
+            };
+            TMemTableDataKx* Target = MakeTarget();
+            const TBytes Before = Save(Target);
+            if (Case.Error != nullptr) {
+                try {
+                    Load(Save(From), Target);
+                    ADD_FAILURE() << "nothing raised";
+                } catch (const Exception& E) {
+                    EXPECT_NE(E.Message().find(Case.Error), String::npos) << Utf16ToUtf8(E.Message());
+                }
+                EXPECT_EQ(Save(Target), Before);
+                continue;
+            }
+            Load(Save(From), Target);
+            const TBytes Read = Save(Target);
+            TMemTableDataKx* Again = MakeTarget();
+            Load(Read, Again);
+            EXPECT_EQ(Save(Again), Read);
+            EXPECT_EQ(VarCompareValue(Value(Again, 0, 0), Value(Target, 0, 0)), TVariantRelationship::vrEqual);
+        }
+    }
+}
+
 TEST_F(MemTableStreamKxTest, DuplicateKeysForAUniqueIndexAreRefusedBeforeTheStoreChanges) {
     Field<TMTStringDataFieldKx>(Store, u"Name");
     Append(Store, {Variant(u"same")});

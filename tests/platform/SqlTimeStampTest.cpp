@@ -68,6 +68,37 @@ TEST_F(SqlTimeStampTest, InvalidPartsAreRefused) {
     }
 }
 
+// A date past 9999-12-31 gave a stamp with a five-digit year (or, past 65535, one cut to 16 bits),
+// and a date before 0001-01-01 gave a stamp with no date: another instant each time. They are
+// refused; the first and the last day are not.
+TEST_F(SqlTimeStampTest, ADateOutsideYears1To9999HasNoStamp) {
+    const struct {
+        const char* What;
+        TDateTime Date;
+        bool Refused;
+    } Cases[] = {
+        {"the day after 9999-12-31", EncodeDate(9999, 12, 31) + 1, true},
+        {"year 29279", 1e7, true},
+        {"year 67560", EncodeDate(2024, 1, 1) + 65536 * 365.2425, true},
+        {"the day before 0001-01-01", EncodeDate(1, 1, 1) - 1, true},
+        {"9999-12-31 at noon", EncodeDate(9999, 12, 31) + 0.5, false},
+        {"0001-01-01 at noon", EncodeDate(1, 1, 1) - 0.5, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        if (!Case.Refused) {
+            EXPECT_EQ(SQLTimeStampToDateTime(DateTimeToSQLTimeStamp(Case.Date)), Case.Date);
+            continue;
+        }
+        try {
+            DateTimeToSQLTimeStamp(Case.Date);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError& Error) {
+            EXPECT_EQ(Error.Message(), u"Invalid SQL date/time values");
+        }
+    }
+}
+
 TEST_F(SqlTimeStampTest, TextRoundTripUsesTheShortDateAndLongTimeFormats) {
     const TSQLTimeStamp T = Stamp(2023, 10, 11, 14, 5, 9, 0);
     EXPECT_EQ(SQLTimeStampToStr(u"", T), u"11.10.2023 14:05:09");
