@@ -27,8 +27,10 @@ constexpr std::pair<const char16_t*, TFieldType> MomentColumns[] = {{u"Day", ftD
                                                                     {u"Clock", ftTime},
                                                                     {u"Stamp", ftDateTime},
                                                                     {u"TimeStamp", ftTimeStamp},
-                                                                    {u"Zoned", ftTimeStampOffset}};
+                                                                    {u"Zoned", ftTimeStampOffset},
+                                                                    {u"Text", ftWideString}};
 constexpr int ZonedColumn = 4;
+constexpr int TextColumn = 5;
 
 class MomentTextWaysTest : public GridTextWaysFixture {
 protected:
@@ -40,6 +42,9 @@ protected:
             TMTDataFieldKx* Field = Struct->CreateField(*DataFieldClassForType(Type));
             Field->AssignDataType(Type);
             Field->SetFieldName(Name);
+            if (Type == ftWideString) {
+                Field->SetSize(60);
+            }
         }
         Moments->Open();
         Moments->Append();
@@ -197,6 +202,58 @@ TEST_F(MomentTextWaysTest, ATimeStampWithAZoneIsTheMomentAndZoneItNamesOrRefused
                     Moments->Cancel();
                 });
             }
+        }
+    }
+}
+
+// Regression: a time stamp with its zone copied onto a text column had its milliseconds put seven
+// characters before the end, where the zone begins: under a time format ending in AM/PM the column
+// held "29.02.2024 1:34:56 PM,789 +03:00", which no reading takes back, and under one without seconds
+// the seconds were lost. In every time format the milliseconds follow the seconds, and the text the
+// column holds, pasted back on the stamp's column, is the very stamp.
+TEST_F(MomentTextWaysTest, AZonedStampCopiedOntoATextColumnReadsBackInEveryTimeFormat) {
+    const struct {
+        const char16_t* TimeFormat;
+        const char16_t* Text;
+        const char16_t* WholeSecondText; // the stamp of no milliseconds
+    } Cases[] = {
+        {u"h:nn:ss", u"29.02.2024 13:34:56,789 +03:00", u"29.02.2024 13:34:56 +03:00"},
+        {u"h:nn:ss AMPM", u"29.02.2024 1:34:56,789 PM +03:00", u"29.02.2024 1:34:56 PM +03:00"},
+        {u"hh:nn:ss am/pm", u"29.02.2024 01:34:56,789 pm +03:00", u"29.02.2024 01:34:56 pm +03:00"},
+        {u"hh:nn", u"29.02.2024 13:34:56,789 +03:00", u"29.02.2024 13:34:56 +03:00"},
+    };
+    TField* Zoned = Moments->FieldByName(MomentColumns[ZonedColumn].first);
+    TField* Text = Moments->FieldByName(MomentColumns[TextColumn].first);
+    for (const auto& C : Cases) {
+        TFormatSettings Settings = TFormatSettings::Russian();
+        Settings.LongTimeFormat = C.TimeFormat;
+        Settings.TimeAMString = u"AM";
+        Settings.TimePMString = u"PM";
+        const TFormatSettingsScope Scope(Settings);
+        for (const Word Milliseconds : {Word{789}, Word{0}}) {
+            const String Expected = Milliseconds != 0 ? C.Text : C.WholeSecondText;
+            SCOPED_TRACE(Utf8(C.TimeFormat) + ", " + Utf8(Expected));
+            TSQLTimeStampOffset Stamp = DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 2, 29, 13, 34, 56, Milliseconds));
+            Stamp.TimeZoneHour = 3;
+            Moments->First();
+            Moments->Edit();
+            Zoned->SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp));
+            Text->SetAsString(u"x");
+            Moments->Post();
+            const std::string Copied = HeldStamp(Zoned);
+            MomentGrid->Selection()->Clear();
+            MomentGrid->SetSelectedIndex(ZonedColumn);
+            CopyGridSelectionToClipboard(MomentGrid, false);
+            ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
+            EXPECT_FALSE(Through(MomentGrid, Moments, TextColumn, [&] { PasteClipboardToGrid(MomentGrid, false); }));
+            EXPECT_EQ(Utf8(Text->AsString()), Utf8(Expected));
+            // The text read back on the stamp's column.
+            Moments->Edit();
+            Zoned->Clear();
+            Moments->Post();
+            Clipboard()->SetAsText(Text->AsString());
+            EXPECT_FALSE(Through(MomentGrid, Moments, ZonedColumn, [&] { PasteClipboardToGrid(MomentGrid, false); }));
+            EXPECT_EQ(HeldStamp(Zoned), Copied);
         }
     }
 }
