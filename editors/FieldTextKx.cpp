@@ -333,6 +333,10 @@ bool FieldTakesCharKx(const TField* Field, Char Key) {
     return Field == nullptr || (Field->IsValidChar(Key) && FieldHoldsCharsKx(Field, String(1, Key)));
 }
 
+bool FieldStoresTextKx(const TField* Field, const String& Text) {
+    return TextVerdictOf(Field, Text).Takes == TFieldTakesKx::Stores;
+}
+
 bool FieldHoldsValueKx(const TField* Field, const Variant& Value) {
     return ValueVerdictOf(Field, Value).Takes == TFieldTakesKx::Stores;
 }

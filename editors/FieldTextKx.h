@@ -40,6 +40,9 @@ bool FieldTakesCharKx(const TField* Field, Char Key);
 // stamp): no time on a date field, no day but its own on a time field, no time stamp's moment
 // between two milliseconds. Null, Empty and a null Field hold.
 bool FieldHoldsValueKx(const TField* Field, const Variant& Value);
+// Whether WriteFieldTextKx takes Text for Field: false for a text it refuses, with a beep or the
+// field's error for a text that names no value of it. For a caller that asks the user its own way.
+bool FieldStoresTextKx(const TField* Field, const String& Text);
 // The check of WriteFieldTextKx and WriteFieldValueKx alone: a text or value Field would cut or
 // change beeps and aborts silently; for a choice of several fields, check them all before writing.
 void CheckFieldStoresTextKx(const TField* Field, const String& Text);

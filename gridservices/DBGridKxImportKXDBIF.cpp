@@ -245,7 +245,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     }
     StoreGuarded([&] {
         DS->Edit();
-        if (DS->State() != dsEdit && DS->State() != dsInsert) {
+        if ((DS->State() != dsEdit && DS->State() != dsInsert) || StoreImportedText(Column, Field, Stored)) {
             return;
         }
         const bool Numeric = FieldAs<TNumericField>(Field) != nullptr && !Value.IsArray();
@@ -271,6 +271,15 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
         }
         Column->SetValueAsVariant(Numeric && VarToStr(Value).empty() ? Null() : Stored);
     });
+}
+
+bool TDBGridKxImportAsKXDBIF::StoreImportedText(TColumnKx* Column, TField* Field, const Variant& Value) {
+    if (!VarIsStr(Value) || Field != Column->Field() || Field->IsBlob()) {
+        return false;
+    }
+    const String Text = Value.AsString();
+    GiveColumnText(Column, FieldAs<TNumericField>(Field) != nullptr ? NumberTextToStore(Text, *Field) : Text);
+    return true;
 }
 
 } // namespace kx
