@@ -215,6 +215,41 @@ TEST_F(MomentTextWaysTest, ATimeStampWithAZoneIsTheMomentAndZoneItNamesOrRefused
     }
 }
 
+// Regression: a zone's hours and minutes were checked apart, so a zone of +3 hours and -30 minutes was
+// stored from the interchange block and from a program's value: the cell showed +03:30 while it
+// compared as +02:30, and its text pasted back named another instant. A zone carries one sign: the
+// block is refused as no value a writer wrote, the value raises, and the cell keeps its stamp.
+TEST_F(MomentTextWaysTest, AZoneOfMixedSignsIsStoredByNoWay) {
+    TField* Field = Moments->FieldByName(MomentColumns[ZonedColumn].first);
+    TSQLTimeStampOffset Held = DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 11, 28, 13, 45, 30, 250));
+    Held.TimeZoneHour = 1;
+    Moments->First();
+    Moments->Edit();
+    Field->SetAsVariant(VarSQLTimeStampOffsetCreate(Held));
+    Moments->Post();
+    const std::string Before = HeldStamp(Field);
+    // 01.02.2023 12:00:00.000 +03:-30, as tag 9 carries it.
+    const Byte Block[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0, 9, 20, 0, 0, 0, 0xE7, 0x07, 2, 0, 1,
+                          0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0xE2, 0xFF, 0};
+    TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(TBytes(std::begin(Block), std::end(Block))));
+    MomentGrid->SetSelectedIndex(ZonedColumn);
+    EXPECT_THROW(ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), MomentGrid, *Stream, false),
+                 Exception);
+    EXPECT_EQ(HeldStamp(Field), Before);
+    TSQLTimeStampOffset Mixed = DateTimeToSQLTimeStampOffset(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0));
+    for (const auto& [Hour, Minute] : {std::pair{3, -30}, std::pair{-3, 30}}) {
+        SCOPED_TRACE(std::to_string(Hour) + ":" + std::to_string(Minute));
+        Mixed.TimeZoneHour = static_cast<SmallInt>(Hour);
+        Mixed.TimeZoneMinute = static_cast<SmallInt>(Minute);
+        Moments->Edit();
+        EXPECT_THROW(Field->SetAsVariant(VarSQLTimeStampOffsetCreate(Mixed)), EConvertError);
+        EXPECT_FALSE(FieldHoldsValueKx(Field, VarSQLTimeStampOffsetCreate(Mixed)));
+        EXPECT_THROW(WriteFieldValueKx(Field, VarSQLTimeStampOffsetCreate(Mixed)), Exception);
+        Moments->Cancel();
+        EXPECT_EQ(HeldStamp(Field), Before);
+    }
+}
+
 // Regression: a time stamp with its zone copied onto a text column had its milliseconds put seven
 // characters before the end, where the zone begins: under a time format ending in AM/PM the column
 // held "29.02.2024 1:34:56 PM,789 +03:00", which no reading takes back, and under one without seconds
