@@ -74,6 +74,40 @@ protected:
         GridTextWaysFixture::TearDown();
     }
 
+    // The grid's ways and, last, the one routine a typed text goes through, given the column's field
+    // in an edit that is posted: a refusal beeps or raises the field's error.
+    std::vector<TGridTextWay> WaysAndTheRoutine() {
+        std::vector<TGridTextWay> Ways = GridTextWays(MomentGrid, Moments);
+        Ways.push_back({"the field routine", [this](const String& Text, int Column) {
+                            const int Beeps = HeadlessBackend().BeepCount();
+                            Moments->Edit();
+                            try {
+                                WriteFieldTextKx(Moments->FieldByName(MomentColumns[Column].first), Text);
+                                Moments->Post();
+                            } catch (const Exception&) {
+                                Moments->Cancel();
+                                return true;
+                            }
+                            return HeadlessBackend().BeepCount() != Beeps;
+                        }});
+        return Ways;
+    }
+
+    // Gives Text to the column's cell by Way and leaves the record browsing; true when the user was
+    // told. A way that raises fails the test.
+    bool GiveSettled(const TGridTextWay& Way, const String& Text, int Column) {
+        bool Told = false;
+        try {
+            Told = Way.Give(Text, Column);
+        } catch (const Exception& E) {
+            ADD_FAILURE() << "raised: " << Utf8(E.Message());
+        }
+        if (Moments->State() != dsBrowse) {
+            Moments->Cancel();
+        }
+        return Told;
+    }
+
     // The moment a field holds, to the millisecond.
     static String Held(const TField* Field) { return FormatDateTime(u"dd.mm.yyyy hh:nn:ss.zzz", Field->AsDateTime()); }
 
@@ -167,18 +201,7 @@ TEST_F(MomentTextWaysTest, ATimeStampWithAZoneIsTheMomentAndZoneItNamesOrRefused
         Field->SetAsVariant(VarSQLTimeStampOffsetCreate(Before));
         Moments->Post();
     };
-    std::vector<TGridTextWay> Ways = GridTextWays(MomentGrid, Moments);
-    Ways.push_back({"the field routine", [&](const String& Text, int) {
-                        const int Beeps = HeadlessBackend().BeepCount();
-                        Moments->Edit();
-                        try {
-                            WriteFieldTextKx(Field, Text);
-                            Moments->Post();
-                        } catch (const EAbort&) {
-                            Moments->Cancel();
-                        }
-                        return HeadlessBackend().BeepCount() != Beeps;
-                    }});
+    const std::vector<TGridTextWay> Ways = WaysAndTheRoutine();
     // The dates in the day-first order either way; the decimal separator of each locale.
     TFormatSettings FullStop = NumberLocales()[0].Settings;
     FullStop.DecimalSeparator = u'.';
@@ -192,16 +215,7 @@ TEST_F(MomentTextWaysTest, ATimeStampWithAZoneIsTheMomentAndZoneItNamesOrRefused
                 SCOPED_TRACE(std::string(Way.Name) + ", \"" + Utf16ToUtf8(Text) + "\"");
                 SetBefore();
                 const std::string Before = HeldStamp(Field);
-                bool Told = false;
-                try {
-                    Told = Way.Give(Text, ZonedColumn);
-                } catch (const Exception& E) {
-                    ADD_FAILURE() << "raised: " << Utf16ToUtf8(E.Message());
-                }
-                if (Moments->State() != dsBrowse) {
-                    Moments->Cancel();
-                }
-                EXPECT_EQ(Told, C.Stored == nullptr);
+                EXPECT_EQ(GiveSettled(Way, Text, ZonedColumn), C.Stored == nullptr);
                 EXPECT_EQ(HeldStamp(Field), C.Stored != nullptr ? std::string(C.Stored) : Before);
                 // What the field holds can be read and the record edited.
                 EXPECT_NO_THROW(Field->AsString());
@@ -313,19 +327,7 @@ TEST_F(MomentTextWaysTest, ControlCharactersAloneOrAroundAMomentAreAskedAbout) {
                             u"\x1F\x1F",       u"\x01" + Moment,
                             Moment + u"\x01",  u"\x01" + Moment + u" +03:00",
                             Moment + u" +03:00\x01", u"\v12:00:00,5"};
-    std::vector<TGridTextWay> Ways = GridTextWays(MomentGrid, Moments);
-    Ways.push_back({"the field routine", [&](const String& Text, int Column) {
-                        const int Beeps = HeadlessBackend().BeepCount();
-                        Moments->Edit();
-                        try {
-                            WriteFieldTextKx(Moments->FieldByName(MomentColumns[Column].first), Text);
-                            Moments->Post();
-                        } catch (const Exception&) {
-                            Moments->Cancel();
-                            return true;
-                        }
-                        return HeadlessBackend().BeepCount() != Beeps;
-                    }});
+    const std::vector<TGridTextWay> Ways = WaysAndTheRoutine();
     TSQLTimeStampOffset Zoned = DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 11, 28, 13, 45, 30, 250));
     Zoned.TimeZoneHour = 1;
     for (const TGridTextWay& Way : Ways) {
@@ -340,16 +342,7 @@ TEST_F(MomentTextWaysTest, ControlCharactersAloneOrAroundAMomentAreAskedAbout) {
                                                             : VarFromDateTime(EncodeDate(2024, 11, 28)));
                 Moments->Post();
                 const std::string Before = Column == ZonedColumn ? HeldStamp(Field) : Utf8(Held(Field));
-                bool Told = false;
-                try {
-                    Told = Way.Give(Text, Column);
-                } catch (const Exception& E) {
-                    ADD_FAILURE() << "raised: " << Utf8(E.Message());
-                }
-                if (Moments->State() != dsBrowse) {
-                    Moments->Cancel();
-                }
-                EXPECT_TRUE(Told);
+                EXPECT_TRUE(GiveSettled(Way, Text, Column));
                 EXPECT_FALSE(Field->IsNull()) << "cleared";
                 EXPECT_EQ(Column == ZonedColumn ? HeldStamp(Field) : Utf8(Held(Field)), Before);
             }
