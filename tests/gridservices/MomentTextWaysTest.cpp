@@ -243,12 +243,11 @@ TEST_F(MomentTextWaysTest, AZoneOfMixedSignsIsStoredByNoWay) {
     Moments->Post();
     const std::string Before = HeldStamp(Field);
     // 01.02.2023 12:00:00.000 +03:-30, as tag 9 carries it.
-    const Byte Block[] = {'K', 'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0, 9, 20, 0, 0, 0, 0xE7, 0x07, 2, 0, 1,
-                          0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0xE2, 0xFF, 0};
+    const Byte Block[] = {'K',  'X', 'D', 'B', 'I', 'F', 0, 1, 1, 0, 0, 0, 1, 0, 9, 20, 0, 0,    0,    0xE7,
+                          0x07, 2,   0,   1,   0,   12,  0, 0, 0, 0, 0, 0, 0, 0, 0, 3,  0, 0xE2, 0xFF, 0};
     TOwnedPtr<TBytesStream> Stream(New<TBytesStream>(TBytes(std::begin(Block), std::end(Block))));
     MomentGrid->SetSelectedIndex(ZonedColumn);
-    EXPECT_THROW(ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), MomentGrid, *Stream, false),
-                 Exception);
+    EXPECT_THROW(ImportGridFromStream(TDBGridKxImportAsKXDBIF::StaticClass(), MomentGrid, *Stream, false), Exception);
     EXPECT_EQ(HeldStamp(Field), Before);
     TSQLTimeStampOffset Mixed = DateTimeToSQLTimeStampOffset(EncodeDateTime(2023, 2, 1, 12, 0, 0, 0));
     for (const auto& [Hour, Minute] : {std::pair{3, -30}, std::pair{-3, 30}}) {
@@ -291,7 +290,8 @@ TEST_F(MomentTextWaysTest, AZonedStampCopiedOntoATextColumnReadsBackInEveryTimeF
         for (const Word Milliseconds : {Word{789}, Word{0}}) {
             const String Expected = Milliseconds != 0 ? C.Text : C.WholeSecondText;
             SCOPED_TRACE(Utf8(C.TimeFormat) + ", " + Utf8(Expected));
-            TSQLTimeStampOffset Stamp = DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 2, 29, 13, 34, 56, Milliseconds));
+            TSQLTimeStampOffset Stamp =
+                DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 2, 29, 13, 34, 56, Milliseconds));
             Stamp.TimeZoneHour = 3;
             Moments->First();
             Moments->Edit();
@@ -323,10 +323,14 @@ TEST_F(MomentTextWaysTest, AZonedStampCopiedOntoATextColumnReadsBackInEveryTimeF
 // way, and the routine, asks about or refuses each, and the cell keeps its value.
 TEST_F(MomentTextWaysTest, ControlCharactersAloneOrAroundAMomentAreAskedAbout) {
     const String Moment = u"01.02.2023 12:00:00,5";
-    const String Texts[] = {u"\x01",           u"\v",
-                            u"\x1F\x1F",       u"\x01" + Moment,
-                            Moment + u"\x01",  u"\x01" + Moment + u" +03:00",
-                            Moment + u" +03:00\x01", u"\v12:00:00,5"};
+    const String Texts[] = {u"\x01",
+                            u"\v",
+                            u"\x1F\x1F",
+                            u"\x01" + Moment,
+                            Moment + u"\x01",
+                            u"\x01" + Moment + u" +03:00",
+                            Moment + u" +03:00\x01",
+                            u"\v12:00:00,5"};
     const std::vector<TGridTextWay> Ways = WaysAndTheRoutine();
     TSQLTimeStampOffset Zoned = DateTimeToSQLTimeStampOffset(EncodeDateTime(2024, 11, 28, 13, 45, 30, 250));
     Zoned.TimeZoneHour = 1;
@@ -337,7 +341,7 @@ TEST_F(MomentTextWaysTest, ControlCharactersAloneOrAroundAMomentAreAskedAbout) {
                 SCOPED_TRACE(std::string(Way.Name) + ", " + Utf8(Field->FieldName()) + " \"" + Utf8(Text) + "\"");
                 Moments->First();
                 Moments->Edit();
-                Field->SetAsVariant(Column == 1 ? VarFromDateTime(EncodeTime(13, 45, 30, 250))
+                Field->SetAsVariant(Column == 1             ? VarFromDateTime(EncodeTime(13, 45, 30, 250))
                                     : Column == ZonedColumn ? VarSQLTimeStampOffsetCreate(Zoned)
                                                             : VarFromDateTime(EncodeDate(2024, 11, 28)));
                 Moments->Post();
@@ -371,8 +375,8 @@ TEST_F(MomentTextWaysTest, ATextNoWayCanStoreIsAskedAboutByName) {
             EXPECT_EQ(HeadlessBackend().BeepCount(), Beeps);
             ASSERT_EQ(BoxTexts.size(), 1u);
             EXPECT_EQ(Utf8(BoxTexts.front()), Utf8(u"Ошибка при вставке значения:\n'" + String(C.Text) +
-                                                   u"' is not a valid date and time for field '" +
-                                                   Field->FieldName() + u"'\n\nИгнорировать ошибку?"));
+                                                   u"' is not a valid date and time for field '" + Field->FieldName() +
+                                                   u"'\n\nИгнорировать ошибку?"));
             if (Moments->State() != dsBrowse) {
                 Moments->Cancel();
             }
@@ -433,8 +437,8 @@ protected:
     }
 
     static bool Walked(TFieldType Type) {
-        return !IsBlobFieldType(Type) && std::find(std::begin(KindsNoCellWrites), std::end(KindsNoCellWrites),
-                                                   Type) == std::end(KindsNoCellWrites);
+        return !IsBlobFieldType(Type) && std::find(std::begin(KindsNoCellWrites), std::end(KindsNoCellWrites), Type) ==
+                                             std::end(KindsNoCellWrites);
     }
 
     // A value of the field's kind, which a refused text leaves.
