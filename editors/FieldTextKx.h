@@ -52,6 +52,9 @@ void CheckFieldStoresValueKx(const TField* Field, const Variant& Value);
 // text conversion (its OnSetText included); a number as the reading gives it, a date or time as the
 // moment it read.
 void WriteFieldTextKx(TField* Field, const String& Text);
+// The same for a caller that asks the user its own way (the import's question): a text the routine
+// refuses is not written and gives false, with no beep and no error.
+bool TryWriteFieldTextKx(TField* Field, const String& Text);
 // The same for a value (a drop-down's or calculator's result, a tick, a step, a key): checked, then
 // written; a number is written as its exact decimal text, so the field stores the number checked,
 // and a text for a date or time field as the moment read.

@@ -101,11 +101,9 @@ bool ReadsWholeNumbers(const TField& Field) {
     return Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
 }
 
-// A text the one routine refuses for Field, in the words a field gives a text it cannot read.
-void CheckGivenText(const TField& Field, const String& Text) {
-    if (FieldStoresTextKx(&Field, Text)) {
-        return;
-    }
+// The error for a text the one routine refuses for Field, in the words a field gives a text it cannot
+// read.
+[[noreturn]] void RaiseRefusedText(const TField& Field, const String& Text) {
     const Char* Message = SImportInvalidValue;
     if (IsMomentFieldKx(&Field)) {
         Message = dbconsts::SInvalidDateTimeValue;
@@ -115,6 +113,12 @@ void CheckGivenText(const TField& Field, const String& Text) {
         Message = ReadsWholeNumbers(Field) ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue;
     }
     DatabaseErrorFmt(Message, {Text, Field.DisplayName()});
+}
+
+void CheckGivenText(const TField& Field, const String& Text) {
+    if (!FieldStoresTextKx(&Field, Text)) {
+        RaiseRefusedText(Field, Text);
+    }
 }
 
 bool DataSetEditing(const TDataSet& DS) {
@@ -172,8 +176,9 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
 }
 
 void TDBGridKxImport::WriteGivenText(TField& Field, const String& Text) {
-    CheckGivenText(Field, Text);
-    WriteFieldTextKx(&Field, Text);
+    if (!TryWriteFieldTextKx(&Field, Text)) {
+        RaiseRefusedText(Field, Text);
+    }
 }
 
 void TDBGridKxImport::GiveColumnText(TColumnKx* Column, const String& Text) {
