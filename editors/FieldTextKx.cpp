@@ -277,6 +277,29 @@ TFieldWriteKx TextVerdictOf(const TField* Field, const String& Text) {
     return Field == nullptr ? Verdict(TFieldTakesKx::Stores) : TextVerdict(Field, Text, true);
 }
 
+// A moment field's text omits its milliseconds: its own text given back (an edit undone, or made and
+// unmade) changes nothing, and written it would drop them.
+bool GivesBackOwnMomentText(const TField* Field, const String& Text) {
+    return IsMomentFieldKx(Field) && !Field->IsNull() && Text == Field->Text();
+}
+
+// Writes Text as the verdict Write on it says, once it is one the field stores.
+void WriteCheckedText(TField* Field, const String& Text, const TFieldWriteKx& Write) {
+    if (IsTextMemoField(Field)) {
+        Field->SetAsString(Text);
+        return;
+    }
+    if (Write.ByMoment) {
+        Field->SetAsDateTime(Write.Moment);
+        return;
+    }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
+        return;
+    }
+    Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
+}
+
 // The error a date or time field gives a text it cannot read.
 [[noreturn]] void RaiseNoMoment(const TField* Field, const String& Text) {
     if (FieldAs<TSQLTimeStampField>(Field) != nullptr) {
@@ -334,6 +357,10 @@ bool FieldTakesCharKx(const TField* Field, Char Key) {
     return Field == nullptr || (Field->IsValidChar(Key) && FieldHoldsCharsKx(Field, String(1, Key)));
 }
 
+bool FieldStoresTextKx(const TField* Field, const String& Text) {
+    return TextVerdictOf(Field, Text).Takes == TFieldTakesKx::Stores;
+}
+
 bool FieldHoldsValueKx(const TField* Field, const Variant& Value) {
     return ValueVerdictOf(Field, Value).Takes == TFieldTakesKx::Stores;
 }
@@ -346,30 +373,25 @@ void CheckFieldStoresValueKx(const TField* Field, const Variant& Value) {
     Refuse(Field, ValueVerdictOf(Field, Value));
 }
 
-void WriteFieldTextKx(TField* Field, const String& Text) {
-    if (Field == nullptr) {
-        return;
+bool TryWriteFieldTextKx(TField* Field, const String& Text) {
+    if (Field == nullptr || GivesBackOwnMomentText(Field, Text)) {
+        return true;
     }
-    // A moment field's text omits its milliseconds: its own text given back (an edit undone, or made
-    // and unmade) changes nothing, and written it would drop them.
-    if (IsMomentFieldKx(Field) && !Field->IsNull() && Text == Field->Text()) {
+    const TFieldWriteKx Write = TextVerdictOf(Field, Text);
+    if (Write.Takes != TFieldTakesKx::Stores) {
+        return false;
+    }
+    WriteCheckedText(Field, Text, Write);
+    return true;
+}
+
+void WriteFieldTextKx(TField* Field, const String& Text) {
+    if (Field == nullptr || GivesBackOwnMomentText(Field, Text)) {
         return;
     }
     const TFieldWriteKx Write = TextVerdictOf(Field, Text);
     Refuse(Field, Write);
-    if (IsTextMemoField(Field)) {
-        Field->SetAsString(Text);
-        return;
-    }
-    if (Write.ByMoment) {
-        Field->SetAsDateTime(Write.Moment);
-        return;
-    }
-    if (!Write.Stamp.IsEmpty()) {
-        Field->SetAsVariant(Write.Stamp);
-        return;
-    }
-    Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
+    WriteCheckedText(Field, Text, Write);
 }
 
 void WriteFieldValueKx(TField* Field, const Variant& Value) {

@@ -40,6 +40,9 @@ bool FieldTakesCharKx(const TField* Field, Char Key);
 // stamp): no time on a date field, no day but its own on a time field, no time stamp's moment
 // between two milliseconds. Null, Empty and a null Field hold.
 bool FieldHoldsValueKx(const TField* Field, const Variant& Value);
+// Whether WriteFieldTextKx takes Text for Field: false for a text it refuses, with a beep or the
+// field's error for a text that names no value of it. For a caller that asks the user its own way.
+bool FieldStoresTextKx(const TField* Field, const String& Text);
 // The check of WriteFieldTextKx and WriteFieldValueKx alone: a text or value Field would cut or
 // change beeps and aborts silently; for a choice of several fields, check them all before writing.
 void CheckFieldStoresTextKx(const TField* Field, const String& Text);
@@ -49,6 +52,9 @@ void CheckFieldStoresValueKx(const TField* Field, const Variant& Value);
 // text conversion (its OnSetText included); a number as the reading gives it, a date or time as the
 // moment it read.
 void WriteFieldTextKx(TField* Field, const String& Text);
+// The same for a caller that asks the user its own way (the import's question): a text the routine
+// refuses is not written and gives false, with no beep and no error.
+bool TryWriteFieldTextKx(TField* Field, const String& Text);
 // The same for a value (a drop-down's or calculator's result, a tick, a step, a key): checked, then
 // written; a number is written as its exact decimal text, so the field stores the number checked,
 // and a text for a date or time field as the moment read.

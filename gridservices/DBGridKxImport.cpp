@@ -45,6 +45,7 @@ constexpr const char16_t* STextInListTwice =
     u"'%s' is shown by several entries of the list of field '%s', none of them the record's";
 constexpr const char16_t* STextLongerThanField =
     u"The text of %d characters is longer than field '%s' holds (%d); ignoring the error stores its first %d";
+constexpr const char16_t* SImportInvalidValue = u"'%s' is not a valid value for field '%s'";
 constexpr const char16_t* STextOutsideCodePage =
     u"The text holds characters the code page of field '%s' lacks; ignoring the error stores each as \"?\"";
 // Text sources are read from the stream in blocks of this many bytes (a whole number of units).
@@ -94,6 +95,32 @@ constexpr bool IsTextStop(unsigned Unit) {
     return Unit <= u'\r' && (Stops >> Unit & 1u) != 0;
 }
 
+// A field that reads a number text as a whole number.
+bool ReadsWholeNumbers(const TField& Field) {
+    const TNumberKindKx Kind = NumberKindOf(&Field);
+    return Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+}
+
+// The error for a text the one routine refuses for Field, in the words a field gives a text it cannot
+// read.
+[[noreturn]] void RaiseRefusedText(const TField& Field, const String& Text) {
+    const Char* Message = SImportInvalidValue;
+    if (IsMomentFieldKx(&Field)) {
+        Message = dbconsts::SInvalidDateTimeValue;
+    } else if (FieldAs<TBooleanField>(&Field) != nullptr) {
+        Message = dbconsts::SInvalidBoolValue;
+    } else if (FieldAs<TNumericField>(&Field) != nullptr) {
+        Message = ReadsWholeNumbers(Field) ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue;
+    }
+    DatabaseErrorFmt(Message, {Text, Field.DisplayName()});
+}
+
+void CheckGivenText(const TField& Field, const String& Text) {
+    if (!FieldStoresTextKx(&Field, Text)) {
+        RaiseRefusedText(Field, Text);
+    }
+}
+
 bool DataSetEditing(const TDataSet& DS) {
     return DS.State() == dsEdit || DS.State() == dsInsert;
 }
@@ -115,33 +142,6 @@ template <class B, class R> void RunThenRestore(B&& Body, R&& Restore) {
     Restore();
 }
 
-// A date or time text for a date or time field, read as the fields read one (the digits after the
-// seconds a fraction of a second): its moment is written. One the field cannot hold whole raises an
-// error naming the text and the field, so that the question comes; false for a blank text, one
-// that names no moment (the field's own conversion clears or names it) and any other field.
-bool StoreMomentText(TField& Field, const String& Text) {
-    if (!IsMomentFieldKx(&Field)) {
-        return false;
-    }
-    const bool Zoned = Field.DataType() == ftTimeStampOffset;
-    const TZonedMomentReadingKx Stamp = Zoned
-                                            ? ReadZonedMomentText(Field, Text, FormatSettings())
-                                            : TZonedMomentReadingKx{ReadFieldMomentText(Field, Text, FormatSettings())};
-    const TMomentReadingKx& Reading = Stamp.Reading;
-    if (Reading.Blank || Reading.Refusal == TMomentRefusalKx::NoMoment) {
-        return false;
-    }
-    if (!Reading.Read()) {
-        DatabaseErrorFmt(dbconsts::SInvalidDateTimeValue, {Text, Field.DisplayName()});
-    }
-    if (Zoned) {
-        Field.SetAsVariant(VarSQLTimeStampOffsetCreate(Stamp.Stamp));
-    } else {
-        Field.SetAsDateTime(Reading.Moment);
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- TDBGridKxImport ----
@@ -154,9 +154,9 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
     if (Reading.Read()) {
         return Reading.Text;
     }
-    const bool Whole = Kind == TNumberKindKx::Integer || Kind == TNumberKindKx::Largeint;
+    const bool Whole = ReadsWholeNumbers(Field);
     const bool Range = Reading.Refusal == TNumberRefusalKx::Range;
-    // A whole number past the field's range goes to the field, whose own refusal names the range.
+    // A whole number past the field's range is given on as read, for the one routine to refuse.
     if (Range && Whole) {
         return Reading.Text;
     }
@@ -173,6 +173,19 @@ String TDBGridKxImport::NumberTextToStore(const String& Text, const TField& Fiel
     }
     DatabaseErrorFmt(Whole ? dbconsts::SInvalidIntegerValue : dbconsts::SInvalidFloatValue,
                      {Text, Field.DisplayName()});
+}
+
+void TDBGridKxImport::WriteGivenText(TField& Field, const String& Text) {
+    if (!TryWriteFieldTextKx(&Field, Text)) {
+        RaiseRefusedText(Field, Text);
+    }
+}
+
+void TDBGridKxImport::GiveColumnText(TColumnKx* Column, const String& Text) {
+    if (!Column->OnUpdateData) {
+        CheckGivenText(*Column->Field(), Text);
+    }
+    Column->SetValueAsText(Text);
 }
 
 const TClassRef& TDBGridKxImport::StaticClass() {
@@ -781,19 +794,16 @@ void TDBGridKxImportTextBase::ImportPlainCell(TColumnPlan& Plan, TColumnKx* Colu
             return;
         }
         if (FieldAs<TNumericField>(Field) != nullptr) {
-            Field->SetText(NumberTextToStore(FLastString, *Field));
-            return;
-        }
-        if (!Field->OnSetText && StoreMomentText(*Field, FLastString)) {
+            WriteGivenText(*Field, NumberTextToStore(FLastString, *Field));
             return;
         }
         const auto Accepts = [&](Char C) { return C < Plan.Accepts.size() ? Plan.Accepts[C] : Field->IsValidChar(C); };
         // Most texts are taken whole: they are stored as they are, without a filtered copy.
         if (!Plan.Filter || std::all_of(FLastString.begin(), FLastString.end(), Accepts)) {
-            Field->SetText(Text);
+            WriteGivenText(*Field, Text);
             return;
         }
-        Field->SetText(TextToStore(FLastString, Accepts, FAccepted));
+        WriteGivenText(*Field, TextToStore(FLastString, Accepts, FAccepted));
     });
 }
 
@@ -823,15 +833,15 @@ void TDBGridKxImportTextBase::StoreFieldText(TColumnKx* Column, const String& Te
     TField* Field = Column->Field();
     // A string field takes every character: its text is no number to drop blanks or groups from.
     if (FieldAs<TStringField>(Field) != nullptr) {
-        Column->SetValueAsText(Text);
+        GiveColumnText(Column, Text);
         return;
     }
     if (FieldAs<TNumericField>(Field) != nullptr) {
-        Column->SetValueAsText(NumberTextToStore(Text, *Field));
+        GiveColumnText(Column, NumberTextToStore(Text, *Field));
         return;
     }
     const auto Accepts = [Column](Char C) { return Column->CanEditAcceptKey(C); };
-    Column->SetValueAsText(TextToStore(Text, Accepts, FAccepted));
+    GiveColumnText(Column, TextToStore(Text, Accepts, FAccepted));
 }
 
 const TClassRef& TDBGridKxImportAsText::StaticClass() {

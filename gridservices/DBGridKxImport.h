@@ -20,10 +20,13 @@
 // a text without the characters it does not take only when they change nothing (around the number,
 // between its digit groups); any other text goes whole, to be refused by the field: one it takes no
 // character of (a number field's "abc") is not stored as Null, nor "1.5" as 15 where the decimal
-// separator is ','. A key pick list or a lookup column stores the key of the entry its text names
-// (TAxisBarKx::FindListKey); a text naming none, or several entries none of them the record's, is
-// refused as a value the field refuses is, and an empty text clears the cell. A source of one cell
-// asks nothing: a value refused there beeps, and so does a cell that cannot be changed.
+// separator is ','. Every text reaches its field through the one routine of user texts, as a typed
+// one does, and one the routine refuses (control characters alone or around a moment, a moment the
+// field cannot hold whole) is asked about as a value the dataset refuses is. A key pick list or a
+// lookup column stores the key of the entry its text names (TAxisBarKx::FindListKey); a text naming
+// none, or several entries none of them the record's, is refused as a value the field refuses is,
+// and an empty text clears the cell. A source of one cell asks nothing: a value refused there
+// beeps, and so does a cell that cannot be changed.
 //
 // Text sources: cells separated by TAB, rows by CR LF or a bare LF; the source ends at a NUL or
 // at the stream's end. A cell that begins with a double quote is quoted as spreadsheets write it:
@@ -112,6 +115,12 @@ protected:
     // The key of a text no entry of Column's list shows, for a reader whose source may give a key in
     // another form; none by default.
     virtual bool KeyOfUnlistedText(TColumnKx* Column, const String& Text, Variant& Key) { return false; }
+    // A cell's text goes to its field through the one routine of user texts (WriteFieldTextKx), as a
+    // typed one does. A text the routine refuses raises an error naming the text and the field, so
+    // that the question comes where the routine would beep and end silently; a column whose
+    // OnUpdateData decides what its texts mean is given every text.
+    static void WriteGivenText(TField& Field, const String& Text);
+    static void GiveColumnText(TColumnKx* Column, const String& Text);
 
     TStream* FStream = nullptr; // the run's source
     TImportColumnsKx FImpCols;  // the columns receiving values in this run

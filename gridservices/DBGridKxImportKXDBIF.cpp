@@ -44,16 +44,40 @@ String TypedNumberText(const Variant& Value, const TField& Field) {
     return FloatToExactStr(Number, Single, FormatSettings());
 }
 
+// Where the last seconds token of a date-time format ends, its quoted literals passed over; npos for
+// a format that shows no seconds.
+std::size_t SecondsEnd(const String& Format) {
+    std::size_t End = String::npos;
+    for (std::size_t P = 0; P < Format.size(); ++P) {
+        const Char C = Format[P];
+        if (C == u'\'' || C == u'"') {
+            P = std::min(Format.find(C, P + 1), Format.size());
+            continue;
+        }
+        if (C == u's' || C == u'S') {
+            End = P + 1;
+        }
+    }
+    return End;
+}
+
 // A time stamp's text with every part it holds: its own text drops the milliseconds, which follow the
-// seconds after the decimal separator, as the moment reading takes them.
+// seconds after the decimal separator, as the moment reading takes them, whatever follows the seconds
+// in the locale's time format (an AM/PM marker, a literal). A format that shows no seconds gives way
+// to the hours, minutes and seconds of the day.
 String ZonedStampText(const Variant& Value) {
     const TSQLTimeStampOffset Stamp = VarToSQLTimeStampOffset(Value);
-    String Text = SQLTimeStampOffsetToStr(String(), Stamp);
-    if (Stamp.Fractions != 0) {
-        const String Digits = IntToStr(static_cast<int>(Stamp.Fractions) + 1000).substr(1);
-        Text.insert(Text.size() - 7, String(1, FormatSettings().DecimalSeparator) + Digits);
+    const TFormatSettings& Settings = FormatSettings();
+    String Time = Settings.LongTimeFormat;
+    std::size_t End = SecondsEnd(Time);
+    if (End == String::npos) {
+        Time = u"hh:nn:ss";
+        End = Time.size();
     }
-    return Text;
+    if (Stamp.Fractions != 0) {
+        Time.insert(End, u"\"" + String(1, Settings.DecimalSeparator) + u"\"zzz");
+    }
+    return SQLTimeStampOffsetToStr(Settings.ShortDateFormat + u" " + Time, Stamp);
 }
 
 constexpr const char16_t* SKeysNotOfLookup =
@@ -337,7 +361,7 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
     }
     StoreGuarded([&] {
         DS->Edit();
-        if (DS->State() != dsEdit && DS->State() != dsInsert) {
+        if ((DS->State() != dsEdit && DS->State() != dsInsert) || StoreImportedText(Column, Field, Stored)) {
             return;
         }
         const bool Numeric = FieldAs<TNumericField>(Field) != nullptr && !Value.IsArray();
@@ -363,6 +387,15 @@ void TDBGridKxImportAsKXDBIF::StoreImportedFieldValue(TColumnKx* Column, TField*
         }
         Column->SetValueAsVariant(Numeric && VarToStr(Value).empty() ? Null() : Stored);
     });
+}
+
+bool TDBGridKxImportAsKXDBIF::StoreImportedText(TColumnKx* Column, TField* Field, const Variant& Value) {
+    if (!VarIsStr(Value) || Field != Column->Field() || Field->IsBlob()) {
+        return false;
+    }
+    const String Text = Value.AsString();
+    GiveColumnText(Column, FieldAs<TNumericField>(Field) != nullptr ? NumberTextToStore(Text, *Field) : Text);
+    return true;
 }
 
 } // namespace kx

@@ -56,6 +56,9 @@ private:
     void ImportValuelessCell(TColumnKx* Column);
     void StoreImportedFieldValue(TColumnKx* Column, TField* Field, const Variant& Value);
     void StoreImportedBlobValue(TColumnKx* Column, TField& Field, const Variant& Value);
+    // A text value for the column's own field (no blob) is given as a text of the text readers is; a
+    // number field's read as the number it means first. False for any other value.
+    bool StoreImportedText(TColumnKx* Column, TField* Field, const Variant& Value);
     void StoreImportedLookupKeys(TColumnKx* Column, const Variant& Value);
     void StoreImportedTypedKeys(TColumnKx* Column, const std::vector<TField*>& Keys, const Variant& Value);
     static String LookupName(TColumnKx* Column);

@@ -73,7 +73,9 @@ int TwoDigitsAt(const String& Text, std::size_t At) {
 } // namespace
 
 bool SQLTimeStampZoneValid(int ZoneHour, int ZoneMinute) {
-    return ZoneHour >= -23 && ZoneHour <= 23 && ZoneMinute >= -59 && ZoneMinute <= 59;
+    // Minutes against their hour's sign (+03:-30) would show as one offset and compare as another.
+    const bool OneSign = (ZoneHour >= 0 || ZoneMinute <= 0) && (ZoneHour <= 0 || ZoneMinute >= 0);
+    return OneSign && ZoneHour >= -23 && ZoneHour <= 23 && ZoneMinute >= -59 && ZoneMinute <= 59;
 }
 
 void CheckSqlTimeStampOffset(const TSQLTimeStampOffset& Value) {

@@ -75,7 +75,8 @@ TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset& Value)
 TSQLTimeStampOffset DateTimeToSQLTimeStampOffset(TDateTime Value);
 TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset& Value);
 String SQLTimeStampOffsetToStr(const String& Format, const TSQLTimeStampOffset& Value);
-// Whether hours and minutes are a zone a time stamp keeps: -23:59 to +23:59.
+// Whether hours and minutes are a zone a time stamp keeps: -23:59 to +23:59, of one sign (with
+// an hour of 0 the minutes carry it).
 bool SQLTimeStampZoneValid(int ZoneHour, int ZoneMinute);
 // Raises "Invalid SQL date/time values" for a zone past the day or a moment no calendar has.
 void CheckSqlTimeStampOffset(const TSQLTimeStampOffset& Value);

@@ -1,7 +1,7 @@
 // GridTextWaysTestSupport.h: the ways a text reaches a cell of a data grid over a table of one record
 // (test code only): the text import (8-bit or UTF-8, and UTF-16), the grid's paste, a text value of
 // the interchange block, typed into the cell. Each says whether the user was asked (every question
-// answered Yes, so the cell keeps its value) or heard a beep.
+// answered Yes, so the cell keeps its value), heard a beep or was shown an error.
 #pragma once
 
 #include "gridbase/InplaceEditKx.h"
@@ -98,14 +98,17 @@ protected:
                  Application()->ProcessMessages();
                  const int Beeps = HeadlessBackend().BeepCount();
                  E->SetText(Text);
+                 bool Raised = false;
                  try {
                      Table->Post();
-                 } catch (const EAbort&) {
+                 } catch (const Exception& Error) {
+                     // A beep and a silent end, or the field's error, which the error box shows.
+                     Raised = dynamic_cast<const EAbort*>(&Error) == nullptr;
                      EXPECT_TRUE(E->Visible()) << "the cell was left";
                      Table->Cancel();
                  }
                  Grid->HideCellEditor();
-                 return HeadlessBackend().BeepCount() != Beeps;
+                 return Raised || HeadlessBackend().BeepCount() != Beeps;
              }},
         };
     }

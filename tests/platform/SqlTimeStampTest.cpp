@@ -3,11 +3,14 @@
 #include "platform/rtl/SqlTimeStamp.h"
 
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FmtBcd.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Unicode.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace kx {
 namespace {
@@ -152,6 +155,34 @@ TEST_F(SqlTimeStampTest, AZonePastTheDayIsNoTimeStamp) {
             EXPECT_EQ(Value, WithZone(Stamp(2023, 10, 11, 14, 5, 9, 0), C.Hour, C.Minute));
             EXPECT_EQ(SQLTimeStampOffsetToStr(u"", Value), C.Text) << "reads back";
         }
+    }
+}
+
+// Regression: the zone's hours and minutes were checked apart, so a zone of +3 hours and -30 minutes
+// was a time stamp: it showed as +03:30 and compared as +02:30, and its text read back as another
+// instant. A zone carries one sign; with an hour of 0 the minutes carry it.
+TEST_F(SqlTimeStampTest, AZoneOfMixedSignsIsNoTimeStamp) {
+    const struct {
+        SmallInt Hour, Minute;
+        bool Valid;
+    } Cases[] = {
+        {3, -30, false}, {-3, 30, false}, {23, -59, false}, {-1, 1, false}, {3, 30, true},
+        {-3, -30, true}, {0, -30, true},  {0, 30, true},    {-5, 0, true},  {0, 0, true},
+    };
+    const TSQLTimeStamp T = Stamp(2023, 10, 11, 14, 5, 9, 0);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Hour) + ":" + std::to_string(C.Minute));
+        EXPECT_EQ(SQLTimeStampZoneValid(C.Hour, C.Minute), C.Valid);
+        const TSQLTimeStampOffset Zoned = WithZone(T, C.Hour, C.Minute);
+        if (!C.Valid) {
+            EXPECT_THROW(CheckSqlTimeStampOffset(Zoned), EConvertError);
+            EXPECT_THROW(SQLTimeStampOffsetToStr(u"", Zoned), EConvertError);
+            continue;
+        }
+        // The text of a zone kept reads back as the same zone.
+        TSQLTimeStampOffset Back;
+        ASSERT_TRUE(TryStrToSQLTimeStampOffset(SQLTimeStampOffsetToStr(u"", Zoned), Back));
+        EXPECT_EQ(Back, Zoned);
     }
 }
 
