@@ -192,6 +192,7 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
     Eos = false;
     FCellsGiven = 0;
     FCellsRefused = 0;
+    FImportAll = IsImportAll;
     TCustomDBGridKx* Grid = FDBGridKx;
     TDataSet* DS = Grid->DataLink()->Active() ? Grid->DataLink()->DataSet() : nullptr;
     if (DS == nullptr) {
@@ -241,6 +242,12 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
     TDBGridKxSelection* Selection = Grid->Selection();
     const TDBGridKxSelectionType Kind = Selection->SelectionType();
     int Count = 0;
+    if (FAimedColumn != nullptr) {
+        FImpCols.assign(1, FAimedColumn);
+        ReadPrefix();
+        ImportRecordRow(FImpCols);
+        return;
+    }
     switch (Kind) {
     case gstRecordBookmarks:
     case gstAll:
@@ -315,6 +322,9 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
 
 void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
     FDBGridKx->RestoreBookmark();
+    if (!FurtherRowsConfirmed()) {
+        return;
+    }
     int Count = 0;
     while (true) {
         ImportRecordRow(FImpCols);
@@ -335,6 +345,14 @@ void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
         Inserting = true;
         InsertImportedRows(DS, true, Count);
     }
+}
+
+bool TDBGridKxImport::FurtherRowsConfirmed() {
+    if (!FConfirmFurtherRows || FImportAll || Eos) {
+        return true;
+    }
+    ReadRecordRow();
+    return Eos || FConfirmFurtherRows();
 }
 
 void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count) {

@@ -221,11 +221,12 @@ TEST_F(GridClipboardTest, APastedNumberInTheOtherNotationIsAskedAbout) {
     Go(2);
     Grid->SetSelectedIndex(2);
     Clipboard()->SetAsData(CF_UNICODETEXT, Utf16Bytes(std::u16string(u"1.5\r\n1 234\0", 11)));
-    AnswerBoxes({'Y'});
+    AnswerBoxes({VK_RETURN, 'Y'});
     PasteClipboardToGrid(Grid, false);
-    ASSERT_EQ(BoxTexts.size(), 1u);
+    ASSERT_EQ(BoxTexts.size(), 2u);
+    EXPECT_EQ(BoxTexts.front(), PasteFurtherRowsQuestion);
     EXPECT_EQ(
-        BoxTexts.front(),
+        BoxTexts.back(),
         u"Ошибка при вставке значения:\n'1.5' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
     EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 1234|4 Dan 40|5 Eve 50");
 }
@@ -307,39 +308,31 @@ struct EditorPasteCase {
     const char* What;
     TGridEditActionsKx Actions;
     int Col; // 1 Name, a text column of several lines; 2 Code, a number of one line
-    const char16_t* Clip;
+    const char16_t* Clip; // nullptr: the grid's own copy of records 4 and 5's Name and Code
     const char* Table;
     const char16_t* EditorText; // nullptr: the editor is closed afterwards
 };
 
 // Ctrl+V in the open cell editor with a text of several cells (a TAB or a line break in it) once put
-// all of it, TABs and line breaks included, into the one cell. A grid that offers the paste now
-// closes the editor and pastes over the cells as it does without an editor. A grid that does not
-// leaves the text to the editor, which takes it as a text box does: whole in a column of several
-// lines (it once kept only the text's first cell, so a remark lost its other lines), its lines
-// joined by spaces in a column of one line (once cut at the first line break, dropping the rest
-// without a word), where a number column refuses two numbers on two lines with a beep and keeps its
-// text. A text of one cell goes into the editor as before.
-TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnlyWhenTheGridPastes) {
+// all of it, TABs and line breaks included, into the one cell. Then a grid that offered the paste
+// took any such text for cells and pasted it over them, so a text's quotes, tabs or lines cost the
+// cell its value and another record its own. Only the grid's own block goes over the cells now
+// (asked about when it goes on into the records below). A text alone is the editor's, which takes
+// it as a text box does: whole in a column of several lines, its lines joined by spaces in a column
+// of one line, where a number column refuses two numbers on two lines with a beep and keeps its text.
+TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesOnlyTheGridsOwnBlockOverTheCells) {
     const EditorPasteCase Cases[] = {
-        {"several cells, paste offered",
+        {"several cells, paste offered", {geaPasteKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
+        {"a closing line break, paste offered", {geaPasteKx}, 1, u"Zoe\r\n", FivePeople.c_str(), u"Zoe\r\n"},
+        {"a quoted cell with a TAB, paste offered", {geaPasteKx}, 1, u"\"Z\to\"", FivePeople.c_str(), u"\"Z\to\""},
+        {"the grid's own copy, paste offered",
          {geaPasteKx},
          1,
-         u"Zoe\t7\r\nYan\t8",
-         "1 Ann 10|2 Zoe 7|3 Yan 8|4 Dan 40|5 Eve 50",
+         nullptr,
+         "1 Ann 10|2 Dan 40|3 Eve 50|4 Dan 40|5 Eve 50",
          nullptr},
-        {"a closing line break, paste offered",
-         {geaPasteKx},
-         1,
-         u"Zoe\r\n",
-         "1 Ann 10|2 Zoe 20|3 Cid 30|4 Dan 40|5 Eve 50",
-         nullptr},
-        {"a quoted cell with a TAB, paste offered",
-         {geaPasteKx},
-         1,
-         u"\"Z\to\"",
-         "1 Ann 10|2 Z\to 20|3 Cid 30|4 Dan 40|5 Eve 50",
-         nullptr},
+        // The copy's text, its titles included, is longer than a name: refused whole.
+        {"the grid's own copy, copy only", {geaCopyKx}, 1, nullptr, FivePeople.c_str(), u"Bob"},
         {"several lines, copy only", {geaCopyKx}, 1, u"a\r\n\r\nb", FivePeople.c_str(), u"a\r\n\r\nb"},
         {"several cells, copy only", {geaCopyKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
         {"quotes, copy only", {geaCopyKx}, 1, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"\"Z\"\"o\"e\tx"},
@@ -356,17 +349,25 @@ TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnly
         SCOPED_TRACE(Case.What);
         FillPeople();
         Grid->SetEditActions(Case.Actions);
+        if (Case.Clip == nullptr) {
+            SelectRect(1, 4, 2, 5);
+            CopyGridSelectionToClipboard(Grid, false);
+            Grid->Selection()->Clear();
+        } else {
+            Clipboard()->SetAsText(Case.Clip);
+        }
         Go(2);
         Grid->SetSelectedIndex(Case.Col);
         Grid->SetEditorMode(true);
         ASSERT_TRUE(Grid->EditorMode());
         Grid->InplaceEditor()->SelectAll();
-        Clipboard()->SetAsText(Case.Clip);
+        AnswerBoxes({VK_RETURN});
         HeadlessBackend().KeyStroke(u'V', false, true);
         Application()->ProcessMessages();
+        EXPECT_EQ(BoxTexts.size(), Case.EditorText == nullptr ? 1u : 0u);
         EXPECT_EQ(Grid->EditorMode(), Case.EditorText != nullptr);
         if (Case.EditorText != nullptr) {
-            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.EditorText);
+            EXPECT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Case.EditorText));
         }
         EXPECT_EQ(StoredDump(), Case.Table);
         Grid->SetEditorMode(false);
@@ -656,6 +657,7 @@ TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) 
     ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
     To->First();
     B->SetSelectedIndex(0);
+    AnswerBoxes({VK_RETURN});
     PasteClipboardToGrid(B, false);
     EXPECT_EQ(Dump(To), "1 kept a,b|2 kept say \"hi\"");
 
@@ -668,6 +670,7 @@ TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) 
     A->Selection()->SelectAll();
     CopyGridSelectionToClipboard(A, false);
     To->First();
+    AnswerBoxes({VK_RETURN});
     PasteClipboardToGrid(B, false);
     EXPECT_EQ(Dump(To), "~ ~ a,b|2 ~ say \"hi\"");
 
@@ -725,8 +728,9 @@ TEST_F(GridClipboardTest, AKeyCellsCopiedTextPastedBackStoresTheSameKeys) {
         Go(1);
         Grid->SetSelectedIndex(2);
         Clipboard()->SetAsText(Texts);
-        AnswerBoxes({});
+        AnswerBoxes({VK_RETURN});
         PasteClipboardToGrid(Grid, false);
+        EXPECT_EQ(BoxTexts, std::vector<String>{PasteFurtherRowsQuestion});
         EXPECT_EQ(Dump(), FivePeople);
     }
     Col(2)->LookupParams()->SetLookupDataSet(nullptr);
@@ -792,9 +796,9 @@ TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt)
 // Ctrl+V into its editor, were taken as two rows: the cell kept the first line and the next
 // record's memo was overwritten with the second. A two-line text pasted onto a formatted memo, which
 // takes no text, was dropped without a beep, both of its cells passed over. A clipboard holding a
-// picture alone pasted nothing without a word. In a memo a line break is now part of the value
-// (only a tab, or the grid copy's quoting, makes several cells there); a paste of which no cell
-// was stored beeps once.
+// picture alone pasted nothing without a word. In a memo a text without a tab is now the value, as
+// it is given, quotes included; a text with a tab is rows and cells, asked about first when its rows
+// go on into the records below; a paste of which no cell was stored beeps once.
 TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTakesBeeps) {
     TMemTableKx* Notes = MakeNotes(3);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
@@ -809,6 +813,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
         const char16_t* Clip; // nullptr: a picture alone
         const char16_t* Stored;
         int Beeps;
+        bool Asks = false; // whether the rows are asked about (and answered OK)
     };
     const TCase Cases[] = {
         {"two lines, Ctrl+V on a memo", 1, CtrlV, u"first line\r\nsecond line",
@@ -819,12 +824,14 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
          u"1 m1 f1|2 first line\r\nsecond line f2|3 m3 f3", 0},
         {"two lines and the row's end on a memo", 1, CtrlV, u"first\r\nsecond\r\n",
          u"1 m1 f1|2 first\r\nsecond f2|3 m3 f3", 0},
-        {"the grid's quoted copy of a memo", 1, CtrlV, u"\"x\"\"\r\ny\"\r\n", u"1 m1 f1|2 x\"\r\ny f2|3 m3 f3", 0},
-        {"the grid's quoted copy, in a memo's editor", 1, EditorCtrlV, u"\"x\r\ny\"\r\n",
-         u"1 m1 f1|2 x\r\ny f2|3 m3 f3", 0},
-        {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0},
-        {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1},
-        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1},
+        {"a text quoted as the grid quotes, on a memo", 1, CtrlV, u"\"x\"\"\r\ny\"\r\n",
+         u"1 m1 f1|2 \"x\"\"\r\ny\" f2|3 m3 f3", 0},
+        {"a text quoted as the grid quotes, in a memo's editor", 1, EditorCtrlV, u"\"x\r\ny\"\r\n",
+         u"1 m1 f1|2 \"x\r\ny\"\r\n f2|3 m3 f3", 0},
+        {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0, true},
+        {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1, true},
+        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1,
+         true},
         {"two lines, Ctrl+V in a formatted memo's editor", 2, EditorCtrlV, u"line one\r\nline two", Held.c_str(), 1},
         {"a picture alone, Ctrl+V on a memo", 1, CtrlV, nullptr, Held.c_str(), 1},
         {"a picture alone, Shift+Insert on a memo", 1, ShiftInsert, nullptr, Held.c_str(), 1},
@@ -856,6 +863,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
             Clipboard()->Assign(Picture.get());
         }
         const int Beeps = HeadlessBackend().BeepCount();
+        AnswerBoxes({VK_RETURN});
         if (Case.Way == ShiftInsert) {
             HeadlessBackend().KeyStroke(VK_INSERT, true);
         } else {
@@ -865,6 +873,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
         // Down leaves the record, as the user would.
         HeadlessBackend().KeyStroke(VK_DOWN);
         Application()->ProcessMessages();
+        EXPECT_EQ(BoxTexts.size(), Case.Asks ? 1u : 0u);
         EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
         G->SetEditorMode(false);
         Notes->CheckBrowseMode();

@@ -402,7 +402,8 @@ TEST_F(InterchangeRoundTripTest, ABlockPastedIntoAGridOfTheSameColumnsHoldsEvery
             Grids[1]->SetSelectedIndex(0);
             AnswerBoxes({});
             const int Beeps = HeadlessBackend().BeepCount();
-            PasteClipboardToGrid(Grids[1], false);
+            // Aimed at every record, as copied: no question.
+            PasteClipboardToGrid(Grids[1], true);
             if (Tables[1]->State() != dsBrowse) {
                 Tables[1]->Post();
             }
