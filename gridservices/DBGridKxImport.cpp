@@ -193,6 +193,7 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
     FCellsGiven = 0;
     FCellsRefused = 0;
     FImportAll = IsImportAll;
+    FRowsDeclined = false;
     TCustomDBGridKx* Grid = FDBGridKx;
     TDataSet* DS = Grid->DataLink()->Active() ? Grid->DataLink()->DataSet() : nullptr;
     if (DS == nullptr) {
@@ -232,7 +233,8 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
             });
     }
     FinishImport();
-    if (FCellsRefused == FCellsGiven) {
+    // Rows the user declined to paste were answered, not refused.
+    if (FCellsRefused == FCellsGiven && !FRowsDeclined) {
         MessageBeep(0);
     }
 }
@@ -352,7 +354,8 @@ bool TDBGridKxImport::FurtherRowsConfirmed() {
         return true;
     }
     ReadRecordRow();
-    return Eos || FConfirmFurtherRows();
+    FRowsDeclined = !Eos && !FConfirmFurtherRows();
+    return !FRowsDeclined;
 }
 
 void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count) {

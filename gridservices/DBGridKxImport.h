@@ -135,6 +135,7 @@ private:
     int FCellsGiven = 0;   // GiveCell's count in this run
     int FCellsRefused = 0; // RefuseCell's count in this run
     bool FImportAll = false;
+    bool FRowsDeclined = false; // the question about the rows after the first was answered no
     std::function<bool()> FConfirmFurtherRows;
     TColumnKx* FAimedColumn = nullptr;
 };

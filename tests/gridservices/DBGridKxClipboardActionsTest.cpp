@@ -3,6 +3,8 @@
 #include "gridservices/DBGridKxClipboardActions.h"
 
 #include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridservices/DBGridKxExport.h"
 #include "gridservices/DBGridKxExportRTF.h"
 #include "gridservices/DBGridKxExportXML.h"
@@ -30,8 +32,9 @@ protected:
         Grid->Selection()->Rect()->Select(Col2, BM(Id2), true);
         ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
     }
-    // A table of Id, a memo Memo and a formatted memo Fmt, with records of Id 1 to Count.
-    static TMemTableKx* MakeNotes(int Count) {
+    // A table of Id, a memo Memo and a formatted memo Fmt (and, WithLine, a text Line of 40
+    // characters), with records of Id 1 to Count.
+    static TMemTableKx* MakeNotes(int Count, bool WithLine = false) {
         TMemTableKx* Notes = MakeTable(u"Notes");
         AddInteger(Notes, u"Id");
         TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
@@ -39,6 +42,11 @@ protected:
             auto* Blob = Struct->CreateField<TMTBlobDataFieldKx>();
             Blob->SetFieldName(Name);
             Blob->SetBlobType(Type);
+        }
+        if (WithLine) {
+            auto* Line = Struct->CreateField<TMTStringDataFieldKx>();
+            Line->SetFieldName(u"Line");
+            Line->SetSize(40);
         }
         Notes->Open();
         for (int Id = 1; Id <= Count; ++Id) {
@@ -878,6 +886,151 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
         G->SetEditorMode(false);
         Notes->CheckBrowseMode();
         EXPECT_EQ(Dump(Notes), Utf8(Case.Stored));
+    }
+    G->SetDataSourceProp(nullptr);
+    Notes->Free();
+}
+
+// A clipboard of the table below, as given to one cell: what a memo's and a one-line cell's editor
+// take over all of their text, what the column's Paste gives them, and what the grid's paste gives
+// them (nullptr: its rows would go on into the records below, so it asks first).
+struct TGivenClip {
+    const char* What;
+    const char16_t* Clip; // nullptr: the grid's own copy of record 3's cell
+    const char16_t* MemoEditor;
+    const char16_t* LineEditor;
+    const char16_t* MemoBar;
+    const char16_t* LineBar;
+    const char16_t* MemoGrid;
+    const char16_t* LineGrid;
+};
+
+// Faults: a memo cell editor's paste of a text in quotes (`"Hello⏎World"`, as a text editor copies a
+// quotation) was taken for the grid's own copy and replaced the whole memo, unquoted; a tab in it
+// made it a block that emptied the memo and overwrote the next record's; `abc⏎` pasted at the caret
+// of a one-line cell replaced the cell; the column's Paste after the grid's own copy stored the
+// copy's quoted text. Each way now reads the clipboard one way: the grid's own block when it is there
+// (the value it carries), else the text as given. An editor inserts a text at its caret or over its
+// text whole (a one-line cell joins the lines); the column's Paste takes it without the row's end;
+// the grid's paste reads a text as rows and cells (on a memo, a text without a tab is the value) and
+// asks before its rows go on into the records below. A formatted memo takes no text: every way
+// beeps, Shift+Insert in its editor as Ctrl+V does.
+TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOtherRecordChanges) {
+    const TGivenClip Clips[] = {
+        {"quotes at both ends", u"\"Hello\r\nWorld\"", u"\"Hello\r\nWorld\"", u"\"Hello World\"",
+         u"\"Hello\r\nWorld\"", u"\"Hello World\"", u"\"Hello\r\nWorld\"", u"Hello\r\nWorld"},
+        {"doubled quotes", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"",
+         u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"", u"\"a \"\"b\"\"\r\nc\"", u"a \"b\"\r\nc"},
+        {"a leading quote", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start",
+         u"\"quoted\" start", u"\"quoted\" start", u"quoted start"},
+        {"a tab", u"if x:\r\n\treturn 1", u"if x:\r\n\treturn 1", u"if x: \treturn 1", u"if x:\r\n\treturn 1",
+         u"if x: \treturn 1", nullptr, nullptr},
+        {"line ends inside and at the end", u"Hello\r\nWorld\r\n", u"Hello\r\nWorld\r\n", u"Hello World",
+         u"Hello\r\nWorld", u"Hello World", u"Hello\r\nWorld", nullptr},
+        {"the grid's own copy", nullptr, u"first\r\n\"second\"", u"\"quoted\" start", u"first\r\n\"second\"",
+         u"\"quoted\" start", u"first\r\n\"second\"", u"\"quoted\" start"},
+    };
+    enum TWay { EditorCaret, EditorAll, EditorShiftInsert, GridCtrlV, ColumnPaste };
+    const char* WayNames[] = {"the editor's Ctrl+V at the caret", "the editor's Ctrl+V over all",
+                              "the editor's Shift+Insert over all", "the grid's Ctrl+V", "the column's Paste"};
+    TMemTableKx* Notes = MakeNotes(3, true);
+    TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
+    NotesSource->SetDataSet(Notes);
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
+    G->Columns()->GetColumn(3)->SetWordWrap(false);
+    ASSERT_FALSE(G->Columns()->GetColumn(3)->HoldsLineBreaks());
+    const char16_t* Names[] = {u"Memo", u"Fmt", u"Line"};
+    const char16_t* Copied[] = {u"first\r\n\"second\"", u"f3", u"\"quoted\" start"};
+    for (const TGivenClip& Given : Clips) {
+        for (int Col = 1; Col <= 3; ++Col) {
+            for (int Way = EditorCaret; Way <= ColumnPaste; ++Way) {
+                SCOPED_TRACE(std::string(Given.What) + " on " + Utf8(Names[Col - 1]) + " by " + WayNames[Way]);
+                G->SetEditorMode(false);
+                Notes->CheckBrowseMode();
+                std::string Rows[3];
+                for (int Id = 1; Id <= 3; ++Id) {
+                    ASSERT_TRUE(Notes->Locate(u"Id", Variant(Id), TLocateOptions{}));
+                    Notes->Edit();
+                    const String N = IntToStr(Id);
+                    Notes->FieldByName(u"Memo")->SetAsString(Id == 3 ? String(Copied[0]) : u"m" + N);
+                    Notes->FieldByName(u"Fmt")->SetAsString(u"f" + N);
+                    Notes->FieldByName(u"Line")->SetAsString(Id == 3 ? String(Copied[2]) : u"l" + N);
+                    Notes->Post();
+                    Rows[Id - 1] = RowDump(Notes);
+                }
+                G->SetFocus();
+                G->SetSelectedIndex(Col);
+                if (Given.Clip == nullptr) {
+                    ASSERT_TRUE(Notes->Locate(u"Id", Variant(3), TLocateOptions{}));
+                    Application()->ProcessMessages();
+                    CopyGridSelectionToClipboard(G, false);
+                    ASSERT_TRUE(GridBlockOnClipboard());
+                } else {
+                    Clipboard()->SetAsText(Given.Clip);
+                }
+                ASSERT_TRUE(Notes->Locate(u"Id", Variant(2), TLocateOptions{}));
+                Application()->ProcessMessages();
+                const String Held = Notes->FieldByName(Names[Col - 1])->AsString();
+                // The answer Cancel: nothing may change below the record aimed at.
+                AnswerBoxes({VK_ESCAPE});
+                const int Beeps = HeadlessBackend().BeepCount();
+                if (Way == GridCtrlV) {
+                    HeadlessBackend().KeyStroke(u'V', false, true);
+                } else if (Way == ColumnPaste) {
+                    G->Columns()->GetColumn(Col)->PasteValueFromClipboard();
+                } else {
+                    HeadlessBackend().KeyStroke(VK_F2);
+                    Application()->ProcessMessages();
+                    ASSERT_TRUE(G->EditorMode());
+                    TInplaceEdit* Editor = G->InplaceEditor();
+                    if (Way == EditorCaret) {
+                        Editor->SetSelStart(static_cast<int>(Editor->Text().size()));
+                        Editor->SetSelLength(0);
+                    } else {
+                        Editor->SelectAll();
+                    }
+                    if (Way == EditorShiftInsert) {
+                        HeadlessBackend().KeyStroke(VK_INSERT, true);
+                    } else {
+                        HeadlessBackend().KeyStroke(u'V', false, true);
+                    }
+                }
+                Application()->ProcessMessages();
+                HeadlessBackend().KeyStroke(VK_DOWN);
+                Application()->ProcessMessages();
+                G->SetEditorMode(false);
+                Notes->CheckBrowseMode();
+                const bool Beeped = HeadlessBackend().BeepCount() != Beeps;
+                const bool Memo = Col == 1;
+                const bool Editor = Way == EditorCaret || Way == EditorAll || Way == EditorShiftInsert;
+                const char16_t* Value = nullptr; // nullptr: the cell keeps its value
+                if (Col != 2 && Given.Clip == nullptr) {
+                    Value = Memo ? Given.MemoGrid : Given.LineGrid; // the copy's value, whichever way
+                } else if (Col != 2 && Editor) {
+                    Value = Memo ? Given.MemoEditor : Given.LineEditor;
+                } else if (Col != 2 && Way == ColumnPaste) {
+                    Value = Memo ? Given.MemoBar : Given.LineBar;
+                } else if (Col != 2) {
+                    Value = Memo ? Given.MemoGrid : Given.LineGrid;
+                }
+                // The formatted memo's paste reads the text as rows as the one-line cell's does.
+                const bool Asks = Way == GridCtrlV && (Memo ? Given.MemoGrid : Given.LineGrid) == nullptr;
+                String Stored = Value == nullptr ? Held : String(Value);
+                if (Value != nullptr && Way == EditorCaret && Given.Clip != nullptr) {
+                    Stored = Held + Value;
+                }
+                std::string Expected = Rows[0] + "|";
+                ASSERT_TRUE(Notes->Locate(u"Id", Variant(2), TLocateOptions{}));
+                Notes->Edit();
+                Notes->FieldByName(Names[Col - 1])->SetAsString(Stored);
+                Expected += RowDump(Notes) + "|" + Rows[2];
+                Notes->Cancel();
+                EXPECT_EQ(Dump(Notes), Expected);
+                EXPECT_EQ(BoxTexts.size(), Asks ? 1u : 0u);
+                // A paste that keeps the cell's value says so: a beep, or the question.
+                EXPECT_EQ(Beeped, Col == 2 && !Asks);
+            }
+        }
     }
     G->SetDataSourceProp(nullptr);
     Notes->Free();
