@@ -322,9 +322,8 @@ TEST_F(DBGridMouseMemoFixture, EveryTickOfABoxThatCanShowOnlyGreyBeepsAndKeepsTh
         TWay Way;
     };
     const TCase Cases[] = {
-        {"Space on a text", 1, Space},      {"a click on a text", 1, OneClick},
-        {"Space on a memo", 4, Space},      {"a click on a memo", 4, OneClick},
-        {"a double click on a memo", 4, DoubleClick},
+        {"Space on a text", 1, Space},      {"a click on a text", 1, OneClick},           {"Space on a memo", 4, Space},
+        {"a click on a memo", 4, OneClick}, {"a double click on a memo", 4, DoubleClick},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.What);

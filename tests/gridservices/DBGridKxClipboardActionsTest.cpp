@@ -56,6 +56,17 @@ protected:
         }
         return Notes;
     }
+    // Shift+Insert or Ctrl+V, then Down, which leaves the record as the user would.
+    static void PasteKeyThenDown(bool ShiftInsert) {
+        if (ShiftInsert) {
+            HeadlessBackend().KeyStroke(VK_INSERT, true);
+        } else {
+            HeadlessBackend().KeyStroke(u'V', false, true);
+        }
+        Application()->ProcessMessages();
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
+    }
     // A grid showing the memos of Source's table as their text, with the grid's paste on.
     TTestDBGridKx* NotesGrid(TDataSource* Source) {
         TTestDBGridKx* G = NewGrid();
@@ -315,7 +326,7 @@ TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
 struct EditorPasteCase {
     const char* What;
     TGridEditActionsKx Actions;
-    int Col; // 1 Name, a text column of several lines; 2 Code, a number of one line
+    int Col;              // 1 Name, a text column of several lines; 2 Code, a number of one line
     const char16_t* Clip; // nullptr: the grid's own copy of records 4 and 5's Name and Code
     const char* Table;
     const char16_t* EditorText; // nullptr: the editor is closed afterwards
@@ -838,8 +849,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
          u"1 m1 f1|2 \"x\r\ny\"\r\n f2|3 m3 f3", 0},
         {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0, true},
         {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1, true},
-        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1,
-         true},
+        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1, true},
         {"two lines, Ctrl+V in a formatted memo's editor", 2, EditorCtrlV, u"line one\r\nline two", Held.c_str(), 1},
         {"a picture alone, Ctrl+V on a memo", 1, CtrlV, nullptr, Held.c_str(), 1},
         {"a picture alone, Shift+Insert on a memo", 1, ShiftInsert, nullptr, Held.c_str(), 1},
@@ -872,15 +882,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
         }
         const int Beeps = HeadlessBackend().BeepCount();
         AnswerBoxes({VK_RETURN});
-        if (Case.Way == ShiftInsert) {
-            HeadlessBackend().KeyStroke(VK_INSERT, true);
-        } else {
-            HeadlessBackend().KeyStroke(u'V', false, true);
-        }
-        Application()->ProcessMessages();
-        // Down leaves the record, as the user would.
-        HeadlessBackend().KeyStroke(VK_DOWN);
-        Application()->ProcessMessages();
+        PasteKeyThenDown(Case.Way == ShiftInsert);
         EXPECT_EQ(BoxTexts.size(), Case.Asks ? 1u : 0u);
         EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
         G->SetEditorMode(false);
@@ -917,8 +919,8 @@ struct TGivenClip {
 // beeps, Shift+Insert in its editor as Ctrl+V does.
 TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOtherRecordChanges) {
     const TGivenClip Clips[] = {
-        {"quotes at both ends", u"\"Hello\r\nWorld\"", u"\"Hello\r\nWorld\"", u"\"Hello World\"",
-         u"\"Hello\r\nWorld\"", u"\"Hello World\"", u"\"Hello\r\nWorld\"", u"Hello\r\nWorld"},
+        {"quotes at both ends", u"\"Hello\r\nWorld\"", u"\"Hello\r\nWorld\"", u"\"Hello World\"", u"\"Hello\r\nWorld\"",
+         u"\"Hello World\"", u"\"Hello\r\nWorld\"", u"Hello\r\nWorld"},
         {"doubled quotes", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"",
          u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"", u"\"a \"\"b\"\"\r\nc\"", u"a \"b\"\r\nc"},
         {"a leading quote", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start",
@@ -975,9 +977,11 @@ TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOther
                 AnswerBoxes({VK_ESCAPE});
                 const int Beeps = HeadlessBackend().BeepCount();
                 if (Way == GridCtrlV) {
-                    HeadlessBackend().KeyStroke(u'V', false, true);
+                    PasteKeyThenDown(false);
                 } else if (Way == ColumnPaste) {
                     G->Columns()->GetColumn(Col)->PasteValueFromClipboard();
+                    HeadlessBackend().KeyStroke(VK_DOWN);
+                    Application()->ProcessMessages();
                 } else {
                     HeadlessBackend().KeyStroke(VK_F2);
                     Application()->ProcessMessages();
@@ -989,15 +993,8 @@ TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOther
                     } else {
                         Editor->SelectAll();
                     }
-                    if (Way == EditorShiftInsert) {
-                        HeadlessBackend().KeyStroke(VK_INSERT, true);
-                    } else {
-                        HeadlessBackend().KeyStroke(u'V', false, true);
-                    }
+                    PasteKeyThenDown(Way == EditorShiftInsert);
                 }
-                Application()->ProcessMessages();
-                HeadlessBackend().KeyStroke(VK_DOWN);
-                Application()->ProcessMessages();
                 G->SetEditorMode(false);
                 Notes->CheckBrowseMode();
                 const bool Beeped = HeadlessBackend().BeepCount() != Beeps;

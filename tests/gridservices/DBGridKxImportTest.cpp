@@ -1011,7 +1011,7 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
         }
         if (BoxTexts.size() > 1) {
             EXPECT_EQ(BoxTexts.back(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K9" : u"six") +
-                                            u"' is not in the list of field 'Code'\n\nИгнорировать ошибку?");
+                                           u"' is not in the list of field 'Code'\n\nИгнорировать ошибку?");
         }
         EXPECT_EQ(Asked.size(), Case.Handler == TNotInListHandler::None ? 0u : 1u);
         std::string Codes;
@@ -1083,8 +1083,8 @@ TEST_F(GridImportTest, APastedTextTwoListEntriesShowKeepsTheRecordsKeyOrIsRefuse
         }
         if (BoxTexts.size() > 1) {
             EXPECT_EQ(BoxTexts.back(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K20" : u"twenty") +
-                                            u"' is shown by several entries of the list of field 'Code', none of "
-                                            u"them the record's\n\nИгнорировать ошибку?");
+                                           u"' is shown by several entries of the list of field 'Code', none of "
+                                           u"them the record's\n\nИгнорировать ошибку?");
         }
         Table->CheckBrowseMode();
         EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");

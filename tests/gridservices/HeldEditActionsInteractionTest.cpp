@@ -13,6 +13,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxMenus.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
@@ -25,7 +26,6 @@
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Unicode.h"
 #include "platform/ui/Clipboard.h"
-#include "editors/PasteTextKx.h"
 #include "platform/ui/Menus.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
 
@@ -240,8 +240,8 @@ public:
     TMemTableKx* KeyTable = nullptr;
     TDataSource* KeysSource = nullptr;
     TMessageBoxHook OldHook;
-    String FindText; // what the find dialog is given when it next shows
-    int Waits = 0;   // waits of modal forms in this trial
+    String FindText;              // what the find dialog is given when it next shows
+    int Waits = 0;                // waits of modal forms in this trial
     int Confirms = 0;             // the paste's questions about the records below
     bool PasteRowsAnswer = false; // OK to the paste's question about the records below
     std::vector<std::string> Messages;
