@@ -288,7 +288,7 @@ public:
     // the locale's notation, and reads either "," or "." as its decimal separator, as typing does.
     bool GetPastedEditText(const String& Pasted, String& Text);
     // Whether the cell's value may hold line breaks: a memo the grid shows as its text. Pasted there,
-    // a text's lines are the value's (PastesAsOneMultiLineCell).
+    // a text's lines are the value's.
     bool HoldsLineBreaks();
     // A clipboard text as a paste gives it to the cell, its editor's or the bar's own: a memo, or a
     // cell that Wraps, keeps the lines; any other cell takes them as one line (PasteTextKx.h).

@@ -281,6 +281,9 @@ public:
     void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, TLSAutoFilterTypeKx Operation,
                                     const String& FilterText) override;
     void SetField(TField* Value) override;
+    // The grid's own block on the clipboard gives the cell its first value, as the grid's paste
+    // gives it (DBGridKxClipboard.h); a text alone is taken as the bar takes it.
+    void PasteValueFromClipboard() override;
     // The height the current record needs in this column under dghAutoFitRowHeight, else the
     // grid's default row height: a graphic column's picture, scaled down to the column's width,
     // or the cell's text measured in the column's width less its buttons, tree lines and image.

@@ -1298,7 +1298,7 @@ public:
     // Runs Kind's operation without asking: its clipboard hook (DBGridKxClipboard.h), or
     // Selection.SelectAll.
     void RunEditAction(TGridEditActionKx Kind);
-    // A paste from the open cell editor of a text of several cells: when the grid offers the paste,
+    // A paste from the open cell editor of the grid's own block: when the grid offers the paste,
     // the editor is closed (its text kept, as any closing keeps it) and the paste runs as it does
     // without an editor. False, doing nothing, when the grid does not offer it.
     bool PasteCellsFromEditor();

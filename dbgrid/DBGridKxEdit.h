@@ -32,10 +32,11 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     // The axis editor's painting, then the required-state mark over the text.
     void PaintWindow(HDC DC) override;
-    // A clipboard text of several cells (a TAB or a line break in it) goes over the cells, as the
-    // grid's paste (PasteCellsFromEditor) puts it, when the grid offers that paste; otherwise the
-    // axis editor takes it as a text box does: whole where the column holds several lines
-    // (WordWrap), its lines joined by spaces where it holds one (DBGridKxEditActions.cpp).
+    // The grid's own block on the clipboard goes over the cells, as the grid's paste
+    // (PasteCellsFromEditor) puts it, when the grid offers that paste. A text alone, whatever its
+    // tabs, quotes or lines, is the axis editor's, inserted as a text box inserts it: whole where the
+    // column holds several lines (a memo, WordWrap), its lines joined by spaces where it holds one
+    // (DBGridKxEditActions.cpp).
     void WMPaste(TMessage& Message) override;
 };
 

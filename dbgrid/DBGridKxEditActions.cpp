@@ -1,12 +1,12 @@
 // DBGridKxEditActions.cpp: the five edit operations (copy, cut, paste, select all, delete) as
 // actions: each action is told apart by its kind, so a paste action never runs a copy because
-// the grid offers copy only. The cell editor's paste of several cells, or of one text.
+// the grid offers copy only. The cell editor's and the column's paste of the grid's own block.
 #include "dbgrid/DBGridKx.h"
 
+#include "dbgrid/DBGridColumnsKx.h"
 #include "dbgrid/DBGridKxClipboard.h"
 #include "dbgrid/DBGridKxEdit.h"
 #include "dbgrid/DBGridKxSelection.h"
-#include "editors/PasteTextKx.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/StdActns.h"
 #include "platform/ui/WinApi.h"
@@ -138,28 +138,32 @@ bool TCustomDBGridKx::UpdateAction(TBasicAction* Action) {
     return true;
 }
 
-// ---- the cell editor's paste
+// ---- the cell editor's and the column's paste
 
-namespace {
-
-// In a cell whose value holds line breaks (a memo) a text's lines are the value's: only a tab, or
-// the quoting of the grid's own copy, makes several cells there.
-bool HoldsSeveralCells(const String& Text, bool LinesAreValue) {
-    return Text.find_first_of(u"\t\r\n") != String::npos && !(LinesAreValue && PastesAsOneMultiLineCell(Text));
-}
-
-} // namespace
-
+// Only the grid's own block makes several cells: a text alone goes into the editor at the caret as
+// it is given, whatever its quotes, tabs or lines.
 void TDBGridInplaceEdit::WMPaste(TMessage& Message) {
     TCustomDBGridKx* G = DBGrid();
-    TAxisBarKx* Bar = CurrentAxisBar();
-    // The grid's own copy brings its block of cells, which the grid's paste reads first.
-    const bool GridBlock = !Clipboard()->AsData(RegisterClipboardFormat(GridInterchangeClipboardFormatName)).empty();
-    const bool LinesAreValue = Bar != nullptr && Bar->HoldsLineBreaks() && !GridBlock;
-    if (G != nullptr && HoldsSeveralCells(Clipboard()->AsText(), LinesAreValue) && G->PasteCellsFromEditor()) {
+    if (G != nullptr && GridBlockOnClipboard() && G->PasteCellsFromEditor()) {
         return;
     }
     TDBAxisGridInplaceEdit::WMPaste(Message);
+}
+
+// The grid's own block gives the cell the value it carries, as the grid's paste gives it; a text
+// alone is taken as the bar takes it.
+void TColumnKx::PasteValueFromClipboard() {
+    // The hook is read into a copy: a hook may replace itself while it runs.
+    const TGridCellPasteProcKx Proc = GridPasteBlockToCellProc;
+    if (!Proc || GetBarType() == ctGraphicData || Field() == nullptr || !GridBlockOnClipboard()) {
+        TBaseColumnKx::PasteValueFromClipboard();
+        return;
+    }
+    if (!TakesClipboardContent()) {
+        MessageBeep(0);
+        return;
+    }
+    Proc(this);
 }
 
 } // namespace kx

@@ -801,7 +801,9 @@ void TCustomDBGridKx::MouseCellRelease(const TGridCoord& Cell, TMouseButton Butt
             Column = nullptr;
         }
         if (MouseStepsValue(Column)) {
-            if (!Column->DblClickNextVal() && Button == mbLeft && !FDblClickPressed && Column->CanModify(true)) {
+            // The step asks itself whether the cell may change, as it does for Space: asked here
+            // first, the record would be marked changed before a box that takes no tick refuses.
+            if (!Column->DblClickNextVal() && Button == mbLeft && !FDblClickPressed) {
                 Column->StepCellValue(Shift.Contains(ssShift) ? -1 : 1);
             }
             FPressedCell = TGridCoord{-1, -1};

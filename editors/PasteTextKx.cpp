@@ -31,26 +31,6 @@ String FlattenLineBreaks(const String& Text) {
     return StringReplace(UnifyLineBreaks(Result), u"\r\n", u" ", TReplaceFlags{TReplaceFlag::rfReplaceAll});
 }
 
-bool PastesAsOneMultiLineCell(const String& Text) {
-    if (Text.find(u'\t') != String::npos) {
-        return false;
-    }
-    const String Cell = WithoutRowEnd(Text);
-    if (Cell.size() < 2 || Cell.front() != u'"' || Cell.back() != u'"') {
-        return true;
-    }
-    for (std::size_t I = 1; I + 1 < Cell.size(); ++I) {
-        if (Cell[I] != u'"') {
-            continue;
-        }
-        if (Cell[I + 1] != u'"' || I + 2 == Cell.size()) {
-            return true; // a lone quote inside: no quoted cell
-        }
-        ++I;
-    }
-    return false;
-}
-
 String WithoutRowEnd(const String& Text) {
     std::size_t End = Text.size();
     if (End > 0 && Text[End - 1] == u'\n') {

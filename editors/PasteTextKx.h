@@ -16,12 +16,6 @@ String UnifyLineBreaks(const String& Text);
 // "\n\r", "\n" or "\r") becomes one space, so that no line of a paste is lost.
 String FlattenLineBreaks(const String& Text);
 
-// Whether a pasted text is one value for a cell that holds line breaks (a memo): there only a tab
-// separates cells, and a line break inside the text is part of the value, unless the text is one
-// cell as the grids' text copy quotes it (a quote at each end, each quote inside doubled), which the
-// grids' paste reads back as that cell.
-bool PastesAsOneMultiLineCell(const String& Text);
-
 // The text without the one line break ("\r\n", "\n" or "\r") that ends it: every row of a copied
 // block, a spreadsheet's single cell too, ends with one, which belongs to no cell.
 String WithoutRowEnd(const String& Text);

@@ -149,11 +149,10 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         Key = 0;
         return;
     }
-    if ((Key == VK_INSERT && Shift == TShiftState{ssShift}) || Key == VK_DELETE) {
-        if (!GridAllowsModify()) {
-            Key = 0;
-            return;
-        }
+    // Shift+Insert goes on to the paste, which says whether the cell takes it, as for Ctrl+V.
+    if (Key == VK_DELETE && !GridAllowsModify()) {
+        Key = 0;
+        return;
     }
     if (Key == u'A' && Shift == TShiftState{ssCtrl}) {
         SelectAll();

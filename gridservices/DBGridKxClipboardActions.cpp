@@ -37,6 +37,9 @@
 
 namespace kx {
 
+const char16_t* const PasteFurtherRowsQuestion =
+    u"The pasted rows go on past the current record and change the records below it. Paste them?";
+
 UINT CF_KXDBIF = 0;
 UINT CF_CSV = 0;
 UINT CF_RICH_TEXT_FORMAT = 0;
@@ -322,20 +325,33 @@ TColumnKx* FirstPastedColumn(TCustomDBGridKx* Grid, bool ForceAll) {
     return nullptr;
 }
 
-// A text of several lines pasted onto a memo is that cell's value, the break ending its row aside
-// (PastesAsOneMultiLineCell): it goes to the reader as one quoted UTF-16 cell, which the reader
-// reads back whole. So a memo's own lines never spill into the records below; a text with a tab
-// still fills several cells, and on any other cell lines are rows.
+// A text without a tab pasted onto a memo is that cell's value as it is given, its quotes and lines
+// its own, the break ending its row aside: it goes to the reader as one quoted UTF-16 cell, which
+// the reader reads back whole. So a memo's own lines never spill into the records below, and a text
+// whose shape is the grids' quoting is no copy of the grid (its block would be on the clipboard). A
+// text with a tab still fills several cells, and on any other cell a text is rows and cells.
 bool PutOneMemoCell(TCustomDBGridKx* Grid, bool ForceAll, const String& Text, TStream& Stream) {
     TColumnKx* Column = FirstPastedColumn(Grid, ForceAll);
     const String Cell = WithoutRowEnd(Text);
-    if (Column == nullptr || !Column->HoldsLineBreaks() || Cell.find_first_of(u"\r\n") == String::npos ||
-        !PastesAsOneMultiLineCell(Text)) {
+    if (Column == nullptr || !Column->HoldsLineBreaks() || Cell.empty() || Cell.find(u'\t') != String::npos) {
         return false;
     }
     const String Quoted = AnsiQuotedStr(Cell, u'"');
     Stream.WriteBuffer(Quoted.data(), static_cast<Int64>(Quoted.size() * sizeof(Char)));
     return true;
+}
+
+// A paste of several rows with nothing selected would change records the user did not aim at.
+bool ConfirmFurtherRows() {
+    return MessageDlg(PasteFurtherRowsQuestion, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrOk;
+}
+
+TOwnedPtr<TDBGridKxImport> NewImport(const TClassRef& ImportClass, TCustomDBGridKx* Grid) {
+    auto* Instance = dynamic_cast<TDBGridKxImport*>(ImportClass.NewInstance());
+    assert(Instance != nullptr && "the import class must be a concrete descendant of TDBGridKxImport");
+    TOwnedPtr<TDBGridKxImport> Import(detail::Construct(Instance));
+    Import->SetDBGridKx(Grid);
+    return Import;
 }
 
 } // namespace
@@ -349,8 +365,7 @@ void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
     TScopeExit Close([Clip] { Clip->Close(); });
     const TClassRef* ImportClass = nullptr;
     UINT Format = 0;
-    // An empty interchange block (a copy of an empty table) carries nothing: the text is taken.
-    if (CF_KXDBIF != 0 && !Clip->AsData(CF_KXDBIF).empty()) {
+    if (CF_KXDBIF != 0 && GridBlockOnClipboard()) {
         ImportClass = &TDBGridKxImportAsKXDBIF::StaticClass();
         Format = CF_KXDBIF;
     } else if (Clip->HasFormat(CF_UNICODETEXT)) {
@@ -372,7 +387,26 @@ void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll) {
         GetStreamFromClipboard(Format, *Stream);
     }
     Stream->SetPosition(0);
-    ImportGridFromStream(*ImportClass, Grid, *Stream, ForceAll);
+    TOwnedPtr<TDBGridKxImport> Import = NewImport(*ImportClass, Grid);
+    Import->SetConfirmFurtherRows(ConfirmFurtherRows);
+    Import->ImportFromStream(*Stream, ForceAll);
+}
+
+void PasteClipboardBlockToCell(TColumnKx* Column) {
+    TCustomDBGridKx* Grid = Column->DBGrid();
+    if (Grid == nullptr || CF_KXDBIF == 0) {
+        return;
+    }
+    TClipboard* Clip = Clipboard();
+    Clip->FormatCount();
+    Clip->Open();
+    TScopeExit Close([Clip] { Clip->Close(); });
+    TOwnedPtr<TMemoryStream> Stream(New<TMemoryStream>());
+    GetStreamFromClipboard(CF_KXDBIF, *Stream);
+    Stream->SetPosition(0);
+    TOwnedPtr<TDBGridKxImport> Import = NewImport(TDBGridKxImportAsKXDBIF::StaticClass(), Grid);
+    Import->SetAimedColumn(Column);
+    Import->ImportFromStream(*Stream, false);
 }
 
 namespace {
@@ -538,11 +572,7 @@ void ExportGridToStream(const TClassRef& ExportClass, TCustomDBGridKx* Grid, TSt
 }
 
 void ImportGridFromStream(const TClassRef& ImportClass, TCustomDBGridKx* Grid, TStream& Stream, bool IsImportAll) {
-    auto* Instance = dynamic_cast<TDBGridKxImport*>(ImportClass.NewInstance());
-    assert(Instance != nullptr && "the import class must be a concrete descendant of TDBGridKxImport");
-    TOwnedPtr<TDBGridKxImport> Import(detail::Construct(Instance));
-    Import->SetDBGridKx(Grid);
-    Import->ImportFromStream(Stream, IsImportAll);
+    NewImport(ImportClass, Grid)->ImportFromStream(Stream, IsImportAll);
 }
 
 void PutStreamToClipboard(UINT Format, TMemoryStream& Stream) {
@@ -561,6 +591,7 @@ void InitDBGridKxClipboardActionsUnit() {
     GridCopyToClipboardProc = CopyGridSelectionToClipboard;
     GridCutToClipboardProc = CutGridSelectionToClipboard;
     GridPasteFromClipboardProc = PasteClipboardToGrid;
+    GridPasteBlockToCellProc = PasteClipboardBlockToCell;
     GridDeleteSelectionProc = DeleteGridSelection;
 }
 

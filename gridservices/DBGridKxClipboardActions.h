@@ -7,7 +7,7 @@
 // its data leave the copy as it was; a grid the tape cannot stand for has every block made at the
 // copy. Paste takes the richest format present (KXDBIF, then Unicode text, then 8-bit text) and
 // hands it to the matching import class. Delete asks, then deletes the selected records or clears
-// the selected cells. The unit's start-up registers the formats and sets the data grid's four
+// the selected cells. The unit's start-up registers the formats and sets the data grid's
 // clipboard hooks (dbgrid/DBGridKxClipboard.h) to these routines. ForceAll acts on every record as
 // if everything were selected.
 #pragma once
@@ -17,6 +17,7 @@
 namespace kx {
 
 class TClassRef;
+class TColumnKx;
 class TCustomDBGridKx;
 class TMemoryStream;
 class TStream;
@@ -33,7 +34,13 @@ void CopyGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll);
 // Copy, then delete, both with the same ForceAll; the clipboard stays filled when the delete's
 // question is cancelled.
 void CutGridSelectionToClipboard(TCustomDBGridKx* Grid, bool ForceAll);
+// A source of more than one row pasted with nothing selected asks this first (OK, Cancel), before
+// anything is stored: the rows after the first would change the records below the current one.
+extern const char16_t* const PasteFurtherRowsQuestion;
 void PasteClipboardToGrid(TCustomDBGridKx* Grid, bool ForceAll);
+// The clipboard's interchange block onto Column's cell of the current record: its first value, as
+// the grid's paste gives a value; nothing else of the block is read.
+void PasteClipboardBlockToCell(TColumnKx* Column);
 void DeleteGridSelection(TCustomDBGridKx* Grid, bool ForceAll);
 
 // One run of an export (import) class, a descendant of TDBGridKxExport (TDBGridKxImport): an

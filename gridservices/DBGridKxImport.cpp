@@ -205,6 +205,8 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
     Eos = false;
     FCellsGiven = 0;
     FCellsRefused = 0;
+    FImportAll = IsImportAll;
+    FRowsDeclined = false;
     TCustomDBGridKx* Grid = FDBGridKx;
     TDataSet* DS = Grid->DataLink()->Active() ? Grid->DataLink()->DataSet() : nullptr;
     if (DS == nullptr) {
@@ -244,7 +246,8 @@ void TDBGridKxImport::ImportFromStream(TStream& AStream, bool IsImportAll) {
             });
     }
     FinishImport();
-    if (FCellsRefused == FCellsGiven) {
+    // Rows the user declined to paste were answered, not refused.
+    if (FCellsRefused == FCellsGiven && !FRowsDeclined) {
         MessageBeep(0);
     }
 }
@@ -254,6 +257,12 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
     TDBGridKxSelection* Selection = Grid->Selection();
     const TDBGridKxSelectionType Kind = Selection->SelectionType();
     int Count = 0;
+    if (FAimedColumn != nullptr) {
+        FImpCols.assign(1, FAimedColumn);
+        ReadPrefix();
+        ImportRecordRow(FImpCols);
+        return;
+    }
     switch (Kind) {
     case gstRecordBookmarks:
     case gstAll:
@@ -328,6 +337,9 @@ void TDBGridKxImport::ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& I
 
 void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
     FDBGridKx->RestoreBookmark();
+    if (!FurtherRowsConfirmed()) {
+        return;
+    }
     int Count = 0;
     while (true) {
         ImportRecordRow(FImpCols);
@@ -348,6 +360,15 @@ void TDBGridKxImport::ImportFromCurrentCell(TDataSet& DS, bool& Inserting) {
         Inserting = true;
         InsertImportedRows(DS, true, Count);
     }
+}
+
+bool TDBGridKxImport::FurtherRowsConfirmed() {
+    if (!FConfirmFurtherRows || FImportAll || Eos) {
+        return true;
+    }
+    ReadRecordRow();
+    FRowsDeclined = !Eos && !FConfirmFurtherRows();
+    return !FRowsDeclined;
 }
 
 void TDBGridKxImport::InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count) {

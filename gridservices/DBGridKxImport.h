@@ -44,7 +44,9 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace kx {
@@ -69,6 +71,13 @@ public:
     // IsImportAll clears the selection and imports from the first record and the first visible
     // column on.
     virtual void ImportFromStream(TStream& AStream, bool IsImportAll);
+    // When set, a run with nothing selected (and not IsImportAll) whose source holds more than one
+    // row asks Confirm, before anything is stored, whether the rows after the first may go on into
+    // the records below the current one (or new ones); no ends the run with nothing stored.
+    void SetConfirmFurtherRows(std::function<bool()> Confirm) { FConfirmFurtherRows = std::move(Confirm); }
+    // When set, the run stores the source's first row into this one column of the current record,
+    // whatever is selected; the row's other values and the rows after it are not read.
+    void SetAimedColumn(TColumnKx* Column) { FAimedColumn = Column; }
     // Reads the file through a buffered stream; the file is closed also when the import fails.
     virtual void ImportFromFile(const String& FileName, bool IsImportAll);
 
@@ -130,6 +139,8 @@ protected:
 private:
     void ImportIntoSelection(TDataSet& DS, bool AppendMode, bool& Inserting);
     void ImportFromCurrentCell(TDataSet& DS, bool& Inserting);
+    // Reads the first row ahead, so the question comes only for a source of more rows.
+    bool FurtherRowsConfirmed();
     void InsertImportedRows(TDataSet& DS, bool AppendMode, int& Count);
     // Post the record being edited, or end it as a move would (posted when modified), under the
     // question: a refused record's changes are dropped.
@@ -142,6 +153,10 @@ private:
     String FCutText;       // TextFittingField's cut text
     int FCellsGiven = 0;   // GiveCell's count in this run
     int FCellsRefused = 0; // RefuseCell's count in this run
+    bool FImportAll = false;
+    bool FRowsDeclined = false; // the question about the rows after the first was answered no
+    std::function<bool()> FConfirmFurtherRows;
+    TColumnKx* FAimedColumn = nullptr;
 };
 
 // The shared reader of the two text forms; Unit is one byte or one UTF-16 unit.

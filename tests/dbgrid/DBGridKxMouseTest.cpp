@@ -6,6 +6,7 @@
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxRows.h"
 #include "dbgrid/DbUtilsKx.h"
+#include "memtable/MTDataStructKx.h"
 #include "memtable/MemoryRecordKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/rtl/ScopeExit.h"
@@ -296,6 +297,72 @@ TEST_F(DBGridMouseFixture, MouseCheckBoxTogglesOnlyOnAReleaseInThePressedCell) {
     Settle();
     EXPECT_NE(Value(), Before);
     EXPECT_EQ(CurrentId(), 1);
+}
+
+// The mouse fixture with a memo Memo beside the check box Done.
+class DBGridMouseMemoFixture : public DBGridMouseFixture {
+public:
+    void AddFields() override {
+        DBGridMouseFixture::AddFields();
+        auto* Memo = Table->MemTableData()->DataStruct()->CreateField<TMTBlobDataFieldKx>();
+        Memo->SetFieldName(u"Memo");
+        Memo->SetBlobType(ftMemo);
+    }
+};
+
+// Fault: a click on a memo cell shown as a check box without a key list (a box that can show only
+// grey) beeped and then stored an empty memo when the record was left, where Space beeps and keeps
+// it. Every way of ticking such a box, on a text or a memo, now beeps and keeps the text.
+TEST_F(DBGridMouseMemoFixture, EveryTickOfABoxThatCanShowOnlyGreyBeepsAndKeepsTheText) {
+    Grid->SetDrawMemoText(true);
+    enum TWay { Space, OneClick, DoubleClick };
+    struct TCase {
+        const char* What;
+        int Col; // 1 Name, 4 Memo
+        TWay Way;
+    };
+    const TCase Cases[] = {
+        {"Space on a text", 1, Space},      {"a click on a text", 1, OneClick},           {"Space on a memo", 4, Space},
+        {"a click on a memo", 4, OneClick}, {"a double click on a memo", 4, DoubleClick},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Table->First();
+        Table->Edit();
+        Table->FieldByName(u"Memo")->SetAsString(u"memo 1");
+        Table->Post();
+        TColumnKx* Box = Column(Case.Col);
+        Box->SetCheckboxes(true);
+        ASSERT_EQ(Box->GetBarType(), ctCheckboxes);
+        const String Held = Box->Field()->AsString();
+        Grid->SetFocus();
+        Grid->SetSelectedIndex(Case.Col);
+        Settle();
+        const TPoint Cell = At(Case.Col + Grid->IndicatorOffset(), Grid->TopDataOffset());
+        const int Beeps = HeadlessBackend().BeepCount();
+        switch (Case.Way) {
+        case Space:
+            InputKey(VK_SPACE, true);
+            InputKey(VK_SPACE, false);
+            break;
+        case OneClick:
+            Click(Cell);
+            break;
+        case DoubleClick:
+            Click(Cell);
+            Click(Cell);
+            break;
+        }
+        Settle();
+        InputKey(VK_DOWN, true);
+        InputKey(VK_DOWN, false);
+        Settle();
+        EXPECT_GE(HeadlessBackend().BeepCount() - Beeps, 1);
+        EXPECT_EQ(Table->State(), dsBrowse);
+        Table->First();
+        EXPECT_EQ(Utf8(Box->Field()->AsString()), Utf8(Held));
+        Box->SetCheckboxes(false);
+    }
 }
 
 // With extended scrolling the plain wheel scrolls the view and keeps the record; with Shift it

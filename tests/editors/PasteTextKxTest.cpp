@@ -1,5 +1,4 @@
-// PasteTextKxTest.cpp: how a cell whose value holds line breaks tells one pasted value from a
-// block of cells, and the line break that ends a copied row.
+// PasteTextKxTest.cpp: the line break that ends a copied row.
 #include "editors/PasteTextKx.h"
 
 #include "platform/rtl/Unicode.h"
@@ -9,30 +8,28 @@
 namespace kx::test {
 namespace {
 
-TEST(PasteTextKxTest, ALineBreakIsPartOfAMultiLineCellsValueUnlessATabOrTheGridsQuotingMakesCells) {
+TEST(PasteTextKxTest, OnlyTheOneLineBreakThatEndsACopiedRowIsDropped) {
     struct TCase {
         const char16_t* Text;
-        bool OneCell;
         const char16_t* Value; // WithoutRowEnd
     };
     const TCase Cases[] = {
-        {u"first line\r\nsecond line", true, u"first line\r\nsecond line"},
-        {u"first\nsecond\n", true, u"first\nsecond"},
-        {u"three\r\n", true, u"three"},
-        {u"three\r", true, u"three"},
-        {u"three\r\n\r\n", true, u"three\r\n"},
-        {u"a\tb\r\nc", false, u"a\tb\r\nc"},
-        {u"\"x\r\ny\"\r\n", false, u"\"x\r\ny\""},
-        {u"\"x\"\"\r\ny\"", false, u"\"x\"\"\r\ny\""},
-        {u"\"\"", false, u"\"\""},
-        {u"\"x\"\r\ny\"", true, u"\"x\"\r\ny\""},
-        {u"\"x\r\ny\"\"", true, u"\"x\r\ny\"\""},
-        {u"\"x\r\ny", true, u"\"x\r\ny"},
-        {u"", true, u""},
+        {u"first line\r\nsecond line", u"first line\r\nsecond line"},
+        {u"first\nsecond\n", u"first\nsecond"},
+        {u"three\r\n", u"three"},
+        {u"three\r", u"three"},
+        {u"three\r\n\r\n", u"three\r\n"},
+        {u"a\tb\r\nc", u"a\tb\r\nc"},
+        {u"\"x\r\ny\"\r\n", u"\"x\r\ny\""},
+        {u"\"x\"\"\r\ny\"", u"\"x\"\"\r\ny\""},
+        {u"\"\"", u"\"\""},
+        {u"\"x\"\r\ny\"", u"\"x\"\r\ny\""},
+        {u"\"x\r\ny\"\"", u"\"x\r\ny\"\""},
+        {u"\"x\r\ny", u"\"x\r\ny"},
+        {u"", u""},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Utf16ToUtf8(Case.Text));
-        EXPECT_EQ(PastesAsOneMultiLineCell(Case.Text), Case.OneCell);
         EXPECT_EQ(Utf16ToUtf8(WithoutRowEnd(Case.Text)), Utf16ToUtf8(Case.Value));
     }
 }

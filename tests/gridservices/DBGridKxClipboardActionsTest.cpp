@@ -3,6 +3,8 @@
 #include "gridservices/DBGridKxClipboardActions.h"
 
 #include "axisgrid/DBLookupDataKx.h"
+#include "dbgrid/DBGridKxClipboard.h"
+#include "gridbase/InplaceEditKx.h"
 #include "gridservices/DBGridKxExport.h"
 #include "gridservices/DBGridKxExportRTF.h"
 #include "gridservices/DBGridKxExportXML.h"
@@ -30,8 +32,9 @@ protected:
         Grid->Selection()->Rect()->Select(Col2, BM(Id2), true);
         ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
     }
-    // A table of Id, a memo Memo and a formatted memo Fmt, with records of Id 1 to Count.
-    static TMemTableKx* MakeNotes(int Count) {
+    // A table of Id, a memo Memo and a formatted memo Fmt (and, WithLine, a text Line of 40
+    // characters), with records of Id 1 to Count.
+    static TMemTableKx* MakeNotes(int Count, bool WithLine = false) {
         TMemTableKx* Notes = MakeTable(u"Notes");
         AddInteger(Notes, u"Id");
         TMTDataStructKx* Struct = Notes->MemTableData()->DataStruct();
@@ -40,6 +43,11 @@ protected:
             Blob->SetFieldName(Name);
             Blob->SetBlobType(Type);
         }
+        if (WithLine) {
+            auto* Line = Struct->CreateField<TMTStringDataFieldKx>();
+            Line->SetFieldName(u"Line");
+            Line->SetSize(40);
+        }
         Notes->Open();
         for (int Id = 1; Id <= Count; ++Id) {
             Notes->Append();
@@ -47,6 +55,17 @@ protected:
             Notes->Post();
         }
         return Notes;
+    }
+    // Shift+Insert or Ctrl+V, then Down, which leaves the record as the user would.
+    static void PasteKeyThenDown(bool ShiftInsert) {
+        if (ShiftInsert) {
+            HeadlessBackend().KeyStroke(VK_INSERT, true);
+        } else {
+            HeadlessBackend().KeyStroke(u'V', false, true);
+        }
+        Application()->ProcessMessages();
+        HeadlessBackend().KeyStroke(VK_DOWN);
+        Application()->ProcessMessages();
     }
     // A grid showing the memos of Source's table as their text, with the grid's paste on.
     TTestDBGridKx* NotesGrid(TDataSource* Source) {
@@ -221,11 +240,12 @@ TEST_F(GridClipboardTest, APastedNumberInTheOtherNotationIsAskedAbout) {
     Go(2);
     Grid->SetSelectedIndex(2);
     Clipboard()->SetAsData(CF_UNICODETEXT, Utf16Bytes(std::u16string(u"1.5\r\n1 234\0", 11)));
-    AnswerBoxes({'Y'});
+    AnswerBoxes({VK_RETURN, 'Y'});
     PasteClipboardToGrid(Grid, false);
-    ASSERT_EQ(BoxTexts.size(), 1u);
+    ASSERT_EQ(BoxTexts.size(), 2u);
+    EXPECT_EQ(BoxTexts.front(), PasteFurtherRowsQuestion);
     EXPECT_EQ(
-        BoxTexts.front(),
+        BoxTexts.back(),
         u"Ошибка при вставке значения:\n'1.5' is not a valid integer value for field 'Code'\n\nИгнорировать ошибку?");
     EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 1234|4 Dan 40|5 Eve 50");
 }
@@ -306,40 +326,32 @@ TEST_F(GridClipboardTest, KeysReachPasteAndDeleteThroughTheHooks) {
 struct EditorPasteCase {
     const char* What;
     TGridEditActionsKx Actions;
-    int Col; // 1 Name, a text column of several lines; 2 Code, a number of one line
-    const char16_t* Clip;
+    int Col;              // 1 Name, a text column of several lines; 2 Code, a number of one line
+    const char16_t* Clip; // nullptr: the grid's own copy of records 4 and 5's Name and Code
     const char* Table;
     const char16_t* EditorText; // nullptr: the editor is closed afterwards
 };
 
 // Ctrl+V in the open cell editor with a text of several cells (a TAB or a line break in it) once put
-// all of it, TABs and line breaks included, into the one cell. A grid that offers the paste now
-// closes the editor and pastes over the cells as it does without an editor. A grid that does not
-// leaves the text to the editor, which takes it as a text box does: whole in a column of several
-// lines (it once kept only the text's first cell, so a remark lost its other lines), its lines
-// joined by spaces in a column of one line (once cut at the first line break, dropping the rest
-// without a word), where a number column refuses two numbers on two lines with a beep and keeps its
-// text. A text of one cell goes into the editor as before.
-TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnlyWhenTheGridPastes) {
+// all of it, TABs and line breaks included, into the one cell. Then a grid that offered the paste
+// took any such text for cells and pasted it over them, so a text's quotes, tabs or lines cost the
+// cell its value and another record its own. Only the grid's own block goes over the cells now
+// (asked about when it goes on into the records below). A text alone is the editor's, which takes
+// it as a text box does: whole in a column of several lines, its lines joined by spaces in a column
+// of one line, where a number column refuses two numbers on two lines with a beep and keeps its text.
+TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesOnlyTheGridsOwnBlockOverTheCells) {
     const EditorPasteCase Cases[] = {
-        {"several cells, paste offered",
+        {"several cells, paste offered", {geaPasteKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
+        {"a closing line break, paste offered", {geaPasteKx}, 1, u"Zoe\r\n", FivePeople.c_str(), u"Zoe\r\n"},
+        {"a quoted cell with a TAB, paste offered", {geaPasteKx}, 1, u"\"Z\to\"", FivePeople.c_str(), u"\"Z\to\""},
+        {"the grid's own copy, paste offered",
          {geaPasteKx},
          1,
-         u"Zoe\t7\r\nYan\t8",
-         "1 Ann 10|2 Zoe 7|3 Yan 8|4 Dan 40|5 Eve 50",
+         nullptr,
+         "1 Ann 10|2 Dan 40|3 Eve 50|4 Dan 40|5 Eve 50",
          nullptr},
-        {"a closing line break, paste offered",
-         {geaPasteKx},
-         1,
-         u"Zoe\r\n",
-         "1 Ann 10|2 Zoe 20|3 Cid 30|4 Dan 40|5 Eve 50",
-         nullptr},
-        {"a quoted cell with a TAB, paste offered",
-         {geaPasteKx},
-         1,
-         u"\"Z\to\"",
-         "1 Ann 10|2 Z\to 20|3 Cid 30|4 Dan 40|5 Eve 50",
-         nullptr},
+        // The copy's text, its titles included, is longer than a name: refused whole.
+        {"the grid's own copy, copy only", {geaCopyKx}, 1, nullptr, FivePeople.c_str(), u"Bob"},
         {"several lines, copy only", {geaCopyKx}, 1, u"a\r\n\r\nb", FivePeople.c_str(), u"a\r\n\r\nb"},
         {"several cells, copy only", {geaCopyKx}, 1, u"Zoe\t7\r\nYan\t8", FivePeople.c_str(), u"Zoe\t7\r\nYan\t8"},
         {"quotes, copy only", {geaCopyKx}, 1, u"\"Z\"\"o\"e\tx", FivePeople.c_str(), u"\"Z\"\"o\"e\tx"},
@@ -356,17 +368,25 @@ TEST_F(GridClipboardTest, CtrlVInTheCellEditorPastesSeveralCellsOverTheCellsOnly
         SCOPED_TRACE(Case.What);
         FillPeople();
         Grid->SetEditActions(Case.Actions);
+        if (Case.Clip == nullptr) {
+            SelectRect(1, 4, 2, 5);
+            CopyGridSelectionToClipboard(Grid, false);
+            Grid->Selection()->Clear();
+        } else {
+            Clipboard()->SetAsText(Case.Clip);
+        }
         Go(2);
         Grid->SetSelectedIndex(Case.Col);
         Grid->SetEditorMode(true);
         ASSERT_TRUE(Grid->EditorMode());
         Grid->InplaceEditor()->SelectAll();
-        Clipboard()->SetAsText(Case.Clip);
+        AnswerBoxes({VK_RETURN});
         HeadlessBackend().KeyStroke(u'V', false, true);
         Application()->ProcessMessages();
+        EXPECT_EQ(BoxTexts.size(), Case.EditorText == nullptr ? 1u : 0u);
         EXPECT_EQ(Grid->EditorMode(), Case.EditorText != nullptr);
         if (Case.EditorText != nullptr) {
-            EXPECT_EQ(Grid->InplaceEditor()->Text(), Case.EditorText);
+            EXPECT_EQ(Utf8(Grid->InplaceEditor()->Text()), Utf8(Case.EditorText));
         }
         EXPECT_EQ(StoredDump(), Case.Table);
         Grid->SetEditorMode(false);
@@ -656,6 +676,7 @@ TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) 
     ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
     To->First();
     B->SetSelectedIndex(0);
+    AnswerBoxes({VK_RETURN});
     PasteClipboardToGrid(B, false);
     EXPECT_EQ(Dump(To), "1 kept a,b|2 kept say \"hi\"");
 
@@ -668,6 +689,7 @@ TEST_F(GridClipboardTest, CopyAndPasteBetweenGridsKeepsValuesNullAndLookupKeys) 
     A->Selection()->SelectAll();
     CopyGridSelectionToClipboard(A, false);
     To->First();
+    AnswerBoxes({VK_RETURN});
     PasteClipboardToGrid(B, false);
     EXPECT_EQ(Dump(To), "~ ~ a,b|2 ~ say \"hi\"");
 
@@ -725,8 +747,9 @@ TEST_F(GridClipboardTest, AKeyCellsCopiedTextPastedBackStoresTheSameKeys) {
         Go(1);
         Grid->SetSelectedIndex(2);
         Clipboard()->SetAsText(Texts);
-        AnswerBoxes({});
+        AnswerBoxes({VK_RETURN});
         PasteClipboardToGrid(Grid, false);
+        EXPECT_EQ(BoxTexts, std::vector<String>{PasteFurtherRowsQuestion});
         EXPECT_EQ(Dump(), FivePeople);
     }
     Col(2)->LookupParams()->SetLookupDataSet(nullptr);
@@ -792,9 +815,9 @@ TEST_F(GridClipboardTest, APasteOntoAFormattedMemoCellBeepsAndAMemoCellStoresIt)
 // Ctrl+V into its editor, were taken as two rows: the cell kept the first line and the next
 // record's memo was overwritten with the second. A two-line text pasted onto a formatted memo, which
 // takes no text, was dropped without a beep, both of its cells passed over. A clipboard holding a
-// picture alone pasted nothing without a word. In a memo a line break is now part of the value
-// (only a tab, or the grid copy's quoting, makes several cells there); a paste of which no cell
-// was stored beeps once.
+// picture alone pasted nothing without a word. In a memo a text without a tab is now the value, as
+// it is given, quotes included; a text with a tab is rows and cells, asked about first when its rows
+// go on into the records below; a paste of which no cell was stored beeps once.
 TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTakesBeeps) {
     TMemTableKx* Notes = MakeNotes(3);
     TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
@@ -809,6 +832,7 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
         const char16_t* Clip; // nullptr: a picture alone
         const char16_t* Stored;
         int Beeps;
+        bool Asks = false; // whether the rows are asked about (and answered OK)
     };
     const TCase Cases[] = {
         {"two lines, Ctrl+V on a memo", 1, CtrlV, u"first line\r\nsecond line",
@@ -819,12 +843,13 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
          u"1 m1 f1|2 first line\r\nsecond line f2|3 m3 f3", 0},
         {"two lines and the row's end on a memo", 1, CtrlV, u"first\r\nsecond\r\n",
          u"1 m1 f1|2 first\r\nsecond f2|3 m3 f3", 0},
-        {"the grid's quoted copy of a memo", 1, CtrlV, u"\"x\"\"\r\ny\"\r\n", u"1 m1 f1|2 x\"\r\ny f2|3 m3 f3", 0},
-        {"the grid's quoted copy, in a memo's editor", 1, EditorCtrlV, u"\"x\r\ny\"\r\n",
-         u"1 m1 f1|2 x\r\ny f2|3 m3 f3", 0},
-        {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0},
-        {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1},
-        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1},
+        {"a text quoted as the grid quotes, on a memo", 1, CtrlV, u"\"x\"\"\r\ny\"\r\n",
+         u"1 m1 f1|2 \"x\"\"\r\ny\" f2|3 m3 f3", 0},
+        {"a text quoted as the grid quotes, in a memo's editor", 1, EditorCtrlV, u"\"x\r\ny\"\r\n",
+         u"1 m1 f1|2 \"x\r\ny\"\r\n f2|3 m3 f3", 0},
+        {"cells with tabs on a memo", 1, CtrlV, u"a\tb\r\nc\td", u"1 m1 f1|2 a f2|3 c f3", 0, true},
+        {"two lines, Ctrl+V on a formatted memo", 2, CtrlV, u"line one\r\nline two", Held.c_str(), 1, true},
+        {"two lines, Shift+Insert on a formatted memo", 2, ShiftInsert, u"line one\r\nline two", Held.c_str(), 1, true},
         {"two lines, Ctrl+V in a formatted memo's editor", 2, EditorCtrlV, u"line one\r\nline two", Held.c_str(), 1},
         {"a picture alone, Ctrl+V on a memo", 1, CtrlV, nullptr, Held.c_str(), 1},
         {"a picture alone, Shift+Insert on a memo", 1, ShiftInsert, nullptr, Held.c_str(), 1},
@@ -856,19 +881,153 @@ TEST_F(GridClipboardTest, AMemoCellTakesPastedLinesAsItsValueAndAPasteNoCellTake
             Clipboard()->Assign(Picture.get());
         }
         const int Beeps = HeadlessBackend().BeepCount();
-        if (Case.Way == ShiftInsert) {
-            HeadlessBackend().KeyStroke(VK_INSERT, true);
-        } else {
-            HeadlessBackend().KeyStroke(u'V', false, true);
-        }
-        Application()->ProcessMessages();
-        // Down leaves the record, as the user would.
-        HeadlessBackend().KeyStroke(VK_DOWN);
-        Application()->ProcessMessages();
+        AnswerBoxes({VK_RETURN});
+        PasteKeyThenDown(Case.Way == ShiftInsert);
+        EXPECT_EQ(BoxTexts.size(), Case.Asks ? 1u : 0u);
         EXPECT_EQ(HeadlessBackend().BeepCount() - Beeps, Case.Beeps);
         G->SetEditorMode(false);
         Notes->CheckBrowseMode();
         EXPECT_EQ(Dump(Notes), Utf8(Case.Stored));
+    }
+    G->SetDataSourceProp(nullptr);
+    Notes->Free();
+}
+
+// A clipboard of the table below, as given to one cell: what a memo's and a one-line cell's editor
+// take over all of their text, what the column's Paste gives them, and what the grid's paste gives
+// them (nullptr: its rows would go on into the records below, so it asks first).
+struct TGivenClip {
+    const char* What;
+    const char16_t* Clip; // nullptr: the grid's own copy of record 3's cell
+    const char16_t* MemoEditor;
+    const char16_t* LineEditor;
+    const char16_t* MemoBar;
+    const char16_t* LineBar;
+    const char16_t* MemoGrid;
+    const char16_t* LineGrid;
+};
+
+// Faults: a memo cell editor's paste of a text in quotes (`"Hello⏎World"`, as a text editor copies a
+// quotation) was taken for the grid's own copy and replaced the whole memo, unquoted; a tab in it
+// made it a block that emptied the memo and overwrote the next record's; `abc⏎` pasted at the caret
+// of a one-line cell replaced the cell; the column's Paste after the grid's own copy stored the
+// copy's quoted text. Each way now reads the clipboard one way: the grid's own block when it is there
+// (the value it carries), else the text as given. An editor inserts a text at its caret or over its
+// text whole (a one-line cell joins the lines); the column's Paste takes it without the row's end;
+// the grid's paste reads a text as rows and cells (on a memo, a text without a tab is the value) and
+// asks before its rows go on into the records below. A formatted memo takes no text: every way
+// beeps, Shift+Insert in its editor as Ctrl+V does.
+TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOtherRecordChanges) {
+    const TGivenClip Clips[] = {
+        {"quotes at both ends", u"\"Hello\r\nWorld\"", u"\"Hello\r\nWorld\"", u"\"Hello World\"", u"\"Hello\r\nWorld\"",
+         u"\"Hello World\"", u"\"Hello\r\nWorld\"", u"Hello\r\nWorld"},
+        {"doubled quotes", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"",
+         u"\"a \"\"b\"\"\r\nc\"", u"\"a \"\"b\"\" c\"", u"\"a \"\"b\"\"\r\nc\"", u"a \"b\"\r\nc"},
+        {"a leading quote", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start", u"\"quoted\" start",
+         u"\"quoted\" start", u"\"quoted\" start", u"quoted start"},
+        {"a tab", u"if x:\r\n\treturn 1", u"if x:\r\n\treturn 1", u"if x: \treturn 1", u"if x:\r\n\treturn 1",
+         u"if x: \treturn 1", nullptr, nullptr},
+        {"line ends inside and at the end", u"Hello\r\nWorld\r\n", u"Hello\r\nWorld\r\n", u"Hello World",
+         u"Hello\r\nWorld", u"Hello World", u"Hello\r\nWorld", nullptr},
+        {"the grid's own copy", nullptr, u"first\r\n\"second\"", u"\"quoted\" start", u"first\r\n\"second\"",
+         u"\"quoted\" start", u"first\r\n\"second\"", u"\"quoted\" start"},
+    };
+    enum TWay { EditorCaret, EditorAll, EditorShiftInsert, GridCtrlV, ColumnPaste };
+    const char* WayNames[] = {"the editor's Ctrl+V at the caret", "the editor's Ctrl+V over all",
+                              "the editor's Shift+Insert over all", "the grid's Ctrl+V", "the column's Paste"};
+    TMemTableKx* Notes = MakeNotes(3, true);
+    TOwnedPtr<TDataSource> NotesSource(New<TDataSource>(nullptr));
+    NotesSource->SetDataSet(Notes);
+    TTestDBGridKx* G = NotesGrid(NotesSource.get());
+    G->Columns()->GetColumn(3)->SetWordWrap(false);
+    ASSERT_FALSE(G->Columns()->GetColumn(3)->HoldsLineBreaks());
+    const char16_t* Names[] = {u"Memo", u"Fmt", u"Line"};
+    const char16_t* Copied[] = {u"first\r\n\"second\"", u"f3", u"\"quoted\" start"};
+    for (const TGivenClip& Given : Clips) {
+        for (int Col = 1; Col <= 3; ++Col) {
+            for (int Way = EditorCaret; Way <= ColumnPaste; ++Way) {
+                SCOPED_TRACE(std::string(Given.What) + " on " + Utf8(Names[Col - 1]) + " by " + WayNames[Way]);
+                G->SetEditorMode(false);
+                Notes->CheckBrowseMode();
+                std::string Rows[3];
+                for (int Id = 1; Id <= 3; ++Id) {
+                    ASSERT_TRUE(Notes->Locate(u"Id", Variant(Id), TLocateOptions{}));
+                    Notes->Edit();
+                    const String N = IntToStr(Id);
+                    Notes->FieldByName(u"Memo")->SetAsString(Id == 3 ? String(Copied[0]) : u"m" + N);
+                    Notes->FieldByName(u"Fmt")->SetAsString(u"f" + N);
+                    Notes->FieldByName(u"Line")->SetAsString(Id == 3 ? String(Copied[2]) : u"l" + N);
+                    Notes->Post();
+                    Rows[Id - 1] = RowDump(Notes);
+                }
+                G->SetFocus();
+                G->SetSelectedIndex(Col);
+                if (Given.Clip == nullptr) {
+                    ASSERT_TRUE(Notes->Locate(u"Id", Variant(3), TLocateOptions{}));
+                    Application()->ProcessMessages();
+                    CopyGridSelectionToClipboard(G, false);
+                    ASSERT_TRUE(GridBlockOnClipboard());
+                } else {
+                    Clipboard()->SetAsText(Given.Clip);
+                }
+                ASSERT_TRUE(Notes->Locate(u"Id", Variant(2), TLocateOptions{}));
+                Application()->ProcessMessages();
+                const String Held = Notes->FieldByName(Names[Col - 1])->AsString();
+                // The answer Cancel: nothing may change below the record aimed at.
+                AnswerBoxes({VK_ESCAPE});
+                const int Beeps = HeadlessBackend().BeepCount();
+                if (Way == GridCtrlV) {
+                    PasteKeyThenDown(false);
+                } else if (Way == ColumnPaste) {
+                    G->Columns()->GetColumn(Col)->PasteValueFromClipboard();
+                    HeadlessBackend().KeyStroke(VK_DOWN);
+                    Application()->ProcessMessages();
+                } else {
+                    HeadlessBackend().KeyStroke(VK_F2);
+                    Application()->ProcessMessages();
+                    ASSERT_TRUE(G->EditorMode());
+                    TInplaceEdit* Editor = G->InplaceEditor();
+                    if (Way == EditorCaret) {
+                        Editor->SetSelStart(static_cast<int>(Editor->Text().size()));
+                        Editor->SetSelLength(0);
+                    } else {
+                        Editor->SelectAll();
+                    }
+                    PasteKeyThenDown(Way == EditorShiftInsert);
+                }
+                G->SetEditorMode(false);
+                Notes->CheckBrowseMode();
+                const bool Beeped = HeadlessBackend().BeepCount() != Beeps;
+                const bool Memo = Col == 1;
+                const bool Editor = Way == EditorCaret || Way == EditorAll || Way == EditorShiftInsert;
+                const char16_t* Value = nullptr; // nullptr: the cell keeps its value
+                if (Col != 2 && Given.Clip == nullptr) {
+                    Value = Memo ? Given.MemoGrid : Given.LineGrid; // the copy's value, whichever way
+                } else if (Col != 2 && Editor) {
+                    Value = Memo ? Given.MemoEditor : Given.LineEditor;
+                } else if (Col != 2 && Way == ColumnPaste) {
+                    Value = Memo ? Given.MemoBar : Given.LineBar;
+                } else if (Col != 2) {
+                    Value = Memo ? Given.MemoGrid : Given.LineGrid;
+                }
+                // The formatted memo's paste reads the text as rows as the one-line cell's does.
+                const bool Asks = Way == GridCtrlV && (Memo ? Given.MemoGrid : Given.LineGrid) == nullptr;
+                String Stored = Value == nullptr ? Held : String(Value);
+                if (Value != nullptr && Way == EditorCaret && Given.Clip != nullptr) {
+                    Stored = Held + Value;
+                }
+                std::string Expected = Rows[0] + "|";
+                ASSERT_TRUE(Notes->Locate(u"Id", Variant(2), TLocateOptions{}));
+                Notes->Edit();
+                Notes->FieldByName(Names[Col - 1])->SetAsString(Stored);
+                Expected += RowDump(Notes) + "|" + Rows[2];
+                Notes->Cancel();
+                EXPECT_EQ(Dump(Notes), Expected);
+                EXPECT_EQ(BoxTexts.size(), Asks ? 1u : 0u);
+                // A paste that keeps the cell's value says so: a beep, or the question.
+                EXPECT_EQ(Beeped, Col == 2 && !Asks);
+            }
+        }
     }
     G->SetDataSourceProp(nullptr);
     Notes->Free();

@@ -955,9 +955,9 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
         {"a text in no entry", false, TNotInListHandler::None, u"six", {}, 1, "10 20 30 40 50"},
         {"the beginning of an entry's text", false, TNotInListHandler::None, u"th", {}, 1, "10 20 30 40 50"},
         {"a closing line break", false, TNotInListHandler::None, u"six\r\n", {}, 1, "10 20 30 40 50"},
-        {"two cells, Yes", false, TNotInListHandler::None, u"six\r\nforty", {'Y'}, 0, "10 20 40 40 50"},
-        {"two cells, No", false, TNotInListHandler::None, u"six\r\nforty", {'N'}, 0, "10 20 30 40 50"},
-        {"an empty cell clears", false, TNotInListHandler::None, u"\r\nforty", {}, 0, "10 ~ 40 40 50"},
+        {"two cells, Yes", false, TNotInListHandler::None, u"six\r\nforty", {VK_RETURN, 'Y'}, 0, "10 20 40 40 50"},
+        {"two cells, No", false, TNotInListHandler::None, u"six\r\nforty", {VK_RETURN, 'N'}, 0, "10 20 30 40 50"},
+        {"an empty cell clears", false, TNotInListHandler::None, u"\r\nforty", {VK_RETURN}, 0, "10 ~ 40 40 50"},
         {"a handler adding nothing", false, TNotInListHandler::AddsNothing, u"six", {}, 1, "10 20 30 40 50"},
         {"a handler adding the entry", false, TNotInListHandler::AddsTheEntry, u"sixty", {}, 0, "10 60 30 40 50"},
         {"a lookup entry's text", true, TNotInListHandler::None, u"K30", {}, 0, "10 30 30 40 50"},
@@ -965,7 +965,7 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
         {"a lookup key itself", true, TNotInListHandler::None, u"30", {}, 1, "10 20 30 40 50"},
         {"the beginning of a lookup entry's text", true, TNotInListHandler::None, u"K3", {}, 1, "10 20 30 40 50"},
         {"a text in no lookup entry", true, TNotInListHandler::None, u"K9", {}, 1, "10 20 30 40 50"},
-        {"two lookup cells, Yes", true, TNotInListHandler::None, u"K9\r\nK40", {'Y'}, 0, "10 20 40 40 50"},
+        {"two lookup cells, Yes", true, TNotInListHandler::None, u"K9\r\nK40", {VK_RETURN, 'Y'}, 0, "10 20 40 40 50"},
         {"a lookup handler adding nothing", true, TNotInListHandler::AddsNothing, u"K9", {}, 1, "10 20 30 40 50"},
         {"a lookup handler adding the entry", true, TNotInListHandler::AddsTheEntry, u"K60", {}, 0, "10 60 30 40 50"},
     };
@@ -1005,9 +1005,13 @@ TEST_F(GridImportTest, APastedListTextStoresTheKeyItNamesOrIsRefusedKeepingTheKe
         ASSERT_EQ(Code->GetBarType(), Case.Lookup ? ctLookupField : ctKeyPickList);
         EXPECT_EQ(PasteOverCell(2, 2, Case.Clip, Case.Answers), Case.Beeps);
         ASSERT_EQ(BoxTexts.size(), Case.Answers.size());
+        // Two rows from the current record are asked about first.
         if (!BoxTexts.empty()) {
-            EXPECT_EQ(BoxTexts.front(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K9" : u"six") +
-                                            u"' is not in the list of field 'Code'\n\nИгнорировать ошибку?");
+            EXPECT_EQ(BoxTexts.front(), String(PasteFurtherRowsQuestion));
+        }
+        if (BoxTexts.size() > 1) {
+            EXPECT_EQ(BoxTexts.back(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K9" : u"six") +
+                                           u"' is not in the list of field 'Code'\n\nИгнорировать ошибку?");
         }
         EXPECT_EQ(Asked.size(), Case.Handler == TNotInListHandler::None ? 0u : 1u);
         std::string Codes;
@@ -1055,11 +1059,11 @@ TEST_F(GridImportTest, APastedTextTwoListEntriesShowKeepsTheRecordsKeyOrIsRefuse
         {"a key pick list, the record holding the second key", false, 5, u"twenty", {}, 0},
         {"a key pick list, the record holding the first key", false, 2, u"twenty", {}, 0},
         {"a key pick list, the record holding neither", false, 3, u"twenty", {}, 1},
-        {"a key pick list, two cells, Yes", false, 2, u"twenty\r\ntwenty", {'Y'}, 0},
+        {"a key pick list, two cells, Yes", false, 2, u"twenty\r\ntwenty", {VK_RETURN, 'Y'}, 0},
         {"a lookup, the record holding the second key", true, 5, u"K20", {}, 0},
         {"a lookup, the record holding neither", true, 3, u"K20", {}, 1},
         {"a lookup, the record holding neither, in small letters", true, 3, u"k20", {}, 1},
-        {"a lookup, two cells, Yes", true, 4, u"K20\r\nK20", {'Y'}, 0},
+        {"a lookup, two cells, Yes", true, 4, u"K20\r\nK20", {VK_RETURN, 'Y'}, 0},
     };
     Grid->SetEditActions({geaPasteKx});
     for (const RepeatedListTextCase& Case : Cases) {
@@ -1075,9 +1079,12 @@ TEST_F(GridImportTest, APastedTextTwoListEntriesShowKeepsTheRecordsKeyOrIsRefuse
         EXPECT_EQ(PasteOverCell(Case.Record, 2, Case.Clip, Case.Answers), Case.Beeps);
         ASSERT_EQ(BoxTexts.size(), Case.Answers.size());
         if (!BoxTexts.empty()) {
-            EXPECT_EQ(BoxTexts.front(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K20" : u"twenty") +
-                                            u"' is shown by several entries of the list of field 'Code', none of "
-                                            u"them the record's\n\nИгнорировать ошибку?");
+            EXPECT_EQ(BoxTexts.front(), String(PasteFurtherRowsQuestion));
+        }
+        if (BoxTexts.size() > 1) {
+            EXPECT_EQ(BoxTexts.back(), u"Ошибка при вставке значения:\n'" + String(Case.Lookup ? u"K20" : u"twenty") +
+                                           u"' is shown by several entries of the list of field 'Code', none of "
+                                           u"them the record's\n\nИгнорировать ошибку?");
         }
         Table->CheckBrowseMode();
         EXPECT_EQ(Dump(), "1 Ann 10|2 Bob 20|3 Cid 30|4 Dan 40|5 Eve 50");

@@ -13,6 +13,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DBGridKxFilterEdit.h"
 #include "dbgrid/DBGridKxMenus.h"
+#include "editors/PasteTextKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/PopupMenusKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
@@ -123,6 +124,13 @@ public:
         // A modal form waits: the find dialog finds FindText once and closes; any other is escaped.
         HeadlessBackend().OnWait = [this] {
             TCustomForm* Shown = ::kx::Screen()->ActiveForm();
+            // The paste's question about the records below is answered as the trial says.
+            auto* Label = Shown != nullptr ? dynamic_cast<TLabel*>(Shown->FindComponent(u"Message")) : nullptr;
+            if (Label != nullptr && Label->Caption() == PasteFurtherRowsQuestion) {
+                ++Confirms;
+                HeadlessBackend().KeyStroke(PasteRowsAnswer ? VK_RETURN : VK_ESCAPE);
+                return;
+            }
             if (++Waits > 20 && Shown != nullptr) {
                 Shown->SetModalResult(mrCancel);
                 return;
@@ -238,8 +246,10 @@ public:
     TMemTableKx* KeyTable = nullptr;
     TDataSource* KeysSource = nullptr;
     TMessageBoxHook OldHook;
-    String FindText; // what the find dialog is given when it next shows
-    int Waits = 0;   // waits of modal forms in this trial
+    String FindText;              // what the find dialog is given when it next shows
+    int Waits = 0;                // waits of modal forms in this trial
+    int Confirms = 0;             // the paste's questions about the records below
+    bool PasteRowsAnswer = false; // OK to the paste's question about the records below
     std::vector<std::string> Messages;
     std::map<int, std::vector<Variant>> Original; // every field of every record, by Id, at the start
 };
@@ -955,17 +965,92 @@ TEST_F(HeldEditPropertyFixture, AHeldValueOutlivesEveryActionOrOneBoxSaysWhy) {
 // ---- a paste of every clipboard form, by every way the grid and its menus list
 
 // The clipboard's forms: a text T alone, with the line break ending a copied row, T and U on two
-// lines, T and U in two cells, what no cell takes as a text (a picture alone, nothing), and the
-// grid's own copy of another record's cell, its interchange block beside its text.
-enum class TPasteForm { OneLine, RowEnd, TwoLines, TwoCells, PictureAlone, Nothing, GridCopy };
-// How the paste is given: the grid's keys, its editor's Ctrl+V, the cell menu's and the bar's own
-// menu's paste item as each menu lists it now, a tick on a check box.
-enum class TPasteWay { CtrlV, ShiftInsert, EditorCtrlV, CellMenu, BarMenu, Tick };
+// lines, T and U in two cells, what no cell takes as a text (a picture alone, nothing), the grid's
+// own copy of another record's cell, its interchange block beside its text, and texts whose quotes
+// or tabs are their own: two lines quoted as a whole, doubled quotes inside quotes, a leading quote
+// with more after it, a leading tab.
+enum class TPasteForm {
+    OneLine,
+    RowEnd,
+    TwoLines,
+    TwoCells,
+    PictureAlone,
+    Nothing,
+    GridCopy,
+    QuotedLines,
+    DoubledQuotes,
+    LeadingQuote,
+    LeadingTab
+};
+constexpr int PasteForms = 11;
+// How the paste is given: the grid's keys, its editor's Ctrl+V over all of its text, the cell
+// menu's and the bar's own menu's paste item as each menu lists it now, a tick on a check box, the
+// editor's Shift+Insert over all of its text, its Ctrl+V at the caret after its text.
+enum class TPasteWay { CtrlV, ShiftInsert, EditorCtrlV, CellMenu, BarMenu, Tick, EditorShiftInsert, EditorCaret };
+
+// A text read as the grid's text paste reads it: rows of cells apart by tabs and line breaks, a
+// cell that begins with a quote running to its closing quote (a doubled one standing for one), the
+// line break ending the last row no row of its own. Written apart from the reader, as its oracle.
+std::vector<std::vector<String>> ReadAsRows(const String& Text) {
+    std::vector<std::vector<String>> Rows(1);
+    String Cell;
+    bool CellStart = true;
+    std::size_t I = 0;
+    while (I < Text.size()) {
+        if (CellStart && Text[I] == u'"') {
+            String Quoted;
+            std::size_t J = I + 1;
+            bool Closed = false;
+            while (J < Text.size() && !Closed) {
+                if (Text[J] != u'"') {
+                    Quoted += Text[J++];
+                } else if (J + 1 < Text.size() && Text[J + 1] == u'"') {
+                    Quoted += u'"';
+                    J += 2;
+                } else {
+                    Closed = true;
+                    ++J;
+                }
+            }
+            if (Closed) {
+                Cell += Quoted;
+                I = J;
+                CellStart = false;
+                continue;
+            }
+        }
+        CellStart = false;
+        const Char C = Text[I++];
+        if (C == u'\t') {
+            Rows.back().push_back(Cell);
+            Cell.clear();
+            CellStart = true;
+        } else if (C == u'\r' || C == u'\n') {
+            I += C == u'\r' && I < Text.size() && Text[I] == u'\n' ? 1 : 0;
+            Rows.back().push_back(Cell);
+            Cell.clear();
+            CellStart = true;
+            if (I < Text.size()) {
+                Rows.emplace_back();
+            }
+        } else {
+            Cell += C;
+        }
+    }
+    if (!CellStart || Rows.back().empty()) {
+        Rows.back().push_back(Cell);
+    }
+    return Rows;
+}
 
 // One trial: the table as the fixture made it, two more columns showing a text and the memo as
 // check boxes without key lists, a clipboard of one form given to record A's cell of one column one
-// way. Only the cells the paste aims at may change, each to the value given there; a paste that
-// stores nothing says so with a beep or a box, unless the menu offered none.
+// way. Only the cells the paste aims at may change, each to the value given there: in the editor a
+// text as it is given, at the caret or over all; the bar's paste the text as the cell takes it; the
+// grid's paste the text read as rows and cells (a memo's whole text when it has no tab); the grid's
+// own copy the values it carries. Records below the one aimed at change only when the user said OK
+// to the paste's question. A paste that stores nothing says so with a beep, a box or a question,
+// unless the menu offered none.
 class PasteProperty {
 public:
     PasteProperty(HeldEditPropertyFixture& AF, unsigned Seed) : F(AF), Rng(Seed) {}
@@ -983,7 +1068,7 @@ public:
         // The last two columns are the boxes that can show only grey; what the grid copies of them
         // is their box.
         const bool GreyBox = ColIndex >= Cols->Count() - 2;
-        auto Form = static_cast<TPasteForm>(Pick(7));
+        auto Form = static_cast<TPasteForm>(Pick(PasteForms));
         if (GreyBox && Form == TPasteForm::GridCopy) {
             Form = TPasteForm::OneLine;
         }
@@ -994,31 +1079,48 @@ public:
         if (Form == TPasteForm::GridCopy && B == Records) {
             Form = TPasteForm::OneLine;
         }
-        const auto Way = GreyBox && Pick(2) == 0 ? TPasteWay::Tick : static_cast<TPasteWay>(Pick(5));
+        TPasteWay Way = static_cast<TPasteWay>(Pick(7));
+        if (Way == TPasteWay::Tick) {
+            Way = TPasteWay::EditorCaret;
+        }
+        if (GreyBox && Pick(3) == 0) {
+            Way = TPasteWay::Tick;
+        }
+        // The grid's text paste gives the texts whose quotes or tabs are their own to the exchange's
+        // readers, which write a cell of their own kinds; drawn here are the ways this trial judges.
+        if (Form > TPasteForm::GridCopy && (Way == TPasteWay::CtrlV || Way == TPasteWay::ShiftInsert ||
+                                            Way == TPasteWay::CellMenu || Way == TPasteWay::Tick)) {
+            Form = static_cast<TPasteForm>(Pick(static_cast<int>(TPasteForm::GridCopy)));
+        }
+        F.PasteRowsAnswer = Pick(2) == 0;
         const String T = TextFor(Field, F.Original[B][FI]);
-        Allowed.clear();
-        AllowCell(A, FI, F.Original[B][FI], T);
-        // Pasted into the editor of a cell of several lines, the row's line break is kept.
-        AllowCell(A, FI, Variant(), T + u"\r\n");
         String U = TextFor(Field, F.Original[B2][FI]);
-        if (Form == TPasteForm::TwoLines) {
-            AllowCell(A, FI, Variant(), T + u"\r\n" + U);
-            AllowCell(A, FI, Variant(), T + u" " + U);
-            if (A < Records) {
-                AllowCell(A + 1, FI, F.Original[B2][FI], U);
-            }
+        const int Next = ColIndex + 1 < Cols->Count()
+                             ? F.Table->FieldByName(Cols->GetColumn(ColIndex + 1)->FieldName())->Index()
+                             : -1;
+        // A second cell is the next column's.
+        if (Form == TPasteForm::TwoCells && Next >= 0) {
+            U = TextFor(F.Table->Fields()[Next]->FieldName(), F.Original[B2][Next]);
         }
-        if (Form == TPasteForm::GridCopy && A < Records) {
-            AllowCell(A + 1, FI, F.Original[B + 1][FI], TextFor(Field, F.Original[B + 1][FI]));
-        }
-        if (Form == TPasteForm::TwoCells) {
-            AllowCell(A, FI, Variant(), T + u"\t" + U);
-            if (ColIndex + 1 < Cols->Count()) {
-                const String Next = Cols->GetColumn(ColIndex + 1)->FieldName();
-                const int NI = F.Table->FieldByName(Next)->Index();
-                U = TextFor(Next, F.Original[B2][NI]);
-                AllowCell(A, NI, F.Original[B2][NI], U);
+        const String Clip = ClipText(Form, T, U);
+        Allowed.clear();
+        Below.clear();
+        AllowCell(A, FI, F.Original[B][FI], T);
+        const String Held = VarToStr(F.Original[A][FI]);
+        if (Form == TPasteForm::GridCopy) {
+            AllowBelow(A + 1, FI, F.Original[B + 1][FI], TextFor(Field, F.Original[B + 1][FI]));
+        } else if (IsEditorWay(Way)) {
+            // As the editor takes a text: whole with its lines, or its lines joined; a number cell
+            // the number the text means, the blanks around it aside.
+            for (const String& Taken : {UnifyLineBreaks(Clip), FlattenLineBreaks(Clip), Trim(Clip)}) {
+                AllowCell(A, FI, Variant(), Way == TPasteWay::EditorCaret ? Held + Taken : Taken);
             }
+        } else if (Way == TPasteWay::BarMenu) {
+            for (const String& Taken : {UnifyLineBreaks(WithoutRowEnd(Clip)), FlattenLineBreaks(WithoutRowEnd(Clip))}) {
+                AllowCell(A, FI, Variant(), Taken);
+            }
+        } else {
+            AllowGridPaste(Clip, FI, Next, B2, U);
         }
         const char* Forms[] = {"alone",
                                "with the row's end",
@@ -1026,27 +1128,38 @@ public:
                                "and a second cell",
                                "a picture alone",
                                "nothing",
-                               "as the grid's copy with the next record's"};
-        const char* Ways[] = {
-            "Ctrl+V", "Shift+Insert", "Ctrl+V in the editor", "the cell menu's paste", "the bar menu's paste",
-            "a tick"};
+                               "as the grid's copy with the next record's",
+                               "and a second line, quoted",
+                               "in quotes with doubled quotes",
+                               "after a leading quote",
+                               "after a leading tab"};
+        const char* Ways[] = {"Ctrl+V",
+                              "Shift+Insert",
+                              "Ctrl+V in the editor",
+                              "the cell menu's paste",
+                              "the bar menu's paste",
+                              "a tick",
+                              "Shift+Insert in the editor",
+                              "Ctrl+V at the editor's caret"};
         Done = "'" + Utf8(T) + "' " + Forms[static_cast<int>(Form)] + " by " + Ways[static_cast<int>(Way)] +
                " on record " + std::to_string(A) + "'s " + Utf8(Field) +
-               (Col->GetBarType() == ctCheckboxes ? " check box" : "");
+               (Col->GetBarType() == ctCheckboxes ? " check box" : "") + (F.PasteRowsAnswer ? ", rows OK" : "");
         if (Form == TPasteForm::GridCopy) {
             CopyCell(B, ColIndex);
         } else {
-            PutClipboard(Form, T, U);
+            PutClipboard(Form, Clip);
         }
         F.Table->Locate(u"Id", A, {});
         F.Grid->SetSelectedIndex(Col->Index());
         F.Settle();
         if (Way == TPasteWay::Tick) {
             Allowed.clear(); // a box that shows only grey has no state to tick to
+            Below.clear();
         }
         const int Beeps = HeadlessBackend().BeepCount();
         F.Messages.clear();
         F.Waits = 0;
+        F.Confirms = 0;
         const bool Offered = Give(Way, Col);
         F.Settle();
         Key(VK_DOWN);
@@ -1058,7 +1171,14 @@ public:
                 F.Table->Cancel();
             }
         }
-        const bool Told = HeadlessBackend().BeepCount() != Beeps || !F.Messages.empty();
+        // Records below the one aimed at may take what was given only after an OK.
+        if (F.Confirms > 0 && F.PasteRowsAnswer) {
+            for (const auto& [Cell, Values] : Below) {
+                std::vector<String>& To = Allowed[Cell];
+                To.insert(To.end(), Values.begin(), Values.end());
+            }
+        }
+        const bool Told = HeadlessBackend().BeepCount() != Beeps || !F.Messages.empty() || F.Confirms > 0;
         return Check(Offered, Told);
     }
     std::string Done;
@@ -1072,6 +1192,9 @@ private:
         }
         return B;
     }
+    static bool IsEditorWay(TPasteWay Way) {
+        return Way == TPasteWay::EditorCtrlV || Way == TPasteWay::EditorShiftInsert || Way == TPasteWay::EditorCaret;
+    }
     void AllowCell(int Id, int FI, const Variant& Value, const String& Text) {
         std::vector<String>& Values = Allowed[{Id, FI}];
         if (!Value.IsEmpty()) {
@@ -1079,22 +1202,68 @@ private:
         }
         Values.push_back(Text);
     }
+    void AllowBelow(int Id, int FI, const Variant& Value, const String& Text) {
+        if (Id > Records) {
+            return;
+        }
+        std::vector<String>& Values = Below[{Id, FI}];
+        if (!Value.IsEmpty()) {
+            Values.push_back(VarToStr(Value));
+        }
+        Values.push_back(Text);
+    }
+    // The grid's paste: a memo's whole text when it has no tab; else the rows and cells it reads as,
+    // the first row on record A from its column on, the others on the records below. A text naming
+    // an entry of B2's (a second line or cell) may store B2's key.
+    void AllowGridPaste(const String& Clip, int FI, int Next, int B2, const String& U) {
+        if (Clip.find(u'\t') == String::npos) {
+            AllowCell(A, FI, Variant(), WithoutRowEnd(Clip));
+        }
+        const std::vector<std::vector<String>> Rows = ReadAsRows(Clip);
+        for (std::size_t R = 0; R < Rows.size(); ++R) {
+            for (std::size_t C = 0; C < Rows[R].size() && C < 2; ++C) {
+                const int To = C == 0 ? FI : Next;
+                if (To < 0) {
+                    continue;
+                }
+                const Variant Key = Rows[R][C] == U ? F.Original[B2][To] : Variant();
+                if (R == 0) {
+                    AllowCell(A, To, Key, Rows[R][C]);
+                } else if (R == 1) {
+                    AllowBelow(A + 1, To, Key, Rows[R][C]);
+                }
+            }
+        }
+    }
     void Key(Word VirtualKey, TShiftState Shift = {}) { F.Stroke(VirtualKey, Shift); }
-    static void PutClipboard(TPasteForm Form, const String& T, const String& U) {
-        Clipboard()->Clear();
+    static String ClipText(TPasteForm Form, const String& T, const String& U) {
         switch (Form) {
         case TPasteForm::OneLine:
-            Clipboard()->SetAsText(T);
-            return;
+            return T;
         case TPasteForm::RowEnd:
-            Clipboard()->SetAsText(T + u"\r\n");
-            return;
+            return T + u"\r\n";
         case TPasteForm::TwoLines:
-            Clipboard()->SetAsText(T + u"\r\n" + U);
-            return;
+            return T + u"\r\n" + U;
         case TPasteForm::TwoCells:
-            Clipboard()->SetAsText(T + u"\t" + U);
-            return;
+            return T + u"\t" + U;
+        case TPasteForm::QuotedLines:
+            return u"\"" + T + u"\r\n" + U + u"\"";
+        case TPasteForm::DoubledQuotes:
+            return u"\"" + T + u" \"\"" + U + u"\"\"\"";
+        case TPasteForm::LeadingQuote:
+            return u"\"" + T + u"\" " + U;
+        case TPasteForm::LeadingTab:
+            return u"\t" + T;
+        case TPasteForm::PictureAlone:
+        case TPasteForm::Nothing:
+        case TPasteForm::GridCopy:
+            break;
+        }
+        return String();
+    }
+    static void PutClipboard(TPasteForm Form, const String& Clip) {
+        Clipboard()->Clear();
+        switch (Form) {
         case TPasteForm::PictureAlone: {
             const TOwnedPtr<TBitmap> Picture(New<TBitmap>());
             Picture->SetSize(4, 4);
@@ -1103,6 +1272,9 @@ private:
         }
         case TPasteForm::Nothing:
         case TPasteForm::GridCopy:
+            return;
+        default:
+            Clipboard()->SetAsText(Clip);
             return;
         }
     }
@@ -1126,12 +1298,23 @@ private:
             Key(VK_INSERT, TShiftState{ssShift});
             return true;
         case TPasteWay::EditorCtrlV:
+        case TPasteWay::EditorShiftInsert:
+        case TPasteWay::EditorCaret:
             Key(VK_F2);
             if (!F.EditorShown()) {
                 return false;
             }
-            F.Grid->InplaceEditor()->SelectAll();
-            Key(u'V', TShiftState{ssCtrl});
+            if (Way == TPasteWay::EditorCaret) {
+                F.Grid->InplaceEditor()->SetSelStart(static_cast<int>(F.Grid->InplaceEditor()->Text().size()));
+                F.Grid->InplaceEditor()->SetSelLength(0);
+            } else {
+                F.Grid->InplaceEditor()->SelectAll();
+            }
+            if (Way == TPasteWay::EditorShiftInsert) {
+                Key(VK_INSERT, TShiftState{ssShift});
+            } else {
+                Key(u'V', TShiftState{ssCtrl});
+            }
             return true;
         case TPasteWay::CellMenu:
             return ClickListedPaste(CellMenuLeaves(), [](TMenuItem* Item) {
@@ -1226,6 +1409,7 @@ private:
     std::mt19937 Rng;
     int A = 0;
     std::map<std::pair<int, int>, std::vector<String>> Allowed; // (Id, field index): the values given there
+    std::map<std::pair<int, int>, std::vector<String>> Below;   // the same below record A, after an OK
 };
 
 TEST_F(HeldEditPropertyFixture, APasteGivesOnlyTheCellsItAimsAtTheValuesGivenOrTells) {

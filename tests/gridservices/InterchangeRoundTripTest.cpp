@@ -444,7 +444,8 @@ TEST_F(InterchangeRoundTripTest, ABlockPastedIntoAGridOfTheSameColumnsHoldsEvery
                 Grids[1]->SetSelectedIndex(0);
                 AnswerBoxes({VK_RETURN});
                 const int Beeps = HeadlessBackend().BeepCount();
-                PasteClipboardToGrid(Grids[1], false);
+                // Aimed at every record, as copied: no question about the records below.
+                PasteClipboardToGrid(Grids[1], true);
                 if (Tables[1]->State() != dsBrowse) {
                     Tables[1]->Post();
                 }
