@@ -26,16 +26,21 @@ namespace kx {
 namespace {
 
 // Goes back to the provider row remembered at construction when it still exists, whatever
-// happens in between; Forget() drops it (the row is about to be deleted). The move runs the
-// provider's scroll handlers: what else than a refusal they raise is raised as any clean-up's
-// (ScopeExit.h).
+// happens in between; Forget() drops it (the row is about to be deleted). A provider that stood
+// past its last row goes back past its last row: as the driver's reader it has delivered every row,
+// and one it stood on again would be read twice. The move runs the provider's scroll handlers:
+// what else than a refusal they raise is raised as any clean-up's (ScopeExit.h).
 class TProviderPositionKeeper {
 public:
-    explicit TProviderPositionKeeper(TDataSet* DataSet) : FDataSet(DataSet), FBookmark(DataSet->GetBookmark()) {}
+    explicit TProviderPositionKeeper(TDataSet* DataSet)
+        : FDataSet(DataSet), FBookmark(DataSet->GetBookmark()), FPastEnd(DataSet->Eof()) {}
     ~TProviderPositionKeeper() noexcept(false) {
         RunCleanup(FUncaught, [this] {
             try {
-                if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
+                if (FPastEnd) {
+                    FDataSet->Last();
+                    FDataSet->Next();
+                } else if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
                     FDataSet->GotoBookmark(FBookmark);
                 }
             } catch (const Exception&) {
@@ -54,6 +59,7 @@ public:
 private:
     TDataSet* FDataSet;
     TBookmark FBookmark;
+    bool FPastEnd;
     int FUncaught = std::uncaught_exceptions();
 };
 

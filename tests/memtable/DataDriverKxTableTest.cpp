@@ -1174,6 +1174,53 @@ TEST_F(DriverReadingTest, AHandlerOfAReadOrARefreshThatRaisesLosesNoRowAndLeaves
     }
 }
 
+// Fault: a change the store handed to the provider while the driver had read the provider's last
+// row but not yet seen its end (a search that stopped on that row) put the provider back on that
+// row with its end forgotten: reading on read the last row again (or, after a delete of the last
+// row, the row before it; after an insert, the new row), and the store held it twice. The provider
+// goes back past its last row, and reading on brings nothing more.
+TEST_F(DriverReadingTest, AChangeHandedToTheProviderAfterItsLastRowWasReadReadsNoRowTwice) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx* S)> Change; // on the last row, S standing on it
+        std::vector<std::string> Rows;              // S's rows from the 19th on once read on
+    };
+    const TCase Cases[] = {
+        {"an edit",
+         [](TMemTableKx* S) {
+             S->Edit();
+             S->Fields()[1]->SetAsInteger(100);
+             S->Post();
+         },
+         {"19/9", "20/100"}},
+        {"a delete", [](TMemTableKx* S) { S->Delete(); }, {"19/9"}},
+        {"an insert",
+         [](TMemTableKx* S) {
+             S->Insert();
+             S->Fields()[0]->SetAsInteger(21);
+             S->Fields()[1]->SetAsInteger(1);
+             S->Post();
+         },
+         {"19/9", "21/1", "20/0"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        SetUp();
+        Table->SetCachedUpdates(false);
+        ASSERT_TRUE(Table->Locate(u"ID", Variant(20), {}));
+        ASSERT_FALSE(Driver->ProviderEOF()) << "the reader's end not seen yet";
+        Case.Change(Table);
+        Table->Last();
+        EXPECT_TRUE(Driver->ProviderEOF());
+        std::vector<std::string> Rows = Walk(Table);
+        ASSERT_GE(Rows.size(), 18u);
+        EXPECT_EQ(std::vector<std::string>(Rows.begin() + 18, Rows.end()), Case.Rows);
+        EXPECT_EQ(Walk(Sharing), Rows);
+        EXPECT_EQ(Walk(Provider).size(), Rows.size()) << "the provider holds the store's rows";
+    }
+}
+
 // Fault: EmptyTable on a store the driver had read in part emptied the records read so far only; the
 // driver then read on, and the "emptied" table showed the provider's other rows. The empty ends the
 // driver's reading: the table stays empty (a row may be appended at once), and a refresh reads the
