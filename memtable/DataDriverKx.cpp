@@ -289,7 +289,8 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
 
 void TDataDriverKx::ReadRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* Rec, bool& Eof) {
     TDataSet* const Reader = FReaderDataSet;
-    const TBookmark Start = Reader != nullptr && Reader->Active() && !Reader->Eof() ? Reader->GetBookmark() : TBookmark();
+    const TBookmark Start =
+        Reader != nullptr && Reader->Active() && !Reader->Eof() ? Reader->GetBookmark() : TBookmark();
     const TDriverReadScope Reading(FRecordReads, *MemTableData);
     try {
         if (OnReadRecord) {

@@ -1000,7 +1000,9 @@ protected:
             {"a record moved", [](TMemTableKx* S, TMemTableKx* X) { S->MoveRecord(0, 2, 0, false); },
              u"S: The records' order cannot be changed while the data driver reads a record."},
             {"a field added to the structure",
-             [](TMemTableKx* S, TMemTableKx* X) { S->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>(); },
+             [](TMemTableKx* S, TMemTableKx* X) {
+                 S->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+             },
              u"S: The structure cannot be changed while the data driver reads a record."},
             {"reading on", [](TMemTableKx* S, TMemTableKx* X) { S->Last(); },
              u"S: The records cannot be changed while the data driver reads a record."},
@@ -1085,7 +1087,8 @@ TEST_F(DriverReadingTest, AHandlerOfAReadOrARefreshThatRaisesLosesNoRowAndLeaves
     Changes.push_back({"unsetting its provider",
                        [this](TMemTableKx*, TMemTableKx*) { Driver->SetProviderDataSet(nullptr); },
                        u"D: ProviderDataSet cannot be changed while the data driver reads a record."});
-    Changes.push_back({"the store table's DataDriver unset", [](TMemTableKx* S, TMemTableKx*) { S->SetDataDriver(nullptr); },
+    Changes.push_back({"the store table's DataDriver unset",
+                       [](TMemTableKx* S, TMemTableKx*) { S->SetDataDriver(nullptr); },
                        u"S: DataDriver cannot be changed while the data driver reads a record."});
     for (const char* Through : {"S", "X"}) {
         const bool ByStore = Through[0] == 'S';

@@ -5,22 +5,23 @@
 // inserted, filter changes, and sort and filter steps under a scroll handler that sorts or filters
 // too; the table is also run as the consumer of a data driver, each change reaching its provider at
 // once (which refuses some by a database error, Abort or a plain exception), with cached updates
-// switched off while changes are logged, and the store read again in part (a refresh, a close and
-// open). A second table shares the store, with an extra filter item: changes are made, applied and
-// cached updates switched through either table, and it opens over a store read in part. Handlers
-// on every event the data set fires (its own list of them) on both tables, on the record filter and
-// on the extra filter item, and, through a driver, half way through each record it reads, sort, set
-// the filter text or switch the filter of the first table, close and open either table, empty,
-// refresh, cancel, apply or reorder the first table's store (SortByOrderText, a record move), post an
-// append or an edit through it, or add a field to the store's structure, each taken or refused as a
-// change asked while a view over the store is being built or a record is being read, and a refused
-// one changes nothing (the structure included). After every step a store
-// read in part is read on by a walk of either table, the store (and the provider) holds exactly the
-// rows the steps made (each once, refused changes not at all), the view shows what filtering and
-// sorting the store's records from scratch gives, a loop from First visits the rows the table
-// counts in that order (the sharing table's in the store's order), and every aggregate equals its
-// recomputation over the shown rows (Null where the rows cannot give it). The runs take the seeds
-// of PropertySeeds.h.
+// switched off while changes are logged, the store read again in part (a refresh, a close and
+// open), reads through the driver that a handler of its read makes fail half way, and single
+// records refreshed from the provider. A second table shares the store, with an extra filter item:
+// changes are made, applied and cached updates switched through either table, and it opens over a
+// store read in part. Handlers on every event the data set fires (its own list of them) on both
+// tables, on the record filter and on the extra filter item, and, through a driver, half way
+// through each record it reads, sort, set the filter text or switch the filter of the first table,
+// close and open either table, empty, refresh, cancel, apply or reorder the first table's store
+// (SortByOrderText, a record move), post an append or an edit through it, or add a field to the
+// store's structure, each taken or refused as a change asked while a view over the store is being
+// built or a record is being read or refreshed, and a refused one changes nothing (the structure
+// included). After every step a store read in part is read on by a walk of either table, the store
+// (and the provider) holds exactly the rows the steps made (each once, refused changes not at all),
+// the view shows what filtering and sorting the store's records from scratch gives, a loop from
+// First visits the rows the table counts in that order (the sharing table's in the store's order),
+// and every aggregate equals its recomputation over the shown rows (Null where the rows cannot give
+// it). The runs take the seeds of PropertySeeds.h.
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
@@ -293,10 +294,10 @@ protected:
                 (Asked == THandlerChange::SortRecords || Asked == THandlerChange::RecordChange));
     }
     // Changes of the store that change it whenever they are made (a record moved may move nothing).
-    static constexpr THandlerChange StoreChanges[] = {
-        THandlerChange::ReopenTable,   THandlerChange::EmptyTable,  THandlerChange::Refresh,
-        THandlerChange::CancelUpdates, THandlerChange::SortRecords, THandlerChange::RecordChange,
-        THandlerChange::AddField};
+    static constexpr THandlerChange StoreChanges[] = {THandlerChange::ReopenTable, THandlerChange::EmptyTable,
+                                                      THandlerChange::Refresh,     THandlerChange::CancelUpdates,
+                                                      THandlerChange::SortRecords, THandlerChange::RecordChange,
+                                                      THandlerChange::AddField};
 
     // The change, and the model after it once it is made. A reload in a handler reads every record:
     // one read in part would refuse an append the step goes on with.
