@@ -6,6 +6,7 @@
 #include "memtable/ExtraFiltersKx.h"
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
+#include "memtable/MemTableKxInternal.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "platform/classes/Filer.h"
@@ -25,16 +26,21 @@ namespace kx {
 namespace {
 
 // Goes back to the provider row remembered at construction when it still exists, whatever
-// happens in between; Forget() drops it (the row is about to be deleted). The move runs the
-// provider's scroll handlers: what else than a refusal they raise is raised as any clean-up's
-// (ScopeExit.h).
+// happens in between; Forget() drops it (the row is about to be deleted). A provider that stood
+// past its last row goes back past its last row: as the driver's reader it has delivered every row,
+// and one it stood on again would be read twice. The move runs the provider's scroll handlers:
+// what else than a refusal they raise is raised as any clean-up's (ScopeExit.h).
 class TProviderPositionKeeper {
 public:
-    explicit TProviderPositionKeeper(TDataSet* DataSet) : FDataSet(DataSet), FBookmark(DataSet->GetBookmark()) {}
+    explicit TProviderPositionKeeper(TDataSet* DataSet)
+        : FDataSet(DataSet), FBookmark(DataSet->GetBookmark()), FPastEnd(DataSet->Eof()) {}
     ~TProviderPositionKeeper() noexcept(false) {
         RunCleanup(FUncaught, [this] {
             try {
-                if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
+                if (FPastEnd) {
+                    FDataSet->Last();
+                    FDataSet->Next();
+                } else if (!FBookmark.empty() && FDataSet->BookmarkValid(FBookmark)) {
                     FDataSet->GotoBookmark(FBookmark);
                 }
             } catch (const Exception&) {
@@ -53,21 +59,44 @@ public:
 private:
     TDataSet* FDataSet;
     TBookmark FBookmark;
+    bool FPastEnd;
     int FUncaught = std::uncaught_exceptions();
 };
 
 // Marks the store as having a record read into it, whose values come one by one from the reader:
-// a handler on the way must not reload, empty or close what the record is read for.
+// a handler on the way must not reload, empty or close what the record is read for, nor free the
+// driver or take its provider away (DriverReads is the driver's count of such reads).
 class TDriverReadScope {
 public:
-    explicit TDriverReadScope(TMemTableDataKx& Store) : FStore(Store) { Store.BeginDriverRead(); }
-    ~TDriverReadScope() { FStore.EndDriverRead(); }
+    TDriverReadScope(int& DriverReads, TMemTableDataKx& Store) : FDriverReads(DriverReads), FStore(Store) {
+        Store.BeginDriverRead();
+        ++DriverReads;
+    }
+    ~TDriverReadScope() {
+        --FDriverReads;
+        FStore.EndDriverRead();
+    }
     TDriverReadScope(const TDriverReadScope&) = delete;
     TDriverReadScope& operator=(const TDriverReadScope&) = delete;
 
 private:
+    int& FDriverReads;
     TMemTableDataKx& FStore;
 };
+
+// Puts the reader back on the row Start marks when a read moved it on (to its end too). A row that
+// cannot be reached again is not worth hiding the read's own error for.
+void ReturnReader(TDataSet* Reader, const TBookmark& Start) {
+    try {
+        if (!Reader->Active() || !Reader->BookmarkValid(Start)) {
+            return;
+        }
+        if (Reader->Eof() || Reader->CompareBookmarks(Start, Reader->GetBookmark()) != 0) {
+            Reader->GotoBookmark(Start);
+        }
+    } catch (const Exception&) {
+    }
+}
 
 } // namespace
 
@@ -87,9 +116,16 @@ void TDataDriverKx::Create(TComponent* AOwner) {
     FSideParentable = false;
 }
 
+void TDataDriverKx::BeforeDestruction() {
+    if (FRecordReads > 0 && !ComponentState().Contains(csDestroying)) {
+        RefuseDuringDriverRead(u"The data driver", this);
+    }
+    TComponent::BeforeDestruction();
+}
+
 void TDataDriverKx::Destroy() {
     SetProviderEOF(true);
-    SetProviderDataSet(nullptr);
+    AttachProvider(nullptr);
     TComponent::Destroy();
 }
 
@@ -101,6 +137,13 @@ void TDataDriverKx::SetProviderDataSet(TDataSet* Value) {
     if (Value != nullptr && Value == FDataDriverConsumer) {
         DatabaseError(u"Circular of ProviderDataSet and TMemTableKx.DataDriver assigning is not allowed");
     }
+    if (FRecordReads > 0) {
+        RefuseDuringDriverRead(u"ProviderDataSet", this);
+    }
+    AttachProvider(Value);
+}
+
+void TDataDriverKx::AttachProvider(TDataSet* Value) {
     if (FProviderDataSet != nullptr) {
         FProviderDataSet->RemoveFreeNotification(this);
     }
@@ -147,8 +190,9 @@ void TDataDriverKx::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation != opRemove) {
         return;
     }
+    // A provider that goes is let go of whatever the driver does: its destruction cannot be refused.
     if (AComponent == FProviderDataSet) {
-        SetProviderDataSet(nullptr);
+        AttachProvider(nullptr);
     }
     if (AComponent == FReaderDataSet) {
         FReaderDataSet = nullptr;
@@ -219,12 +263,7 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
         TMemoryRecordKx* Rec = List->NewRecord();
         bool Eof = false;
         try {
-            const TDriverReadScope Reading(*MemTableData);
-            if (OnReadRecord) {
-                OnReadRecord(this, MemTableData, Rec, Eof);
-            } else {
-                DefaultReadRecord(MemTableData, Rec, Eof);
-            }
+            ReadRecord(MemTableData, Rec, Eof);
         } catch (...) {
             Rec->Free();
             throw;
@@ -246,6 +285,26 @@ int TDataDriverKx::ReadData(TMemTableDataKx* MemTableData, int Count) {
         ++Result;
     }
     return Result;
+}
+
+void TDataDriverKx::ReadRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* Rec, bool& Eof) {
+    TDataSet* const Reader = FReaderDataSet;
+    const TBookmark Start =
+        Reader != nullptr && Reader->Active() && !Reader->Eof() ? Reader->GetBookmark() : TBookmark();
+    const TDriverReadScope Reading(FRecordReads, *MemTableData);
+    try {
+        if (OnReadRecord) {
+            OnReadRecord(this, MemTableData, Rec, Eof);
+        } else {
+            DefaultReadRecord(MemTableData, Rec, Eof);
+        }
+    } catch (...) {
+        // The record goes with the error: the row it was read from must not go with it.
+        if (!Start.empty() && Reader == FReaderDataSet) {
+            ReturnReader(Reader, Start);
+        }
+        throw;
+    }
 }
 
 void TDataDriverKx::DefaultReadRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* Rec, bool& AProviderEOF) {
@@ -521,8 +580,10 @@ void TDataDriverKx::ReadBackProviderValues(TMemoryRecordKx* MemRec) {
 // --- Refreshing ---
 
 void TDataDriverKx::RefreshRecord(TMemoryRecordKx* MemRecord) {
+    TMemTableDataKx* Store = MemRecord->RecordsList()->MemTableData();
+    const TDriverReadScope Reading(FRecordReads, *Store);
     if (OnRefreshRecord) {
-        OnRefreshRecord(this, MemRecord->RecordsList()->MemTableData(), MemRecord);
+        OnRefreshRecord(this, Store, MemRecord);
         return;
     }
     DefaultRefreshRecord(MemRecord);
@@ -542,6 +603,8 @@ void TDataDriverKx::DefaultRefreshRecord(TMemoryRecordKx* MemRecord) {
         throw Exception(u"Key is not found in ProviderDataSet");
     }
     TMemTableDataKx* Store = MemRecord->RecordsList()->MemTableData();
+    // Called on its own too: its field handlers run on the record as RefreshRecord's do.
+    const TDriverReadScope Reading(FRecordReads, *Store);
     for (int I = 0; I < MemRecord->DataStruct()->Count(); ++I) {
         AssignFieldValue(Store, MemRecord, I, dvvRefreshValue, FProviderDataSet);
     }

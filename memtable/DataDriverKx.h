@@ -85,6 +85,8 @@ public:
     const TClassRef& ClassType() const override { return StaticClass(); }
 
     void Create(TComponent* AOwner) override;
+    // Refused while the driver reads or refreshes a record: its handlers run on it.
+    void BeforeDestruction() override;
     void Destroy() override;
 
     // --- IDataDriverConsumerKx ---
@@ -95,6 +97,7 @@ public:
     const String& KeyFields() const { return FKeyFields; }
     void SetKeyFields(const String& Value) { FKeyFields = Value; }
     TDataSet* ProviderDataSet() const { return FProviderDataSet; }
+    // Refused while the driver reads or refreshes a record.
     void SetProviderDataSet(TDataSet* Value);
     bool ProviderEOF() const { return FProviderEOF; }
     // Setting true frees a reader the driver owns.
@@ -130,6 +133,8 @@ public:
     virtual void DefaultUpdateError(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec,
                                     TUpdateErrorActionKx& Action);
     virtual void RefreshReader();
+    // Takes the record's values from the provider; a record read as ReadData reads one: the same
+    // changes are refused until it is over.
     virtual void RefreshRecord(TMemoryRecordKx* MemRecord);
     virtual void SetReaderParamsFromCursor(TDataSet* DataSet);
     virtual int UpdateRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* MemRec);
@@ -161,6 +166,10 @@ protected:
     static bool ParamsDifferFromMaster(const TParams& Params, const TDataSet& Master);
 
 private:
+    // One record read by OnReadRecord or DefaultReadRecord; one that raises leaves the reader on the
+    // row it stood on, which the next read takes again.
+    void ReadRecord(TMemTableDataKx* MemTableData, TMemoryRecordKx* Rec, bool& Eof);
+    void AttachProvider(TDataSet* Value);
     void BuildDataToRecFields(TMTDataStructKx* DataStruct, TDataSet* DataSet);
     // Applies one record, asking for the error action on each database error; false to stop.
     // Error is the database error of the last failed attempt.
@@ -178,6 +187,7 @@ private:
     // notification clears it).
     TDataSet* FReaderDataSet = nullptr;
     TComponent* FSideParent = nullptr;
+    int FRecordReads = 0; // the records being read or refreshed, nested ones too
     String FKeyFields;
     String FSideParentName; // read from the stream, resolved in Loaded
     bool FProviderEOF = false;

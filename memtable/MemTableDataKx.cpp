@@ -109,6 +109,10 @@ void RefuseDuringViewBuild(const String& What, const TComponent* Asker) {
     DatabaseError(What + u" cannot be changed while the view is being built.", Asker);
 }
 
+void RefuseDuringDriverRead(const String& What, const TComponent* Asker) {
+    DatabaseError(What + u" cannot be changed while the data driver reads a record.", Asker);
+}
+
 void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Asker) const {
     if (!FViewBuilders.empty()) {
         RefuseDuringViewBuild(What, Asker);
@@ -118,7 +122,7 @@ void TMemTableDataKx::CheckViewsSteady(const String& What, const TComponent* Ask
 
 void TMemTableDataKx::CheckDriverIdle(const String& What, const TComponent* Asker) const {
     if (FDriverReads > 0) {
-        DatabaseError(What + u" cannot be changed while the data driver reads a record.", Asker);
+        RefuseDuringDriverRead(What, Asker);
     }
 }
 

@@ -376,6 +376,11 @@ void TCustomMemTableKx::SetActive(bool Value) {
     const bool Asked = !ComponentState().Contains(csReading) && !ComponentState().Contains(csDestroying);
     if (Value != Active() && Asked) {
         MemTableData()->CheckViewsSteady(u"Active", this);
+        // The post goes on with the row once its handler returns: closed under it, the table would
+        // be left in browse state with no buffers.
+        if (BeforePostRunning()) {
+            DatabaseError(u"Active cannot be changed while a row is being posted.", this);
+        }
     }
     TDataSet::SetActive(Value);
 }
@@ -540,6 +545,19 @@ void TCustomMemTableKx::SetDataDriver(TDataDriverKx* Value) {
     if (Value && FExternalMemData) {
         throw Exception(SDriverWithExternal);
     }
+    // The driver reading a record goes on with it and with its reader; a driver that goes (refused
+    // while it reads, but for its owner's going) is let go of.
+    if (FDataDriver && !ComponentState().Contains(csDestroying) &&
+        !FDataDriver->ComponentState().Contains(csDestroying)) {
+        MemTableData()->CheckDriverIdle(u"DataDriver", this);
+    }
+    auto* Previous = Value ? dynamic_cast<TCustomMemTableKx*>(Value->GetDataDriverConsumer()) : nullptr;
+    if (Previous == this) {
+        Previous = nullptr;
+    }
+    if (Previous) {
+        Previous->MemTableData()->CheckDriverIdle(u"DataDriver", Previous);
+    }
     if (FDataDriver) {
         FDataDriver->SetDataDriverConsumer(nullptr);
         FDataDriver->RemoveFreeNotification(this);
@@ -550,8 +568,7 @@ void TCustomMemTableKx::SetDataDriver(TDataDriverKx* Value) {
         return;
     }
     // A driver serves one table: the one that used it so far lets go.
-    auto* Previous = dynamic_cast<TCustomMemTableKx*>(Value->GetDataDriverConsumer());
-    if (Previous && Previous != this) {
+    if (Previous) {
         Previous->SetDataDriver(nullptr);
     }
     Value->SetDataDriverConsumer(this);

@@ -374,6 +374,7 @@ protected:
     void BeginRecordInsert() override;
     void RefreshFromSource() override;
     void CheckCanRefresh() const override;
+    void CheckCanEditRecord() const override;
     void InitNewRecordValues() override;
     bool GetCanModify() const override { return !FReadOnly; }
     // Hands the store's logged changes to the data driver (the answer is the count it applied), or

@@ -263,6 +263,12 @@ void TCustomMemTableKx::CheckCanRefresh() const {
     CheckViewSteady(u"The records");
 }
 
+// While a driver reads a record into the store no row may be posted into it: a row put in edit or
+// insert now would stay pending, for a later move to post.
+void TCustomMemTableKx::CheckCanEditRecord() const {
+    MemTableData()->CheckDriverIdle(u"The records", this);
+}
+
 void TCustomMemTableKx::RefreshFromSource() {
     if (FDataDriver) {
         DisableControls();

@@ -12,6 +12,8 @@ class Variant;
 
 // The refusal of a change (What) asked of Asker while a view it would change is being built.
 [[noreturn]] void RefuseDuringViewBuild(const String& What, const TComponent* Asker);
+// The refusal of a change (What) asked of Asker while a data driver reads a record.
+[[noreturn]] void RefuseDuringDriverRead(const String& What, const TComponent* Asker);
 
 // Text fields of either width: these locate by their text (partial keys, case) and sort without
 // regard to case when the sort term or the table asks for it.

@@ -437,6 +437,7 @@ void TDataSet::Edit() {
     if (!CanModify()) {
         DatabaseError(dbconsts::SDataSetReadOnly, this);
     }
+    CheckCanEditRecord();
     FireEvent(BeforeEdit);
     DoOperation(&TDataSet::BeginRecordEdit, OnEditError);
     GetCalcFields(ActiveBuffer());
@@ -450,6 +451,7 @@ void TDataSet::BeginInsertAppend() {
     if (!CanModify()) {
         DatabaseError(dbconsts::SDataSetReadOnly, this);
     }
+    CheckCanEditRecord();
     FireEvent(BeforeInsert);
     FireEvent(BeforeScroll);
 }
@@ -514,7 +516,14 @@ void TDataSet::Post() {
         return;
     }
     DataEvent(deCheckBrowseMode, 0);
-    FireEvent(BeforePost);
+    ++FBeforePostRuns;
+    try {
+        FireEvent(BeforePost);
+    } catch (...) {
+        --FBeforePostRuns;
+        throw;
+    }
+    --FBeforePostRuns;
     DoOperation(&TDataSet::PostRecordBuffer, OnPostError);
     SetState(dsBrowse);
     Resync({});

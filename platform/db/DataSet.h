@@ -237,6 +237,9 @@ protected:
     friend class TDataSource;
     friend class TDataLink;
 
+    // BeforePost is running: the row it is about to post is in the buffers the post goes on with.
+    bool BeforePostRunning() const { return FBeforePostRuns > 0; }
+
     // --- Hooks a descendant overrides (names as the table engine knows them) ---
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -274,6 +277,9 @@ protected:
     virtual void RefreshFromSource() {}
     // Refuses a Refresh before anything of it happens (a post, an event); the base refuses none.
     virtual void CheckCanRefresh() const {}
+    // Refuses an Edit, Insert or Append before anything of it happens (an event, a buffer moved);
+    // the base refuses none.
+    virtual void CheckCanEditRecord() const {}
     // Default values and OnNewRecord of a new row.
     virtual void InitNewRecordValues();
 
@@ -401,6 +407,7 @@ private:
     int FDisableCount = 0;
     int FBookmarkSize = 0;
     int FCalcFieldCount = 0; // calculated and lookup fields
+    int FBeforePostRuns = 0; // BeforePost handlers running, nested posts' too
     bool FBOF = false;
     bool FEOF = false;
     bool FModified = false;

@@ -972,6 +972,45 @@ protected:
         return Result;
     }
 
+    // A change asked of S (the store table) or X (the table sharing its store) while the driver reads
+    // a record, and how it is refused.
+    struct TGuardedChange {
+        const char* What;
+        std::function<void(TMemTableKx* S, TMemTableKx* X)> Change;
+        const char16_t* Said;
+    };
+    static std::vector<TGuardedChange> GuardedChanges() {
+        return {
+            {"Refresh", [](TMemTableKx* S, TMemTableKx* X) { S->Refresh(); },
+             u"S: The records cannot be changed while the data driver reads a record."},
+            {"EmptyTable", [](TMemTableKx* S, TMemTableKx* X) { S->EmptyTable(); },
+             u"S: The records cannot be changed while the data driver reads a record."},
+            {"EmptyTable of the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->EmptyTable(); },
+             u"X: The records cannot be changed while the data driver reads a record."},
+            {"Close", [](TMemTableKx* S, TMemTableKx* X) { S->Close(); },
+             u"S: Active cannot be changed while the data driver reads a record."},
+            {"freeing the table", [](TMemTableKx* S, TMemTableKx* X) { S->Free(); },
+             u"S: The table cannot be changed while the data driver reads a record."},
+            {"CancelUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->CancelUpdates(); },
+             u"S: The change log cannot be changed while the data driver reads a record."},
+            {"ApplyUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->ApplyUpdates(-1); },
+             u"S: The change log cannot be changed while the data driver reads a record."},
+            {"SortByOrderText", [](TMemTableKx* S, TMemTableKx* X) { S->SortByOrderText(u"A DESC"); },
+             u"S: The records' order cannot be changed while the data driver reads a record."},
+            {"a record moved", [](TMemTableKx* S, TMemTableKx* X) { S->MoveRecord(0, 2, 0, false); },
+             u"S: The records' order cannot be changed while the data driver reads a record."},
+            {"a field added to the structure",
+             [](TMemTableKx* S, TMemTableKx* X) {
+                 S->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>();
+             },
+             u"S: The structure cannot be changed while the data driver reads a record."},
+            {"reading on", [](TMemTableKx* S, TMemTableKx* X) { S->Last(); },
+             u"S: The records cannot be changed while the data driver reads a record."},
+            {"reading on through the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->Last(); },
+             u"S: The records cannot be changed while the data driver reads a record."},
+        };
+    }
+
     TMemTableKx* Provider = nullptr;
     TDataDriverKx* Driver = nullptr;
     TMemTableKx* Table = nullptr;
@@ -985,39 +1024,7 @@ protected:
 // record's later fields from another row. Asked while the driver reads a record, each change is
 // refused with an error naming it and changes nothing; every row is then the provider's own.
 TEST_F(DriverReadingTest, AChangeAskedWhileTheDriverReadsARecordIsRefusedAndEveryRowStaysTheProvidersOwn) {
-    struct TCase {
-        const char* What;
-        std::function<void(TMemTableKx* S, TMemTableKx* X)> Change; // S the store table, X sharing it
-        const char16_t* Said;
-    };
-    const TCase Cases[] = {
-        {"Refresh", [](TMemTableKx* S, TMemTableKx* X) { S->Refresh(); },
-         u"S: The records cannot be changed while the data driver reads a record."},
-        {"EmptyTable", [](TMemTableKx* S, TMemTableKx* X) { S->EmptyTable(); },
-         u"S: The records cannot be changed while the data driver reads a record."},
-        {"EmptyTable of the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->EmptyTable(); },
-         u"X: The records cannot be changed while the data driver reads a record."},
-        {"Close", [](TMemTableKx* S, TMemTableKx* X) { S->Close(); },
-         u"S: Active cannot be changed while the data driver reads a record."},
-        {"freeing the table", [](TMemTableKx* S, TMemTableKx* X) { S->Free(); },
-         u"S: The table cannot be changed while the data driver reads a record."},
-        {"CancelUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->CancelUpdates(); },
-         u"S: The change log cannot be changed while the data driver reads a record."},
-        {"ApplyUpdates", [](TMemTableKx* S, TMemTableKx* X) { S->ApplyUpdates(-1); },
-         u"S: The change log cannot be changed while the data driver reads a record."},
-        {"SortByOrderText", [](TMemTableKx* S, TMemTableKx* X) { S->SortByOrderText(u"A DESC"); },
-         u"S: The records' order cannot be changed while the data driver reads a record."},
-        {"a record moved", [](TMemTableKx* S, TMemTableKx* X) { S->MoveRecord(0, 2, 0, false); },
-         u"S: The records' order cannot be changed while the data driver reads a record."},
-        {"a field added to the structure",
-         [](TMemTableKx* S, TMemTableKx* X) { S->MemTableData()->DataStruct()->CreateField<TMTStringDataFieldKx>(); },
-         u"S: The structure cannot be changed while the data driver reads a record."},
-        {"reading on", [](TMemTableKx* S, TMemTableKx* X) { S->Last(); },
-         u"S: The records cannot be changed while the data driver reads a record."},
-        {"reading on through the sharing table", [](TMemTableKx* S, TMemTableKx* X) { X->Last(); },
-         u"S: The records cannot be changed while the data driver reads a record."},
-    };
-    for (const TCase& Case : Cases) {
+    for (const TGuardedChange& Case : GuardedChanges()) {
         SCOPED_TRACE(Case.What);
         TearDown();
         SetUp();
@@ -1047,6 +1054,173 @@ TEST_F(DriverReadingTest, AChangeAskedWhileTheDriverReadsARecordIsRefusedAndEver
         EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
         EXPECT_EQ(Table->MemTableData()->DataStruct()->Count(), 2);
         EXPECT_TRUE(Table->MemTableData()->RecordsList()->HasCachedChanges());
+    }
+}
+
+// Faults: a driver's read that raised after the default read had moved the reader on (a handler's
+// own error, or a change it asked for being refused) freed the record with the error, and the
+// provider's row was never read again: the store held 19 rows of 20. A single-record refresh
+// guarded nothing: emptying the store from its handlers left the refresh writing into the freed
+// record, and freeing the driver or taking its provider away ended the program. An edit asked while
+// the driver read became an insert whose post was refused, and the table stayed in insert state, so
+// its next move posted a row nobody asked for. In each handler of a read and of a refresh, each of
+// these is refused by name (or its own error passes), nothing is pending after it, and reading on
+// brings every provider row once.
+TEST_F(DriverReadingTest, AHandlerOfAReadOrARefreshThatRaisesLosesNoRowAndLeavesNothingPending) {
+    // Where the handler runs: T is the call that makes the driver run it, on a store read in part.
+    struct TPlace {
+        const char* What;
+        bool Refreshes; // a single-record refresh, else a read of the records the sharing table wants
+        bool Event;     // the driver's event after its default work, else its field handler
+    };
+    const TPlace Places[] = {
+        {"OnReadRecord after the default read", false, true},
+        {"the field handler during a read", false, false},
+        {"OnRefreshRecord after the default refresh", true, true},
+        {"the field handler during a refresh", true, false},
+    };
+    const char16_t* const DriverRefusal = u"D: The data driver cannot be changed while the data driver reads a record.";
+    std::vector<TGuardedChange> Changes = GuardedChanges();
+    Changes.push_back({"a handler's own error", [](TMemTableKx*, TMemTableKx*) { throw Exception(u"handler fails"); },
+                       u"handler fails"});
+    Changes.push_back({"freeing the driver", [this](TMemTableKx*, TMemTableKx*) { Driver->Free(); }, DriverRefusal});
+    Changes.push_back({"unsetting its provider",
+                       [this](TMemTableKx*, TMemTableKx*) { Driver->SetProviderDataSet(nullptr); },
+                       u"D: ProviderDataSet cannot be changed while the data driver reads a record."});
+    Changes.push_back({"the store table's DataDriver unset",
+                       [](TMemTableKx* S, TMemTableKx*) { S->SetDataDriver(nullptr); },
+                       u"S: DataDriver cannot be changed while the data driver reads a record."});
+    for (const char* Through : {"S", "X"}) {
+        const bool ByStore = Through[0] == 'S';
+        Changes.push_back({ByStore ? "Edit and Post of the store table" : "Edit and Post of the sharing table",
+                           [ByStore](TMemTableKx* S, TMemTableKx* X) {
+                               TMemTableKx* T = ByStore ? S : X;
+                               T->Edit();
+                               T->Fields()[1]->SetAsInteger(10);
+                               T->Post();
+                           },
+                           ByStore ? u"S: The records cannot be changed while the data driver reads a record."
+                                   : u"X: The records cannot be changed while the data driver reads a record."});
+    }
+    for (const TPlace& Place : Places) {
+        for (const TGuardedChange& Case : Changes) {
+            SCOPED_TRACE(std::string(Place.What) + ": " + Case.What);
+            TearDown();
+            SetUp();
+            Driver->SetName(u"D");
+            // A change pending in the log, which a cancel or an apply would take.
+            Table->Edit();
+            Table->Fields()[1]->SetAsInteger(100);
+            Table->Post();
+            ASSERT_TRUE(Sharing->Locate(u"ID", Variant(3), {}));
+            TMemoryRecordKx* Refreshed = Table->MemTableData()->RecordsList()->GetRec(2);
+            int Calls = 0;
+            // Not caught: the handler's read or refresh raises what the change raised.
+            const auto Ask = [&] { Case.Change(Table, Sharing); };
+            String Said;
+            if (Place.Refreshes) {
+                if (Place.Event) {
+                    Driver->OnRefreshRecord = [&](TDataDriverKx* D, TMemTableDataKx*, TMemoryRecordKx* Rec) {
+                        D->DefaultRefreshRecord(Rec);
+                        Ask();
+                    };
+                } else {
+                    Driver->OnAssignFieldValue = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec,
+                                                     int Index, TDataValueVersionKx Version, TDataSet* Reader) {
+                        D->DefaultAssignFieldValue(Store, Rec, Index, Version, Reader);
+                        if (Index == 0 && Version == dvvRefreshValue) {
+                            Ask();
+                        }
+                    };
+                }
+                Said = MessageOf([&] { Driver->RefreshRecord(Refreshed); });
+            } else {
+                if (Place.Event) {
+                    Driver->OnReadRecord = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec,
+                                               bool& Eof) {
+                        D->DefaultReadRecord(Store, Rec, Eof);
+                        if (!Eof && ++Calls == 5) {
+                            Ask();
+                        }
+                    };
+                } else {
+                    Driver->OnAssignFieldValue = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec,
+                                                     int Index, TDataValueVersionKx Version, TDataSet* Reader) {
+                        D->DefaultAssignFieldValue(Store, Rec, Index, Version, Reader);
+                        if (Index == 0 && ++Calls == 5) {
+                            Ask();
+                        }
+                    };
+                }
+                Said = MessageOf([&] { Sharing->Last(); });
+            }
+            Driver->OnReadRecord = nullptr;
+            Driver->OnRefreshRecord = nullptr;
+            Driver->OnAssignFieldValue = nullptr;
+            EXPECT_EQ(Utf8(Said), Utf8(Case.Said));
+            ASSERT_TRUE(Table->Active());
+            EXPECT_EQ(Table->State(), dsBrowse);
+            EXPECT_EQ(Sharing->State(), dsBrowse);
+            EXPECT_EQ(Driver->ProviderDataSet(), Provider);
+            EXPECT_EQ(Table->DataDriver(), Driver);
+            std::vector<std::string> Expected{"1/100"};
+            for (int Id = 2; Id <= 20; ++Id) {
+                Expected.push_back(std::to_string(Id) + "/" + std::to_string(Id % 10));
+            }
+            EXPECT_EQ(Walk(Sharing), Expected);
+            EXPECT_EQ(Walk(Table), Expected);
+            EXPECT_EQ(Walk(Provider).size(), 20u) << "nothing reached the provider";
+            EXPECT_EQ(Table->MemTableData()->RecordsList()->Count(), 20);
+            EXPECT_EQ(Table->MemTableData()->DataStruct()->Count(), 2);
+            EXPECT_EQ(Table->MemTableData()->RecordsList()->DeltaList().size(), 1u) << "the one change logged";
+        }
+    }
+}
+
+// Fault: a change the store handed to the provider while the driver had read the provider's last
+// row but not yet seen its end (a search that stopped on that row) put the provider back on that
+// row with its end forgotten: reading on read the last row again (or, after a delete of the last
+// row, the row before it; after an insert, the new row), and the store held it twice. The provider
+// goes back past its last row, and reading on brings nothing more.
+TEST_F(DriverReadingTest, AChangeHandedToTheProviderAfterItsLastRowWasReadReadsNoRowTwice) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx* S)> Change; // on the last row, S standing on it
+        std::vector<std::string> Rows;              // S's rows from the 19th on once read on
+    };
+    const TCase Cases[] = {
+        {"an edit",
+         [](TMemTableKx* S) {
+             S->Edit();
+             S->Fields()[1]->SetAsInteger(100);
+             S->Post();
+         },
+         {"19/9", "20/100"}},
+        {"a delete", [](TMemTableKx* S) { S->Delete(); }, {"19/9"}},
+        {"an insert",
+         [](TMemTableKx* S) {
+             S->Insert();
+             S->Fields()[0]->SetAsInteger(21);
+             S->Fields()[1]->SetAsInteger(1);
+             S->Post();
+         },
+         {"19/9", "21/1", "20/0"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        SetUp();
+        Table->SetCachedUpdates(false);
+        ASSERT_TRUE(Table->Locate(u"ID", Variant(20), {}));
+        ASSERT_FALSE(Driver->ProviderEOF()) << "the reader's end not seen yet";
+        Case.Change(Table);
+        Table->Last();
+        EXPECT_TRUE(Driver->ProviderEOF());
+        std::vector<std::string> Rows = Walk(Table);
+        ASSERT_GE(Rows.size(), 18u);
+        EXPECT_EQ(std::vector<std::string>(Rows.begin() + 18, Rows.end()), Case.Rows);
+        EXPECT_EQ(Walk(Sharing), Rows);
+        EXPECT_EQ(Walk(Provider).size(), Rows.size()) << "the provider holds the store's rows";
     }
 }
 

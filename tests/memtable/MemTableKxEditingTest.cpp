@@ -326,6 +326,50 @@ TEST_F(MemTableKxEditingTest, AViewChangeInAHandlerOfAPostEditOrDeleteStoresTheR
     }
 }
 
+// Fault: a BeforePost handler that closed its own table went through; the post then went on with
+// the row and left the closed table in browse state with no buffers, so every later move failed an
+// internal assertion instead of raising the library's error. The close is refused by name as any
+// error of BeforePost: the row stays in edit or insert, and posting it again stores it once.
+TEST_F(MemTableKxEditingTest, ClosingATableFromItsOwnBeforePostIsRefusedAndTheRowCanBePosted) {
+    const std::string TwoL = std::to_string(TwoToThe62);
+    struct TCase {
+        TOpKx Op;
+        std::vector<std::string> Rows; // once posted again
+    };
+    const TCase Cases[] = {
+        {TOpKx::Append, {"p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL, "s 0 -1 1"}},
+        {TOpKx::Insert, {"s 0 -1 1", "p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL}},
+        {TOpKx::Edit, {"p 1 2 " + TwoL, "r 0 0 1", "q 3 -2 " + TwoL}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(OpName(Case.Op));
+        Renew();
+        bool Armed = true;
+        Table->BeforePost = [&](TDataSet*) {
+            if (std::exchange(Armed, false)) {
+                Table->Close();
+            }
+        };
+        const TDataSetState Editing = Case.Op == TOpKx::Edit ? dsEdit : dsInsert;
+        EXPECT_EQ(Utf8(test::MessageOf([&] { Run(Case.Op); })),
+                  "E: Active cannot be changed while a row is being posted.");
+        ASSERT_TRUE(Table->Active());
+        ASSERT_EQ(Table->State(), Editing);
+        EXPECT_EQ(Table->FieldByName(u"L")->AsString(), u"1") << "the row keeps its values";
+        Table->Post();
+        EXPECT_EQ(Rows(), Case.Rows);
+        EXPECT_EQ(Table->RecordCount(), static_cast<int>(Case.Rows.size()));
+        // Closed from AfterPost, once the row is stored, the table closes.
+        Table->AfterPost = [](TDataSet* DataSet) { DataSet->Close(); };
+        Table->Edit();
+        Table->Post();
+        EXPECT_FALSE(Table->Active());
+        Table->AfterPost = nullptr;
+        Table->Open();
+        EXPECT_EQ(Rows(), Case.Rows);
+    }
+}
+
 TEST(MemTableKxFieldMoveTest, AFieldMovedWhileItsRowIsEditedOrInsertedKeepsItsValue) {
     struct MoveCase {
         const char* Field;

@@ -5,22 +5,23 @@
 // inserted, filter changes, and sort and filter steps under a scroll handler that sorts or filters
 // too; the table is also run as the consumer of a data driver, each change reaching its provider at
 // once (which refuses some by a database error, Abort or a plain exception), with cached updates
-// switched off while changes are logged, and the store read again in part (a refresh, a close and
-// open). A second table shares the store, with an extra filter item: changes are made, applied and
-// cached updates switched through either table, and it opens over a store read in part. Handlers
-// on every event the data set fires (its own list of them) on both tables, on the record filter and
-// on the extra filter item, and, through a driver, half way through each record it reads, sort, set
-// the filter text or switch the filter of the first table, close and open either table, empty,
-// refresh, cancel, apply or reorder the first table's store (SortByOrderText, a record move), post an
-// append or an edit through it, or add a field to the store's structure, each taken or refused as a
-// change asked while a view over the store is being built or a record is being read, and a refused
-// one changes nothing (the structure included). After every step a store
-// read in part is read on by a walk of either table, the store (and the provider) holds exactly the
-// rows the steps made (each once, refused changes not at all), the view shows what filtering and
-// sorting the store's records from scratch gives, a loop from First visits the rows the table
-// counts in that order (the sharing table's in the store's order), and every aggregate equals its
-// recomputation over the shown rows (Null where the rows cannot give it). The runs take the seeds
-// of PropertySeeds.h.
+// switched off while changes are logged, the store read again in part (a refresh, a close and
+// open), reads through the driver that a handler of its read makes fail half way, and single
+// records refreshed from the provider. A second table shares the store, with an extra filter item:
+// changes are made, applied and cached updates switched through either table, and it opens over a
+// store read in part. Handlers on every event the data set fires (its own list of them) on both
+// tables, on the record filter and on the extra filter item, and, through a driver, half way
+// through each record it reads, sort, set the filter text or switch the filter of the first table,
+// close and open either table, empty, refresh, cancel, apply or reorder the first table's store
+// (SortByOrderText, a record move), post an append or an edit through it, or add a field to the
+// store's structure, each taken or refused as a change asked while a view over the store is being
+// built or a record is being read or refreshed, and a refused one changes nothing (the structure
+// included). After every step a store read in part is read on by a walk of either table, the store
+// (and the provider) holds exactly the rows the steps made (each once, refused changes not at all),
+// the view shows what filtering and sorting the store's records from scratch gives, a loop from
+// First visits the rows the table counts in that order (the sharing table's in the store's order),
+// and every aggregate equals its recomputation over the shown rows (Null where the rows cannot give
+// it). The runs take the seeds of PropertySeeds.h.
 #include "memtable/MemTableKx.h"
 
 #include "MemTableKxTestSupport.h"
@@ -284,6 +285,19 @@ protected:
         AddField,
     };
     static constexpr unsigned HandlerChangeCount = 13;
+    // Whether a change of StoreChanges asked from a driver's handler, not caught, ended as it must:
+    // refused, or made where it changes nothing (a sort of an empty view, a post from a state no row
+    // may be posted from), so that the handler's own error follows.
+    static bool AskedAndRefused(THandlerChange Asked, const String& Said) {
+        return Said.find(u"cannot be changed while the data driver reads a record") != String::npos ||
+               (Said == u"the handler fails" &&
+                (Asked == THandlerChange::SortRecords || Asked == THandlerChange::RecordChange));
+    }
+    // Changes of the store that change it whenever they are made (a record moved may move nothing).
+    static constexpr THandlerChange StoreChanges[] = {THandlerChange::ReopenTable, THandlerChange::EmptyTable,
+                                                      THandlerChange::Refresh,     THandlerChange::CancelUpdates,
+                                                      THandlerChange::SortRecords, THandlerChange::RecordChange,
+                                                      THandlerChange::AddField};
 
     // The change, and the model after it once it is made. A reload in a handler reads every record:
     // one read in part would refuse an append the step goes on with.
@@ -839,8 +853,126 @@ protected:
         ModelReloaded();
     }
 
+    // The store read again in part, then read on through either table (a Last, a search or a walk)
+    // while a handler of the driver's read raises at one record: OnReadRecord after the default
+    // read, by its own error or by a change of the store it asks for and does not catch (refused),
+    // or the field handler by its own error. The read fails with that error and loses nothing: the
+    // check reads on and finds every row once.
+    void RaisingReadStep(std::mt19937& Random) {
+        ReloadStep(Random);
+        const unsigned At = 1 + Random() % 6;
+        const unsigned How = Random() % 3; // 0 its own error, 1 a change asked, 2 the field handler's error
+        const THandlerChange Asked = StoreChanges[Random() % std::size(StoreChanges)];
+        const int FieldAt = static_cast<int>(Random() % 5);
+        unsigned Reads = 0;
+        // Only in the step's own read: one a handler's reload makes fails that reload, which its handler
+        // reports.
+        const auto Raise = [&] {
+            if (InHandler || ++Reads != At) {
+                return;
+            }
+            if (How == 1) {
+                MakeHandlerChange(Asked, *CurrentOrder, Threshold);
+            }
+            throw Exception(u"the handler fails");
+        };
+        const TDataDriverAssignFieldValueKxEvent Hooked = Driver->OnAssignFieldValue;
+        if (How == 2) {
+            Driver->OnAssignFieldValue = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec, int Index,
+                                             TDataValueVersionKx Version, TDataSet* Reader) {
+                Hooked(D, Store, Rec, Index, Version, Reader);
+                if (Index == FieldAt) {
+                    Raise();
+                }
+            };
+        } else {
+            Driver->OnReadRecord = [&](TDataDriverKx* D, TMemTableDataKx* Store, TMemoryRecordKx* Rec, bool& Eof) {
+                D->DefaultReadRecord(Store, Rec, Eof);
+                if (!Eof) {
+                    Raise();
+                }
+            };
+        }
+        TMemTableKx* const Reader = Random() % 2 == 0 ? Table : Shared;
+        const unsigned Move = Random() % 3;
+        const String Said = MessageOf([&] {
+            if (Move == 0) {
+                Reader->Last();
+            } else if (Move == 1) {
+                Reader->Locate(u"ID", Variant(NextId), {});
+            } else {
+                for (Reader->First(); !Reader->Eof(); Reader->Next()) {
+                }
+            }
+        });
+        Driver->OnReadRecord = nullptr;
+        Driver->OnAssignFieldValue = Hooked;
+        EXPECT_EQ(Reader->State(), dsBrowse);
+        if (Reads < At) {
+            EXPECT_EQ(Utf8(Said), "(nothing raised)") << "fewer records read than the handler waits for";
+            return;
+        }
+        ++RaisedReads;
+        if (How == 1) {
+            EXPECT_TRUE(AskedAndRefused(Asked, Said)) << Utf8(Said);
+        } else {
+            EXPECT_EQ(Utf8(Said), "the handler fails");
+        }
+    }
+
+    // A record of the store refreshed from the provider by its key: plainly, or with OnRefreshRecord
+    // after the default refresh asking for a change (as the field handler does on every refresh and
+    // read), raising its own error or asking for a change of the store it does not catch (refused).
+    // The store keeps what the steps made: the provider holds the same values for the record, but
+    // for a new one it has not been given, which it does not find.
+    void RefreshRecordStep(std::mt19937& Random) {
+        // The provider holds a change it owes the undo of: the record would take it.
+        if (Owed) {
+            return;
+        }
+        TRecordsListKx* List = Table->MemTableData()->RecordsList();
+        std::vector<TMemoryRecordKx*> Live;
+        for (int I = 0; I < List->Count(); ++I) {
+            if (List->GetRec(I)->UpdateStatus() != usDeleted) {
+                Live.push_back(List->GetRec(I));
+            }
+        }
+        if (Live.empty()) {
+            return;
+        }
+        TMemoryRecordKx* const Rec = Live[Random() % Live.size()];
+        const bool Known = ProviderRows().contains(Rec->DataValueRef(mfID).AsInteger());
+        const unsigned How = Random() % 4; // 0 plain, 1 a change asked and caught, 2 its own error, 3 uncaught
+        const THandlerChange Asked = StoreChanges[Random() % std::size(StoreChanges)];
+        if (How > 0) {
+            Driver->OnRefreshRecord = [this, How, Asked](TDataDriverKx* D, TMemTableDataKx*, TMemoryRecordKx* R) {
+                D->DefaultRefreshRecord(R);
+                if (How == 1) {
+                    HandlerViewChange();
+                    return;
+                }
+                if (How == 3) {
+                    MakeHandlerChange(Asked, *CurrentOrder, Threshold);
+                }
+                throw Exception(u"the handler fails");
+            };
+        }
+        const String Said = MessageOf([&] { Driver->RefreshRecord(Rec); });
+        Driver->OnRefreshRecord = nullptr;
+        ++Refreshes;
+        if (!Known) {
+            EXPECT_EQ(Utf8(Said), "Key is not found in ProviderDataSet");
+        } else if (How == 2) {
+            EXPECT_EQ(Utf8(Said), "the handler fails");
+        } else if (How == 3) {
+            EXPECT_TRUE(AskedAndRefused(Asked, Said)) << Utf8(Said);
+        } else {
+            EXPECT_EQ(Utf8(Said), "(nothing raised)");
+        }
+    }
+
     void RandomStep(std::mt19937& Random) {
-        unsigned Pick = Random() % (Provider ? 20 : 15);
+        unsigned Pick = Random() % (Provider ? (DriverFaults ? 22 : 20) : 15);
         if (!Provider && Pick >= 13) {
             Pick += 3;
         }
@@ -861,6 +993,14 @@ protected:
         }
         if (Pick == 19) {
             ReloadStep(Random);
+            return;
+        }
+        if (Pick == 20) {
+            RaisingReadStep(Random);
+            return;
+        }
+        if (Pick == 21) {
+            RefreshRecordStep(Random);
             return;
         }
         if (Pick == 13) {
@@ -1081,6 +1221,9 @@ protected:
     }
 
     bool ThroughDriver = false; // the table is a data driver's consumer, the provider a second table
+    bool DriverFaults = false;  // steps whose driver handlers raise, and single-record refreshes
+    int RaisedReads = 0;        // over the runs: the reads that raised half way, the records refreshed
+    int Refreshes = 0;
     TMemTableKx* Table = nullptr;
     TMemTableKx* Shared = nullptr;    // shares the table's store, unsorted and unfiltered
     TMemTableKx* Through = nullptr;   // the table a step goes through when not the first
@@ -1125,6 +1268,16 @@ TEST_F(MemTableKxModelTest, ThroughADataDriverTheProviderKeepsExactlyTheChangesT
     // Seed 137 posts through the store table from the sharing table's filter while the store table
     // applies its log, where the post must be refused as asked during a build.
     Run(test::PropertySeedsOr({21u, 22u, 23u, 24u, 137u}));
+}
+
+// A read whose handler raises must lose no provider row, and a record refreshed alone is guarded as
+// one read: a change its handlers ask for is refused and changes nothing.
+TEST_F(MemTableKxModelTest, ThroughADataDriverReadsThatRaiseAndRefreshedRecordsKeepTheStoreWhole) {
+    ThroughDriver = true;
+    DriverFaults = true;
+    Run(test::PropertySeedsOr({31u, 32u, 33u}));
+    EXPECT_GT(RaisedReads, 0);
+    EXPECT_GT(Refreshes, 0);
 }
 
 } // namespace
