@@ -23,7 +23,7 @@ if [ "${1:-}" = --sanitize ]; then
     export KX_E2E_STEP_LIMIT=60
     # The sanitizers look for memory faults, which a sample of the long number-text tables shows as
     # well as all of them; the normal pass reads them whole (tests/support/NumberTextCases.cpp).
-    export KX_TABLE_SAMPLE=6
+    export KX_TABLE_SAMPLE=12
 elif [ $# -gt 0 ]; then
     echo "usage: ./test.sh [--sanitize]" >&2
     exit 2
