@@ -20,7 +20,10 @@ if [ "${1:-}" = --sanitize ]; then
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     # The sanitized programs run a few times slower; give each end-to-end step more time.
-    export KX_E2E_STEP_LIMIT=20
+    export KX_E2E_STEP_LIMIT=60
+    # The sanitizers look for memory faults, which a sample of the long number-text tables shows as
+    # well as all of them; the normal pass reads them whole (tests/support/NumberTextCases.cpp).
+    export KX_TABLE_SAMPLE=12
 elif [ $# -gt 0 ]; then
     echo "usage: ./test.sh [--sanitize]" >&2
     exit 2

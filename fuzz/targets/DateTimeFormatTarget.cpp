@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const String Format = Piece(Data, End);
     const String Typed = Piece(Data, End);
     std::uint8_t Tail[6] = {};
-    std::memcpy(Tail, Data, std::min<std::size_t>(sizeof(Tail), End - Data));
+    if (Data != End) { // an empty input may come as a null pointer
+        std::memcpy(Tail, Data, std::min<std::size_t>(sizeof(Tail), End - Data));
+    }
     const int At = Tail[0];
     const std::uint8_t Flags = Tail[1];
     std::int32_t BaseDay = 0;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const String FromAnsi = AnsiToString(Ansi);
     (void)StringToAnsi(FromAnsi);
     (void)Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(Data), Size));
-    if (Size % 2 == 0) {
+    // An empty input may come as a null pointer, which no copy routine may be handed.
+    if (Size % 2 == 0 && Size != 0) {
         String Raw(Size / 2, u'\0');
         std::memcpy(Raw.data(), Data, Size);
         (void)StringToAnsi(Raw);

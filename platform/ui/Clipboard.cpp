@@ -11,7 +11,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <vector>
 
@@ -273,8 +272,7 @@ TBytes TClipboard::AsData(UINT Format) const {
 String TClipboard::AsText() const {
     RefreshFromDesktop();
     if (const TBytes* Unicode = Block(CF_UNICODETEXT)) {
-        String S(Unicode->size() / 2, u'\0');
-        std::memcpy(S.data(), Unicode->data(), S.size() * 2);
+        const String S = DecodeBytes(Unicode->data(), Unicode->size(), TTextEncoding::Utf16LE);
         return S.substr(0, S.find(u'\0'));
     }
     if (const TBytes* Ansi = Block(CF_TEXT)) {

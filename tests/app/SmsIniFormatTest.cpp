@@ -333,7 +333,9 @@ public:
     explicit TUnseekableStream(std::string Bytes) : FBytes(std::move(Bytes)) {}
     Int64 Read(void* Buffer, Int64 Count) override {
         const std::size_t N = std::min(static_cast<std::size_t>(std::max<Int64>(Count, 0)), FBytes.size() - FAt);
-        std::memcpy(Buffer, FBytes.data() + FAt, N);
+        if (N != 0) { // a read of nothing may name no buffer
+            std::memcpy(Buffer, FBytes.data() + FAt, N);
+        }
         FAt += N;
         return static_cast<Int64>(N);
     }

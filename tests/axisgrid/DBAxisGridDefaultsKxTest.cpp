@@ -9,6 +9,7 @@
 #include "gridbase/SpeedButtonsKx.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/classes/Stream.h"
+#include "platform/classes/Strings.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Graphic.h"

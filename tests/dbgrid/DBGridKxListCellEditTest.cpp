@@ -7,6 +7,7 @@
 #include "axisgrid/DBLookupDataKx.h"
 #include "dbgrid/DbUtilsKx.h"
 #include "editors/MemoEditFormsKx.h"
+#include "gridbase/CustomListboxKx.h"
 #include "gridbase/EditButtonsKx.h"
 #include "gridbase/MRUListKx.h"
 #include "gridbase/SpecRowKx.h"

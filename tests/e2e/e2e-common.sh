@@ -39,7 +39,7 @@ start_xvfb() {
     Xvfb -displayfd 5 -noreset -screen 0 "$1" -nolisten tcp >"$ART/xvfb.out" 2>&1 &
     XVFB_PID=$!
     exec 5>&-
-    for _ in $(seq 100); do
+    for _ in $(seq $((${STEP_LIMIT:-30} * 20))); do
         [ -s "$ART/display" ] && break
         sleep 0.05
     done
@@ -51,9 +51,9 @@ start_xvfb() {
 # start_clipboard_manager MANAGER: starts the tests' clipboard manager (XClipboardManager.cpp), its
 # log in $ART/manager.log and its id in MANAGER_PID, and waits until it runs; fail is the caller's.
 start_clipboard_manager() {
-    timeout 300 "$1" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
+    "$1" "$ART/manager.log" >"$ART/manager.out" 2>&1 &
     MANAGER_PID=$!
-    for _ in $(seq 100); do
+    for _ in $(seq $((STEP_LIMIT * 20))); do
         grep -qx ready "$ART/manager.log" 2>/dev/null && return 0
         sleep 0.05
     done
@@ -81,15 +81,30 @@ expect_line() {
 }
 
 # wait_window NAME: prints the id of the visible window named NAME once it shows; false when it
-# does not within 5 s.
+# does not within STEP_LIMIT seconds.
 wait_window() {
     local Id=""
-    for _ in $(seq 100); do
+    for _ in $(seq $((STEP_LIMIT * 20))); do
         Id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
         [ -n "$Id" ] && break
         sleep 0.05
     done
     [ -n "$Id" ] && echo "$Id"
+}
+
+# wait_clipboard TEXT [XCLIP-OPTION...]: waits until the desktop's clipboard reads as TEXT (a copy
+# is made once the program has handled its keys, and another program's owns the clipboard once it
+# has started); false, printing what it reads, when it does not within STEP_LIMIT seconds.
+wait_clipboard() {
+    local Text=$1 Got=""
+    shift
+    for _ in $(seq $((STEP_LIMIT * 10))); do
+        Got=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard "$@" 2>/dev/null)
+        [ "$Got" = "$Text" ] && return 0
+        sleep 0.1
+    done
+    echo "$Got"
+    return 1
 }
 
 # demo_harness: for a script driving one demo on its own Xvfb: the artifacts folder $ART emptied,
@@ -117,4 +132,4 @@ fail() {
     cat "$ART/demo.out" 2>/dev/null
     exit 1
 }
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+xdo() { timeout "$STEP_LIMIT" xdotool "$@" || fail "xdotool $*"; }

@@ -7,7 +7,7 @@ set -u
 DEMO=$1
 CLOSER=$2
 ART=$3
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool xclip
@@ -32,12 +32,12 @@ fail() {
     cat "$ART/demo.out" 2>/dev/null
     exit 1
 }
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+xdo() { timeout "$STEP_LIMIT" xdotool "$@" || fail "xdotool $*"; }
 
 start_xvfb 640x480x24
 export GTK_IM_MODULE=gtk-im-context-simple G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 60 "$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
+"$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix axis grid demo") || fail "the demo's window did not appear"
@@ -51,15 +51,15 @@ xdo key F5
 expect_line "stored Привет"
 
 # The desktop's clipboard pastes over the selected text.
-printf 'Мир' | timeout 30 xclip -selection clipboard -i -loops 3 &
+printf 'Мир' | xclip -selection clipboard -i -quiet &
 XCLIP_PID=$!
-sleep 0.3
+wait_clipboard "Мир" >/dev/null || fail "xclip did not take the clipboard"
 xdo key ctrl+a
 xdo key ctrl+v
 xdo key F5
 expect_line "stored Мир"
 
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit DEMO_PID "the demo" 5 "after closing"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing"
 echo "ok: typed and pasted text reach the table"
 exit 0

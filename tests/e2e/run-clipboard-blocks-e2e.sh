@@ -9,7 +9,7 @@ DEMO=$1
 MANAGER=$2
 CLOSER=$3
 ART=$4
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool
@@ -23,27 +23,27 @@ start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
 # A paste: the owner makes the interchange block it reads, and nothing else.
-timeout 60 "$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
+"$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix clipboard blocks") || fail "the owner's window did not appear"
-timeout 30 "$DEMO" --paste "$ART/paste.log" >"$ART/paste.out" 2>&1 || fail "the paste failed: $(cat "$ART/paste.out")"
+"$DEMO" --paste "$ART/paste.log" >"$ART/paste.out" 2>&1 || fail "the paste failed: $(cat "$ART/paste.out")"
 [ "$(cat "$ART/paste.log")" = "row: 42" ] || fail "the paste did not take the interchange block: $(cat "$ART/paste.log")"
 [ "$(made)" = "KXDBIF;" ] || fail "a paste made the blocks '$(made)', not the interchange block alone"
 echo "ok: a paste made the interchange block alone ($SECONDS s)"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit DEMO_PID "the owner" 10 "after closing"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the owner" "$STEP_LIMIT" "after closing"
 
 # The end with a clipboard manager: it is offered the text and the interchange block only.
 start_clipboard_manager "$MANAGER"
 LOG="$ART/demo-end.log"
-timeout 60 "$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
+"$DEMO" --own "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix clipboard blocks") || fail "the owner's window did not appear"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "ended"
-expect_exit DEMO_PID "the owner" 10 "after closing"
+expect_exit DEMO_PID "the owner" "$STEP_LIMIT" "after closing"
 [ "$(made)" = "KXDBIF;unicode;" ] || fail "the end made the blocks '$(made)', not the text and the interchange block"
 # The text in UTF-8 alone: each other text form would cost the end a conversion of the whole text.
 grep -qx "offered UTF8_STRING KXDBIF" "$ART/manager.log" ||

@@ -14,7 +14,7 @@ DEMO=$1
 MANAGER=$2
 CLOSER=$3
 ART=$4
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool xclip cmp
@@ -24,7 +24,7 @@ MANAGER_PID=""
 trap 'kill $MANAGER_PID 2>/dev/null; demo_cleanup' EXIT
 # xclip's complaints go to the artifacts, named in the failure message. CLIP_LIMIT: seconds a read
 # may take before it counts as hung.
-clip() { timeout "${CLIP_LIMIT:-5}" xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
+clip() { timeout "${CLIP_LIMIT:-$STEP_LIMIT}" xclip -selection clipboard -o "$@" 2>"$ART/xclip.err"; }
 # wait_targets: the clipboard's targets into $ART/targets, asked again until an owner answers with
 # the interchange format among them (the last block a copy puts), at most STEP_LIMIT seconds: the
 # demo says "copied" before it is back in its main loop, where it answers requests, and on a busy
@@ -40,7 +40,7 @@ wait_targets() {
 }
 # start_demo ARG...: the demo with its log at $LOG and the ARGs, up to its window (WID) focused.
 start_demo() {
-    timeout 300 "$DEMO" --log "$LOG" "$@" >"$ART/demo.out" 2>&1 &
+    "$DEMO" --log "$LOG" "$@" >"$ART/demo.out" 2>&1 &
     DEMO_PID=$!
     expect_line "ready"
     WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
@@ -59,7 +59,7 @@ copy_all() {
     wait_targets
 }
 close_demo() {
-    timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+    timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
     expect_line "exit"
     expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "$WHEN"
 }
@@ -130,7 +130,7 @@ if command -v soffice >/dev/null 2>&1; then
     printf '"Name","Note"\n"Ёлка","зелёная"\n"щётка","жёсткая αβγ 😀"\n' >"$ART/lo/expected.csv"
     for Pair in "clip-rtf.rtf:Rich Text Format (StarCalc)" "clip-xml.xml:MS Excel 2003 XML Orcus"; do
         File=${Pair%%:*}
-        timeout 120 soffice --headless "-env:UserInstallation=file://$ART/lo/profile" --infilter="${Pair#*:}" \
+        soffice --headless "-env:UserInstallation=file://$ART/lo/profile" --infilter="${Pair#*:}" \
             --convert-to "csv:Text - txt - csv (StarCalc):44,34,76,1" --outdir "$ART/lo/out" "$ART/lo/$File" \
             >>"$ART/lo/soffice.out" 2>&1 || fail "the spreadsheet converter could not read $File"
         cmp "$ART/lo/out/${File%.*}.csv" "$ART/lo/expected.csv" || fail "the converter read other cells from $File"
@@ -150,7 +150,8 @@ clip -t text/plain >"$ART/one.txt" || fail "xclip could not read text/plain of o
 echo "ok: text/plain of a second copy is its own text ($SECONDS s)"
 
 # Text of another program: UTF-8, a bare LF, no terminator; pasted on the third good's Name.
-printf 'Ёлка\tщётка\nx\ty' | timeout 5 xclip -i -selection clipboard || fail "xclip could not set the clipboard"
+printf 'Ёлка\tщётка\nx\ty' | timeout "$STEP_LIMIT" xclip -i -selection clipboard || fail "xclip could not set the clipboard"
+wait_clipboard $'Ёлка\tщётка\nx\ty' >/dev/null || fail "xclip did not take the clipboard"
 # shellcheck disable=SC2046
 xdo mousemove --window "$WID" $(cell 2 1)
 xdo click 1
@@ -160,8 +161,8 @@ expect_line "row: 3|Ёлка|щётка|3|40"
 expect_line "row: 4|x|y|1|5"
 expect_line "row: 1|Ёлка|зелёная|1|120"
 
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit DEMO_PID "the demo" 5 "after closing"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing"
 echo "ok: a rectangle copied in six formats read by another program; its text pasted cell for cell"
 
 # A large copy at the end with a clipboard manager running. Its steps and reads may take a while

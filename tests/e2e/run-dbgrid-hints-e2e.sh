@@ -8,7 +8,7 @@ set -u
 DEMO=$1
 CLOSER=$2
 ART=$3
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool
@@ -19,7 +19,7 @@ cell() { sed -n "s/^cell $1 //p" "$LOG" | head -n1; }
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 60 "$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
+"$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix data grid demo") || fail "the demo's window did not appear"
@@ -49,7 +49,7 @@ expect_line "menu: open"
 xdo key Escape
 expect_line "menu: closed"
 
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit DEMO_PID "the demo" 5 "after closing"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing"
 echo "ok: data hints per cut cell, gone outside the grid; the context menu opens and closes"
 exit 0

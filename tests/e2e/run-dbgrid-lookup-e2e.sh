@@ -9,7 +9,7 @@ set -u
 DEMO=$1
 CLOSER=$2
 ART=$3
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6}
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xdotool
@@ -18,16 +18,16 @@ demo_harness
 cell() { sed -n "s/^cell $1 $2 //p" "$LOG" | head -n1; }
 focus_stays() {
     local Focus
-    Focus=$(timeout 5 xdotool getwindowfocus) || fail "xdotool getwindowfocus"
+    Focus=$(timeout "$STEP_LIMIT" xdotool getwindowfocus) || fail "xdotool getwindowfocus"
     [ "$Focus" = "$WID" ] || fail "the focus went to window $Focus ($1)"
     echo "ok: the demo's window has the focus ($1)"
 }
 # geometry WINDOW: sets X, Y, WIDTH and HEIGHT.
-geometry() { eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")" || fail "no geometry of $1"; }
+geometry() { eval "$(timeout "$STEP_LIMIT" xdotool getwindowgeometry --shell "$1")" || fail "no geometry of $1"; }
 # wait_popup: sets POPUP to the drop-down's window once it shows.
 wait_popup() {
     POPUP=""
-    for _ in $(seq 60); do
+    for _ in $(seq $((STEP_LIMIT * 20))); do
         for W in $(xdotool search --onlyvisible --name '^kx_dbgrid_clipboard_demo$' 2>/dev/null); do
             [ "$W" != "$WID" ] && POPUP=$W
         done
@@ -51,7 +51,7 @@ popup_closed() {
 start_xvfb 640x480x24
 export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 
-timeout 60 "$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
+"$DEMO" --log "$LOG" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 WID=$(wait_window "Kestrix data grid clipboard demo") || fail "the demo's window did not appear"
@@ -100,7 +100,7 @@ expect_line "posted" 2
 expect_line "row: 2|щётка|жёсткая αβγ 😀|1|15"
 focus_stays "after leaving the second row"
 
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
-expect_exit DEMO_PID "the demo" 5 "after closing"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing"
 echo "ok: the pop-up data grid picked a lookup value without taking the focus"
 exit 0

@@ -13,7 +13,7 @@ DEMO=$1
 CLOSER=$2
 ART=$3
 CURSOR=$4
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-6} # seconds one expected log line may take
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30} # seconds one expected log line may take
 
 for Tool in Xvfb xdotool xclip; do
     if ! command -v "$Tool" >/dev/null 2>&1; then
@@ -40,7 +40,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     if command -v import >/dev/null 2>&1; then
-        timeout 5 import -window root "$ART/failure.png" 2>/dev/null && echo "screenshot: $ART/failure.png"
+        timeout "$STEP_LIMIT" import -window root "$ART/failure.png" 2>/dev/null && echo "screenshot: $ART/failure.png"
     fi
     echo "--- demo log"
     cat "$LOG" 2>/dev/null
@@ -49,12 +49,12 @@ fail() {
     exit 1
 }
 
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+xdo() { timeout "$STEP_LIMIT" xdotool "$@" || fail "xdotool $*"; }
 
 # Keeps a picture of the screen for whoever looks into the artifacts (not compared).
 snapshot() {
     if command -v import >/dev/null 2>&1; then
-        timeout 5 import -window root "$ART/$1.png" 2>/dev/null
+        timeout "$STEP_LIMIT" import -window root "$ART/$1.png" 2>/dev/null
     fi
 }
 
@@ -68,7 +68,7 @@ export G_DEBUG=fatal-criticals G_SLICE=always-malloc
 # --- the program
 mkdir -p "$ART/files"
 printf '[SMS]\n' >"$ART/files/sample.ini"
-timeout 60 "$DEMO" --log "$LOG" --dir "$ART/files" >"$ART/demo.out" 2>&1 &
+"$DEMO" --log "$LOG" --dir "$ART/files" >"$ART/demo.out" 2>&1 &
 DEMO_PID=$!
 expect_line "ready"
 expect_line "form: activated"
@@ -95,14 +95,14 @@ expect_line "button: clicked"
 at 155 64
 xdo click 1
 expect_line "copied: Hello Привет"
-Got=$(timeout 5 xclip -o -selection clipboard) || fail "xclip could not read the clipboard"
+Got=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard) || fail "xclip could not read the clipboard"
 [ "$Got" = "Hello Привет" ] || fail "xclip read '$Got'"
 echo "ok: xclip reads the text"
-Targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
+Targets=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
 for Target in Csv text/csv UTF8_STRING; do
     grep -qxF "$Target" <<<"$Targets" || fail "the clipboard does not offer $Target: $Targets"
 done
-Csv=$(timeout 5 xclip -o -selection clipboard -t text/csv | tr -d '\r') || fail "xclip could not read text/csv"
+Csv=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard -t text/csv | tr -d '\r') || fail "xclip could not read text/csv"
 [ "$Csv" = '"Hello Привет";1' ] || fail "text/csv is '$Csv'"
 echo "ok: xclip reads text/csv"
 
@@ -111,7 +111,7 @@ at 155 124
 sleep 0.3 # the pointer's cursor is set when the program next waits
 xdo click 1
 expect_line "cursor: picture"
-Pointer=$(timeout 5 "$CURSOR") || fail "kx_xcursor could not read the pointer's image"
+Pointer=$(timeout "$STEP_LIMIT" "$CURSOR") || fail "kx_xcursor could not read the pointer's image"
 [ "$Pointer" = "32x32 hot 15,19" ] || fail "the pointer shows $Pointer, not the 32x32 picture with hot spot 15,19"
 echo "ok: the pointer shows the picture ($Pointer)"
 
@@ -119,16 +119,16 @@ echo "ok: the pointer shows the picture ($Pointer)"
 at 250 124
 xdo click 1
 expect_line "picture: copied"
-timeout 5 xclip -o -selection clipboard -t "Kestrix Picture" >"$ART/picture.got" ||
+timeout "$STEP_LIMIT" xclip -o -selection clipboard -t "Kestrix Picture" >"$ART/picture.got" ||
     fail "xclip could not read Kestrix Picture"
 cmp -s "$ART/files/picture.bin" "$ART/picture.got" ||
     fail "xclip read other bytes than the program put: $(od -An -tx1 "$ART/picture.got" | head -n2)"
 echo "ok: xclip reads the picture's $(stat -c %s "$ART/picture.got") bytes"
 
 # --- text another program puts on the clipboard is pasted into the edit box
-printf "%s" "Вставка" | timeout 20 xclip -i -selection clipboard -quiet >"$ART/xclip.out" 2>&1 &
+printf "%s" "Вставка" | xclip -i -selection clipboard -quiet >"$ART/xclip.out" 2>&1 &
 XCLIP_PID=$!
-sleep 0.3
+wait_clipboard "Вставка" >/dev/null || fail "xclip did not take the clipboard"
 at 240 22
 xdo click 1
 xdo key --clearmodifiers ctrl+v
@@ -189,7 +189,7 @@ at 255 64
 xdo click 1
 Chooser=$(wait_window "Open a settings file") || fail "the file chooser did not appear a third time"
 sleep 0.3
-timeout 5 "$CLOSER" "$Chooser" || fail "kx_xclose on the chooser"
+timeout "$STEP_LIMIT" "$CLOSER" "$Chooser" || fail "kx_xclose on the chooser"
 expect_line "open: cancelled" 2
 chooser_gone
 xdo windowfocus --sync "$WID"
@@ -202,7 +202,7 @@ Box=$(wait_window "Kestrix box") || fail "the message box did not appear"
 Want=$(grep -m1 '^box: [0-9]' "$LOG" | cut -d' ' -f2)
 sleep 0.3 # the first configure may still be on its way
 snapshot message-box
-Got=$(timeout 5 xdotool getwindowgeometry "$Box" | sed -n 's/^ *Geometry: //p')
+Got=$(timeout "$STEP_LIMIT" xdotool getwindowgeometry "$Box" | sed -n 's/^ *Geometry: //p')
 [ -n "$Want" ] && [ "$Got" = "$Want" ] || fail "the message box is $Got on the desktop, its client area $Want"
 echo "ok: the message box is $Got"
 xdo windowfocus --sync "$Box"
@@ -218,7 +218,7 @@ sleep 0.3 # the shape follows the first presentation
 snapshot keyed-popup
 # The key half shows the form below it, not the key colour.
 if [ -s "$ART/keyed-popup.png" ] && command -v convert >/dev/null 2>&1; then
-    eval "$(timeout 5 xdotool getwindowgeometry --shell "$WID")"
+    eval "$(timeout "$STEP_LIMIT" xdotool getwindowgeometry --shell "$WID")"
     Pixel=$(convert "$ART/keyed-popup.png" -format "%[pixel:p{$((X + 30)),$((Y + 45))}]" info: 2>/dev/null)
     case "$Pixel" in
     *magenta* | *fuchsia* | *"255,0,255"*) fail "the key colour shows on the screen ($Pixel)" ;;
@@ -233,10 +233,10 @@ xdo click 1
 expect_line "keyed: clicked 155"
 
 # --- a close request goes through CloseQuery: refused once, then accepted
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "closequery: refused"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_line "closequery: accepted"
 expect_line "exit"
-expect_exit DEMO_PID "the demo" 5 "after closing"
+expect_exit DEMO_PID "the demo" "$STEP_LIMIT" "after closing"
 echo "PASS"

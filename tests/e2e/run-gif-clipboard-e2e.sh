@@ -5,6 +5,7 @@
 set -u
 PROGRAM=$1
 ART=$2
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30}
 # shellcheck source=tests/e2e/e2e-common.sh
 . "$(dirname "$0")/e2e-common.sh"
 skip_without Xvfb xclip convert
@@ -27,17 +28,17 @@ fail() {
 
 start_xvfb 640x480x24
 
-timeout 30 "$PROGRAM" >"$ART/program.out" 2>&1 &
+"$PROGRAM" >"$ART/program.out" 2>&1 &
 PROGRAM_PID=$!
-for _ in $(seq 200); do
+for _ in $(seq $((STEP_LIMIT * 20))); do
     grep -qx copied "$ART/program.out" 2>/dev/null && break
     sleep 0.05
 done
 grep -qx copied "$ART/program.out" || fail "the program did not copy the picture"
 
-Targets=$(timeout 5 xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
+Targets=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard -t TARGETS) || fail "xclip could not read the targets"
 grep -qxF "image/png" <<<"$Targets" || fail "the clipboard does not offer image/png: $Targets"
-timeout 5 xclip -o -selection clipboard -t image/png >"$ART/frame.png" || fail "xclip could not read image/png"
+timeout "$STEP_LIMIT" xclip -o -selection clipboard -t image/png >"$ART/frame.png" || fail "xclip could not read image/png"
 Size=$(identify -format '%wx%h' "$ART/frame.png" 2>/dev/null)
 [ "$Size" = "5x4" ] || fail "the first frame is $Size, not 5x4"
 Pixels=$(convert "$ART/frame.png" -depth 8 rgb:- | od -An -tx1 -v | tr -d ' \n')

@@ -27,7 +27,7 @@ KESTRIX=$1
 CLOSER=$2
 ART=$3
 DATA=$(cd "$(dirname "$0")" && pwd)/data
-STEP_LIMIT=${KX_E2E_STEP_LIMIT:-8} # seconds one step may take
+STEP_LIMIT=${KX_E2E_STEP_LIMIT:-30} # seconds one step may take
 
 for Tool in Xvfb xdotool xclip; do
     if ! command -v "$Tool" >/dev/null 2>&1; then
@@ -51,7 +51,7 @@ trap cleanup EXIT
 
 snapshot() {
     if command -v import >/dev/null 2>&1; then
-        timeout 5 import -window root "$ART/$1.png" 2>/dev/null
+        timeout "$STEP_LIMIT" import -window root "$ART/$1.png" 2>/dev/null
     fi
 }
 
@@ -65,7 +65,7 @@ fail() {
     exit 1
 }
 
-xdo() { timeout 5 xdotool "$@" || fail "xdotool $*"; }
+xdo() { timeout "$STEP_LIMIT" xdotool "$@" || fail "xdotool $*"; }
 
 # Waits for a visible window whose name matches; prints its id.
 find_window() {
@@ -133,19 +133,17 @@ export XDG_CONFIG_HOME="$ART/config"
 # --- the device file, UTF-8 with its mark, and the program started in its folder
 mkdir -p "$ART/files" "$ART/config"
 printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1,2\r\n' >"$ART/files/sms.ini"
-(cd "$ART/files" && exec timeout 70 "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec "$KESTRIX") >"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear"
 echo "ok: window $WID ($SECONDS s)"
 # The editor paints with Cairo only: GTK must not have loaded the system's GL libraries.
-EDITOR_PID=$(pgrep -P "$APP_PID" | head -n1)
-[ -n "$EDITOR_PID" ] || fail "the editor's process was not found"
-if grep -qE '/lib(GL|GLX|EGL)[_.]' "/proc/$EDITOR_PID/maps"; then
-    fail "the editor loaded GL libraries: $(grep -oE 'lib(GL|GLX|EGL)[^ ]*' "/proc/$EDITOR_PID/maps" | sort -u | tr '\n' ' ')"
+if grep -qE '/lib(GL|GLX|EGL)[_.]' "/proc/$APP_PID/maps"; then
+    fail "the editor loaded GL libraries: $(grep -oE 'lib(GL|GLX|EGL)[^ ]*' "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
 fi
 echo "ok: no GL libraries loaded"
 # the window carries the editor's own 32 by 32 icon
-timeout 5 xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
+timeout "$STEP_LIMIT" xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
     fail "the window has no 32 by 32 icon"
 echo "ok: the window's icon"
 xdo windowfocus --sync "$WID"
@@ -258,12 +256,10 @@ at 118 156
 xdo click 1
 sleep 0.3
 xdo key --clearmodifiers ctrl+c
-sleep 0.3
-COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-[ "$COPIED" = "+79001234567" ] || fail "Ctrl+C on the number cell copied '$COPIED'"
-COPIED=$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)
+COPIED=$(wait_clipboard "+79001234567") || fail "Ctrl+C on the number cell copied '$COPIED'"
+COPIED=$(timeout "$STEP_LIMIT" xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)
 [ "$COPIED" = "+79001234567" ] || fail "UTF8_STRING of the copied cell is '$COPIED'"
-timeout 5 xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx KXDBIF ||
+timeout "$STEP_LIMIT" xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -qx KXDBIF ||
     fail "the grid's copy does not offer KXDBIF"
 echo "ok: Ctrl+C copied the cell's text, with the grids' interchange format"
 snapshot cell-copied
@@ -280,9 +276,7 @@ xdo key --clearmodifiers Escape
 sleep 0.3
 xdotool search --onlyvisible --name "^Поиск$" 2>/dev/null | grep -qx "$FIND_WID" && fail "Escape left the find dialog open"
 xdo key --clearmodifiers ctrl+c
-sleep 0.3
-COPIED=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-[ "$COPIED" = "+79007654321" ] || fail "the find dialog left the grid on '$COPIED'"
+COPIED=$(wait_clipboard "+79007654321") || fail "the find dialog left the grid on '$COPIED'"
 echo "ok: Ctrl+F found the second telephone"
 
 # --- a telephone added by Добавить: a click into its Номер cell starts the number without posting the
@@ -331,7 +325,7 @@ xdo click 1
 xdo key --clearmodifiers End
 xdo type --delay 30 "!"
 sleep 0.2
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 BOX=$(find_window "Внимание") || fail "the close prompt did not appear"
 echo "ok: close prompt ($SECONDS s)"
 snapshot close-prompt
@@ -344,7 +338,7 @@ expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the prompt"
 # it asks first; the default answer (No) keeps the file as it was
 printf '[TEL 1]\r\nNUMBER=+7900\r\n[POWERUP]\r\nPATTERN=\xD1\xF2\xE0\xF0\xF2\r\n' >"$ART/files/sms.ini"
 cp "$ART/files/sms.ini" "$ART/refused.ini"
-(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 BOX=$(find_window "SMS.INI file editor") || fail "the error box of the refused file did not appear"
 echo "ok: the refused file's error box ($SECONDS s)"
@@ -371,16 +365,23 @@ echo "ok: the refused file is kept byte for byte"
 for Width in 950 900 850 800 750 715; do
     xdo windowsize "$WID" "$Width" 500
 done
-sleep 1
-WIDTH=$(xwininfo -id "$WID" | awk '/Width:/ {print $2}')
+# The editor puts its smallest width back and lays the window out anew when it next runs.
+Tries=$((STEP_LIMIT * 5))
+while :; do
+    WIDTH=$(xwininfo -id "$WID" | awk '/Width:/ {print $2}')
+    if [ "$WIDTH" -gt 715 ]; then
+        command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1 || break
+        timeout "$STEP_LIMIT" import -window "$WID" "$ART/narrowed.png" 2>/dev/null || fail "no image of the narrowed window"
+        convert "$ART/narrowed.png" -crop "110x1+$((WIDTH - 114))+15" txt:- | grep -qi "#286EC8" && break
+    fi
+    Tries=$((Tries - 1))
+    [ "$Tries" -gt 0 ] || break
+    sleep 0.2
+done
 [ "$WIDTH" -gt 715 ] || fail "the window was narrowed to $WIDTH, below its smallest width"
-if command -v import >/dev/null 2>&1 && command -v convert >/dev/null 2>&1; then
-    timeout 5 import -window "$WID" "$ART/narrowed.png" 2>/dev/null || fail "no image of the narrowed window"
-    convert "$ART/narrowed.png" -crop "110x1+$((WIDTH - 114))+15" txt:- | grep -qi "#286EC8" ||
-        fail "the narrowed window is not laid out for its width $WIDTH: no About glyph at its right edge"
-fi
+[ "$Tries" -gt 0 ] || fail "the narrowed window is not laid out for its width $WIDTH: no About glyph at its right edge"
 echo "ok: narrowed, the window keeps its smallest width $WIDTH and is laid out for it ($SECONDS s)"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
 
 # --- a file with one section the device does not know (message 51) and one the editor does not know
@@ -388,7 +389,7 @@ expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the refused file"
 # asks first; No keeps the file, Yes writes it without those sections
 printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=1\r\n[MESSAGE M51]\r\nPATTERN=Stray\r\nTELIDS=1\r\n[FOO]\r\nBAR=1\r\n; tail\r\n' >"$ART/files/sms.ini"
 cp "$ART/files/sms.ini" "$ART/unknown.ini"
-(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 BOX=$(find_window "Внимание") || fail "the warning of the unknown section did not appear"
 echo "ok: the unknown section's warning ($SECONDS s)"
@@ -406,9 +407,7 @@ at 244 194
 xdo click 1
 sleep 0.2
 xdo key --clearmodifiers F2 ctrl+a ctrl+c
-sleep 0.3
-SHOWN=$(timeout 5 xclip -o -selection clipboard 2>/dev/null)
-[ "$SHOWN" = "Stray" ] || fail "the unknown message's row is not shown (its template cell holds '$SHOWN')"
+SHOWN=$(wait_clipboard "Stray") || fail "the unknown message's row is not shown (its template cell holds '$SHOWN')"
 echo "ok: the unknown message's row is shown"
 xdo key --clearmodifiers Escape
 at 442 15
@@ -431,14 +430,14 @@ if grep -q "M51\|Stray\|FOO\|BAR\|tail" "$ART/files/sms.ini"; then
     fail "an unknown section was written"
 fi
 echo "ok: Yes wrote the file without the unknown sections"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the unknown section"
 
 # --- telephone 2 renumbered 7 in its grid (double click, the number typed, Return, another row):
 # the notice, the message and the command that named 2 name 7 in the saved file
 printf '\xEF\xBB\xBF[TEL 1]\r\nNUMBER=+79001234567\r\n[TEL 2]\r\nNUMBER=+79007654321\r\n[POWERUP]\r\nPATTERN=Start\r\nTELIDS=1,2\r\n[MESSAGE M01]\r\nPATTERN=Hello\r\nTELIDS=2\r\n[COMMAND C01]\r\nPATTERN=Go\r\nTELIDS=1,2\r\n' >"$ART/files/sms.ini"
 cp "$ART/files/sms.ini" "$ART/renumber.ini"
-(cd "$ART/files" && exec timeout 40 "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
+(cd "$ART/files" && exec "$KESTRIX") >>"$ART/kestrix.out" 2>&1 &
 APP_PID=$!
 WID=$(find_window "Редактор файла") || fail "the editor's window did not appear for the renumbering"
 xdo windowfocus --sync "$WID"
@@ -463,6 +462,6 @@ if tr -d '\r' <"$ART/files/sms.ini" | grep -qE '^\[TEL 2\]$|^TELIDS=(.*,)?2(,.*)
     fail "a list or a header still names telephone 2"
 fi
 echo "ok: every list follows the renumbered telephone"
-timeout 5 "$CLOSER" "$WID" || fail "kx_xclose"
+timeout "$STEP_LIMIT" "$CLOSER" "$WID" || fail "kx_xclose"
 expect_exit APP_PID "the editor" "$STEP_LIMIT" "after the renumbering"
 echo "PASS"

@@ -653,16 +653,34 @@ std::string OutcomeMismatch(const TField& Field, const TNumberColumn& Column, co
     return Stored.empty() ? Stored : "stored " + Stored;
 }
 
+namespace {
+
+// KX_TABLE_SAMPLE=K (./test.sh --sanitize sets it) reads every K-th text of the table for each way,
+// locale and column: the sanitizers look for memory faults, which a sample shows as well, and the
+// normal pass reads every text. The sample starts one text further for each locale and column, so
+// each way still reads every text in one of them while K is at most their count.
+std::size_t TableSample() {
+    const char* Value = std::getenv("KX_TABLE_SAMPLE");
+    const long K = Value != nullptr ? std::strtol(Value, nullptr, 10) : 1;
+    return K > 1 ? static_cast<std::size_t>(K) : 1;
+}
+
+} // namespace
+
 void ExpectEveryWayReadsAsMeant(TMemTableKx& Table, const std::vector<TNumberWay>& Ways,
                                 const std::vector<String>& Texts) {
+    const std::size_t Sample = TableSample();
+    std::size_t Pass = 0;
     for (const TNumberWay& Way : Ways) {
         for (const TNumberLocale& Locale : NumberLocales()) {
             const TFormatSettingsScope Scope(Locale.Settings);
             const Char Alt = Way.Alt(Locale.Settings);
             for (const TNumberColumn& Column : NumberColumns()) {
                 TField* Field = Table.FieldByName(Column.Name);
-                for (const String& Text : Texts) {
-                    if (Way.Takes && !Way.Takes(Text)) {
+                const std::size_t Offset = Pass++ % Sample;
+                for (std::size_t I = 0; I < Texts.size(); ++I) {
+                    const String& Text = Texts[I];
+                    if (I % Sample != Offset || (Way.Takes && !Way.Takes(Text))) {
                         continue;
                     }
                     if (Table.State() != dsBrowse) {
