@@ -916,7 +916,9 @@ struct TGivenClip {
 // text whole (a one-line cell joins the lines); the column's Paste takes it without the row's end;
 // the grid's paste reads a text as rows and cells (on a memo, a text without a tab is the value) and
 // asks before its rows go on into the records below. A formatted memo takes no text: every way
-// beeps, Shift+Insert in its editor as Ctrl+V does.
+// beeps, Shift+Insert in its editor as Ctrl+V does; the grid's own block gives it the value it
+// carries, as the block's paste gives a memo or blob field, but by the column's Paste, which reads
+// a block only for a cell that takes text.
 TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOtherRecordChanges) {
     const TGivenClip Clips[] = {
         {"quotes at both ends", u"\"Hello\r\nWorld\"", u"\"Hello\r\nWorld\"", u"\"Hello World\"", u"\"Hello\r\nWorld\"",
@@ -1001,7 +1003,10 @@ TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOther
                 const bool Memo = Col == 1;
                 const bool Editor = Way == EditorCaret || Way == EditorAll || Way == EditorShiftInsert;
                 const char16_t* Value = nullptr; // nullptr: the cell keeps its value
-                if (Col != 2 && Given.Clip == nullptr) {
+                const bool BlockOnFormatted = Col == 2 && Given.Clip == nullptr && Way != ColumnPaste;
+                if (BlockOnFormatted) {
+                    Value = Copied[1];
+                } else if (Col != 2 && Given.Clip == nullptr) {
                     Value = Memo ? Given.MemoGrid : Given.LineGrid; // the copy's value, whichever way
                 } else if (Col != 2 && Editor) {
                     Value = Memo ? Given.MemoEditor : Given.LineEditor;
@@ -1025,7 +1030,7 @@ TEST_F(GridClipboardTest, EveryPasteWayGivesTheCellAimedAtWhatWasGivenAndNoOther
                 EXPECT_EQ(Dump(Notes), Expected);
                 EXPECT_EQ(BoxTexts.size(), Asks ? 1u : 0u);
                 // A paste that keeps the cell's value says so: a beep, or the question.
-                EXPECT_EQ(Beeped, Col == 2 && !Asks);
+                EXPECT_EQ(Beeped, Col == 2 && !Asks && !BlockOnFormatted);
             }
         }
     }

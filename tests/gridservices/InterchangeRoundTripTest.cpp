@@ -531,7 +531,8 @@ TEST_F(InterchangeRoundTripTest, AMemoOrBlobColumnThatMayNotBeChangedKeepsItsVal
         Grids[1]->Selection()->Clear();
         Grids[1]->SetSelectedIndex(0);
         AnswerBoxes({VK_RETURN});
-        PasteClipboardToGrid(Grids[1], false);
+        // Aimed at every record, as copied: no question about the records below.
+        PasteClipboardToGrid(Grids[1], true);
         if (Tables[1]->State() != dsBrowse) {
             Tables[1]->Post();
         }
