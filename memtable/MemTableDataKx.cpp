@@ -130,13 +130,17 @@ void TMemTableDataKx::CheckRecordChange(TRecordsListNotification Action, bool Fe
     if (Action != rlnRecAddingKx && Action != rlnRecChangingKx && Action != rlnRecDeletingKx) {
         return;
     }
+    CheckRecordsSteady(Fetched, Owner());
+}
+
+void TMemTableDataKx::CheckRecordsSteady(bool Fetched, const TComponent* Asker) const {
     if (!FListWorkers.empty()) {
         RefuseDuringViewBuild(u"The records", FListWorkers.back());
     }
     if (!Fetched && !FViewBuilders.empty()) {
         RefuseDuringViewBuild(u"The records", FViewBuilders.back());
     }
-    CheckDriverIdle(u"The records", Owner());
+    CheckDriverIdle(u"The records", Asker);
 }
 
 void TMemTableDataKx::SetOnFieldCalculation(const TMemoryRecordEventKx& Value) {

@@ -99,6 +99,8 @@ public:
     // Refuses a record's Action (adding, changing or deleting it) while a view's lists are half made,
     // and, but for a record a driver reads on (Fetched), while a view is being built.
     void CheckRecordChange(TRecordsListNotification Action, bool Fetched) const;
+    // The same refusals for any change of the records, a driver's read named as Asker's.
+    void CheckRecordsSteady(bool Fetched, const TComponent* Asker) const;
     bool RestructMode() const { return FRestructMode; }
     bool StoreStructInStream() const { return FStoreStructInStream; }
     void SetStoreStructInStream(bool Value) { FStoreStructInStream = Value; }

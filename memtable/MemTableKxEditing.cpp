@@ -263,10 +263,11 @@ void TCustomMemTableKx::CheckCanRefresh() const {
     CheckViewSteady(u"The records");
 }
 
-// While a driver reads a record into the store no row may be posted into it: a row put in edit or
-// insert now would stay pending, for a later move to post.
+// Refused where its post would be: while a driver reads a record into the store or a view over it
+// is built, a row put in edit or insert could be neither posted nor (its cancel taking back the
+// logged changes) cancelled, and would stay pending for a later move to post.
 void TCustomMemTableKx::CheckCanEditRecord() const {
-    MemTableData()->CheckDriverIdle(u"The records", this);
+    MemTableData()->CheckRecordsSteady(false, this);
 }
 
 void TCustomMemTableKx::RefreshFromSource() {

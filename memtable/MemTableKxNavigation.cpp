@@ -303,8 +303,8 @@ void TCustomMemTableKx::SetRecNo(int Value) {
     if (Value < 1 || Value > ViewCount()) {
         return;
     }
-    if (BeforeScroll) {
-        BeforeScroll(this);
+    if (!FireBeforeScroll()) {
+        return;
     }
     FRecordPos = Value - 1;
     CursorPosChanged();
@@ -486,8 +486,8 @@ bool TCustomMemTableKx::Locate(const String& KeyFields, const Variant& KeyValues
         return false;
     }
     TViewUpdateGuard Bracket(*this);
-    if (BeforeScroll) {
-        BeforeScroll(this);
+    if (!FireBeforeScroll()) {
+        return false;
     }
     FRecordPos = Row;
     CursorPosChanged();

@@ -446,14 +446,19 @@ void TDataSet::Edit() {
     FireEvent(AfterEdit);
 }
 
-void TDataSet::BeginInsertAppend() {
+bool TDataSet::BeginInsertAppend() {
     CheckBrowseMode();
     if (!CanModify()) {
         DatabaseError(dbconsts::SDataSetReadOnly, this);
     }
     CheckCanEditRecord();
     FireEvent(BeforeInsert);
+    return FireBeforeScroll();
+}
+
+bool TDataSet::FireBeforeScroll() {
     FireEvent(BeforeScroll);
+    return Active();
 }
 
 void TDataSet::EndInsertAppend() {
@@ -473,7 +478,9 @@ void TDataSet::EndInsertAppend() {
 }
 
 void TDataSet::Insert() {
-    BeginInsertAppend();
+    if (!BeginInsertAppend()) {
+        return;
+    }
     UpdateCursorPos();
     const bool HadRecords = FRecordCount > 0;
     // The scratch buffer becomes the new row at the active index; rows below move down.
@@ -498,7 +505,9 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
-    BeginInsertAppend();
+    if (!BeginInsertAppend()) {
+        return;
+    }
     ClearBuffers();
     const TRecordBuffer Buffer = FBuffers[0];
     InitRecordBuffer(Buffer);
@@ -539,8 +548,8 @@ void TDataSet::Cancel() {
     // Dropping an inserted row moves the cursor to another row, so the scroll rules run as for
     // any other move.
     const bool Scrolls = FState == dsInsert;
-    if (Scrolls) {
-        FireEvent(BeforeScroll);
+    if (Scrolls && !FireBeforeScroll()) {
+        return;
     }
     UpdateCursorPos();
     CancelRecordChanges();
@@ -567,7 +576,9 @@ void TDataSet::Delete() {
     }
     DataEvent(deCheckBrowseMode, 0);
     FireEvent(BeforeDelete);
-    FireEvent(BeforeScroll);
+    if (!FireBeforeScroll()) {
+        return;
+    }
     DoOperation(&TDataSet::DeleteCurrentRecord, OnDeleteError);
     SetState(dsBrowse);
     Resync({});
@@ -635,7 +646,9 @@ void TDataSet::GotoBookmark(const TBookmark& ABookmark) {
         return;
     }
     CheckBrowseMode();
-    FireEvent(BeforeScroll);
+    if (!FireBeforeScroll()) {
+        return;
+    }
     MoveToBookmark(ABookmark);
     Resync({rmExact, rmCenter});
     FireEvent(AfterScroll);

@@ -239,6 +239,9 @@ protected:
 
     // BeforePost is running: the row it is about to post is in the buffers the post goes on with.
     bool BeforePostRunning() const { return FBeforePostRuns > 0; }
+    // Every move fires BeforeScroll through here and ends at once when it answers false: a handler
+    // closed the table, and the move has no rows left to go on from.
+    bool FireBeforeScroll();
 
     // --- Hooks a descendant overrides (names as the table engine knows them) ---
     void Loaded() override;
@@ -371,7 +374,7 @@ private:
     void DoInternalOpen();
     void OpenCursorComplete();
     void CloseCursor();
-    void BeginInsertAppend();
+    bool BeginInsertAppend();
     void EndInsertAppend();
     void DoOperation(void (TDataSet::*Operation)(), const TDataSetErrorEvent& ErrorEvent);
     void FireEvent(const TDataSetNotifyEvent& Event) {

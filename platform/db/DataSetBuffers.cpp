@@ -245,7 +245,9 @@ void TDataSet::SetActiveRecord(int Value) {
 
 void TDataSet::First() {
     CheckBrowseMode();
-    FireEvent(BeforeScroll);
+    if (!FireBeforeScroll()) {
+        return;
+    }
     ClearBuffers();
     try {
         MoveBeforeFirst();
@@ -263,7 +265,9 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowseMode();
-    FireEvent(BeforeScroll);
+    if (!FireBeforeScroll()) {
+        return;
+    }
     ClearBuffers();
     try {
         MoveAfterLast();
@@ -281,8 +285,7 @@ void TDataSet::Last() {
 
 int TDataSet::MoveBy(int Distance) {
     CheckBrowseMode();
-    FireEvent(BeforeScroll);
-    if ((Distance > 0 && FEOF) || (Distance < 0 && FBOF) || Distance == 0) {
+    if (!FireBeforeScroll() || (Distance > 0 && FEOF) || (Distance < 0 && FBOF) || Distance == 0) {
         return 0;
     }
     FBOF = false;

@@ -443,6 +443,56 @@ TEST(DataDriverKxSharedStoreTest, ATableSharingTheStoreAppliesItsCachedChangesTh
 // Fault: after applying a change the driver takes the provider back to the row it stood on, in a
 // clean-up that let nothing but a refusal pass; a failed assertion in the provider's scroll handler
 // there ended the program. It reaches the caller of the apply as any error does.
+// Fault: a handler run while a table sharing the store built its view put the store table's row in
+// edit or insert, though no record may change while a view is built: the post was refused, and with
+// cached updates off and changes still logged so was the cancel, which takes them back, so the table
+// was left in edit or insert state. The edit or insert is refused before it starts, as its post
+// would be: no handler of it runs and the table stays in browse state on its row.
+TEST(DataDriverKxSharedStoreTest, AnEditAskedWhileASharingTableBuildsItsViewIsRefusedBeforeItStarts) {
+    InitDataDriverKxUnit();
+    const std::function<void(TDataSet*)> Starts[] = {
+        [](TDataSet* DataSet) { DataSet->Edit(); },
+        [](TDataSet* DataSet) { DataSet->Insert(); },
+        [](TDataSet* DataSet) { DataSet->Append(); },
+    };
+    for (const auto& Start : Starts) {
+        SCOPED_TRACE(&Start - Starts);
+        TProviderWorld World;
+        TMemTableKx* Table = World.Table;
+        Table->SetCachedUpdates(false);
+        World.OpenAll();
+        ASSERT_TRUE(Table->Locate(u"ID", Variant(2), {}));
+        int Started = 0;
+        Table->BeforeEdit = [&](TDataSet*) { ++Started; };
+        Table->BeforeInsert = [&](TDataSet*) { ++Started; };
+        TMemTableKx* Sharing = MakeTable(u"S");
+        Sharing->SetExternalMemData(Table);
+        Sharing->Open();
+        String Said;
+        TDataSetState Left = dsInactive;
+        Sharing->SetOnFilterRecord([&](TDataSet*, bool&) {
+            if (!Said.empty()) {
+                return;
+            }
+            Said = MessageOf([&] { Start(Table); });
+            Left = Table->State();
+            if (Left != dsBrowse) {
+                Table->Cancel();
+            }
+        });
+        Sharing->SetFiltered(true);
+        EXPECT_EQ(Utf8(Said), "S: The records cannot be changed while the view is being built.");
+        EXPECT_EQ(Left, dsBrowse);
+        EXPECT_EQ(Started, 0);
+        EXPECT_EQ(Table->Fields()[0]->AsInteger(), 2);
+        Sharing->Free();
+        // Once the view is built, the row is edited and posted.
+        SetName(Table, 2, u"Bob");
+        EXPECT_EQ(Started, 1);
+        EXPECT_EQ(SortedRowsOf(World.Provider), (std::vector<std::string>{"1:Anna", "2:Bob", "3:Vera"}));
+    }
+}
+
 TEST_F(DataDriverKxTableTest, AFailedAssertionWhileTheProviderGoesBackReachesTheCaller) {
     World.OpenAll();
     SetName(Table, 2, u"Bob");

@@ -370,6 +370,58 @@ TEST_F(MemTableKxEditingTest, ClosingATableFromItsOwnBeforePostIsRefusedAndTheRo
     }
 }
 
+// Fault: a BeforeScroll handler that closed its own table went on with the move, which then read
+// the freed buffers and failed an internal assertion instead of raising the library's error, so a
+// program catching those ended. The move now ends where the handler closed the table: nothing is
+// raised, no row changes, and once opened again the table makes the same move.
+TEST_F(MemTableKxEditingTest, ClosingATableFromItsOwnBeforeScrollEndsTheMoveAndChangesNothing) {
+    struct TCase {
+        const char* What;
+        std::function<void(TMemTableKx*)> Move; // from the row named "r"
+        const char16_t* Landed;                 // once opened again, or none for a change of rows
+    };
+    TBookmark First; // of the row named "p"
+    const TCase Cases[] = {
+        {"First", [](TMemTableKx* T) { T->First(); }, u"p"},
+        {"Last", [](TMemTableKx* T) { T->Last(); }, u"q"},
+        {"Next", [](TMemTableKx* T) { T->Next(); }, u"q"},
+        {"Prior", [](TMemTableKx* T) { T->Prior(); }, u"p"},
+        {"MoveBy", [](TMemTableKx* T) { T->MoveBy(-1); }, u"p"},
+        {"Locate", [](TMemTableKx* T) { T->Locate(u"Name", Variant(u"q"), {}); }, u"q"},
+        {"RecNo", [](TMemTableKx* T) { T->SetRecNo(1); }, u"p"},
+        {"GotoBookmark", [&](TMemTableKx* T) { T->GotoBookmark(First); }, u"p"},
+        {"Append", [](TMemTableKx* T) { T->Append(); }, nullptr},
+        {"Insert", [](TMemTableKx* T) { T->Insert(); }, nullptr},
+        {"Delete", [](TMemTableKx* T) { T->Delete(); }, nullptr},
+    };
+    const std::string TwoL = std::to_string(TwoToThe62);
+    const std::vector<std::string> Original{"p 1 2 " + TwoL, "r 0 1 -1", "q 3 -2 " + TwoL};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Renew();
+        Table->First();
+        First = Table->GetBookmark();
+        ASSERT_TRUE(Table->Locate(u"Name", Variant(u"r"), {}));
+        bool Armed = true;
+        Table->BeforeScroll = [&](TDataSet* DataSet) {
+            if (std::exchange(Armed, false)) {
+                DataSet->Close();
+            }
+        };
+        EXPECT_EQ(Utf8(test::MessageOf([&] { Case.Move(Table); })), "(nothing raised)");
+        EXPECT_FALSE(Table->Active());
+        Table->BeforeScroll = nullptr;
+        Table->Open();
+        EXPECT_EQ(Rows(), Original);
+        if (!Case.Landed) {
+            continue;
+        }
+        ASSERT_TRUE(Table->Locate(u"Name", Variant(u"r"), {}));
+        Case.Move(Table);
+        EXPECT_EQ(Table->FieldByName(u"Name")->AsString(), Case.Landed);
+    }
+}
+
 TEST(MemTableKxFieldMoveTest, AFieldMovedWhileItsRowIsEditedOrInsertedKeepsItsValue) {
     struct MoveCase {
         const char* Field;
