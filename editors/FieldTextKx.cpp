@@ -283,18 +283,26 @@ bool GivesBackOwnMomentText(const TField* Field, const String& Text) {
     return IsMomentFieldKx(Field) && !Field->IsNull() && Text == Field->Text();
 }
 
+// Writes the moment or time stamp a verdict decided on; false when it decided on neither.
+bool WriteDecidedMoment(TField* Field, const TFieldWriteKx& Write) {
+    if (Write.ByMoment) {
+        Field->SetAsDateTime(Write.Moment);
+        return true;
+    }
+    if (!Write.Stamp.IsEmpty()) {
+        Field->SetAsVariant(Write.Stamp);
+        return true;
+    }
+    return false;
+}
+
 // Writes Text as the verdict Write on it says, once it is one the field stores.
 void WriteCheckedText(TField* Field, const String& Text, const TFieldWriteKx& Write) {
     if (IsTextMemoField(Field)) {
         Field->SetAsString(Text);
         return;
     }
-    if (Write.ByMoment) {
-        Field->SetAsDateTime(Write.Moment);
-        return;
-    }
-    if (!Write.Stamp.IsEmpty()) {
-        Field->SetAsVariant(Write.Stamp);
+    if (WriteDecidedMoment(Field, Write)) {
         return;
     }
     Field->SetText(Write.ByNumberText ? Write.NumberText : Text);
@@ -405,12 +413,7 @@ void WriteFieldValueKx(TField* Field, const Variant& Value) {
         Field->SetAsString(Write.NumberText);
         return;
     }
-    if (Write.ByMoment) {
-        Field->SetAsDateTime(Write.Moment);
-        return;
-    }
-    if (!Write.Stamp.IsEmpty()) {
-        Field->SetAsVariant(Write.Stamp);
+    if (WriteDecidedMoment(Field, Write)) {
         return;
     }
     Field->SetValue(Value);

@@ -26,7 +26,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/PlatformInit.h"
+#include "platform/ui/StdCtrls.h"
 
 namespace kx::fuzz {
 
@@ -83,7 +85,17 @@ inline TGridImportScene& GridImportScene() {
         Made.Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
         Made.Grid->SetDataSourceProp(Made.Source);
         Made.Form->Show();
-        HeadlessBackend().OnWait = [] { HeadlessBackend().KeyStroke(GQuestionsAnswered++ == 0 ? 'Y' : 'A'); };
+        HeadlessBackend().OnWait = [] {
+            // The paste's question about the records below is answered OK: the rows go on as the
+            // import fed the same block directly goes on, which never asks it.
+            TCustomForm* Shown = ::kx::Screen()->ActiveForm();
+            auto* Label = Shown != nullptr ? dynamic_cast<TLabel*>(Shown->FindComponent(u"Message")) : nullptr;
+            if (Label != nullptr && Label->Caption() == PasteFurtherRowsQuestion) {
+                HeadlessBackend().KeyStroke(VK_RETURN);
+                return;
+            }
+            HeadlessBackend().KeyStroke(GQuestionsAnswered++ == 0 ? 'Y' : 'A');
+        };
         return Made;
     }();
     return S;
