@@ -156,6 +156,10 @@ wait_clipboard $'Ёлка\tщётка\nx\ty' >/dev/null || fail "xclip did not t
 xdo mousemove --window "$WID" $(cell 2 1)
 xdo click 1
 xdo key ctrl+v
+# The rows go on past the third good into the fourth: the grid asks first, and OK pastes them.
+ASK=$(wait_window "Confirm") || fail "the paste did not ask about the records below"
+xdo windowfocus --sync "$ASK"
+xdo key Return
 expect_line "pasted"
 expect_line "row: 3|Ёлка|щётка|3|40"
 expect_line "row: 4|x|y|1|5"
