@@ -24,6 +24,9 @@ if [ "${1:-}" = --sanitize ]; then
     # The sanitizers look for memory faults, which a sample of the long number-text tables shows as
     # well as all of them; the normal pass reads them whole (tests/support/NumberTextCases.cpp).
     export KX_TABLE_SAMPLE=12
+    # Likewise the random walks run a fixed third of their default seeds and steps; a seed named in
+    # KX_PROPERTY_SEED runs whole (tests/support/PropertySeeds.h).
+    export KX_SANITIZER_PASS=1
 elif [ $# -gt 0 ]; then
     echo "usage: ./test.sh [--sanitize]" >&2
     exit 2
