@@ -10,10 +10,10 @@
 #include "memtable/SortKeysKx.h"
 
 #include "MemTableKxTestSupport.h"
-#include "tests/support/PropertySeeds.h"
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "tests/support/PropertySeeds.h"
 
 #include "platform/rtl/Variant.h"
 
