@@ -3,9 +3,11 @@
 #   ./test.sh              into ./build, after checking that every C++ source is formatted
 #   ./test.sh --sanitize   into ./build-sanitize, compiled by clang with the address and
 #                          undefined-behaviour sanitizers (leaks included); every test, the
-#                          end-to-end tests too, and nothing that no test runs
+#                          end-to-end tests too, but the export check that hands files to
+#                          outside programs; the random walks and long tables in part
 set -euo pipefail
 cd "$(dirname "$0")"
+KX_CTEST_SKIP=() # tests left to the normal pass
 if [ "${1:-}" = --sanitize ]; then
     KX_BUILD="$PWD/build-sanitize"
     KX_WITH_CLANG=1
@@ -24,6 +26,13 @@ if [ "${1:-}" = --sanitize ]; then
     # The sanitizers look for memory faults, which a sample of the long number-text tables shows as
     # well as all of them; the normal pass reads them whole (tests/support/NumberTextCases.cpp).
     export KX_TABLE_SAMPLE=12
+    # Likewise the random walks run a fixed third of their default seeds and steps; a seed named in
+    # KX_PROPERTY_SEED runs whole (tests/support/PropertySeeds.h).
+    export KX_SANITIZER_PASS=1
+    # The export check hands files to outside programs (a spreadsheet converter, an RTF reader, an XML
+    # checker) and spends its time there; the export and import code runs sanitized in the grid
+    # services tests, and the check itself in the normal pass.
+    KX_CTEST_SKIP=(-E '^kx_gridservices_interop$')
 elif [ $# -gt 0 ]; then
     echo "usage: ./test.sh [--sanitize]" >&2
     exit 2
@@ -34,4 +43,4 @@ if [ "${1:-}" != --sanitize ]; then
     # A source clang-format would change fails the run, as a failing test does.
     cmake --build "$KX_BUILD" --target format-check
 fi
-ctest --test-dir "$KX_BUILD" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$KX_BUILD" --output-on-failure -j "$(nproc)" "${KX_CTEST_SKIP[@]}"

@@ -7,6 +7,7 @@
 // the product's code. A second walk adds every other action on the tables (ticks, renumbering, added
 // and deleted rows) against a model of every TELIDS list.
 #include "MainTablesTestSupport.h"
+#include "tests/support/PropertySeeds.h"
 
 #include "app/SmsIniFormat.h"
 #include "gridbase/InplaceEditKx.h"
@@ -850,7 +851,7 @@ int PropertyRuns() {
 #if defined(KX_FUZZING_BUILD)
     return 50;
 #else
-    return 5;
+    return PropertyStepsOr(5);
 #endif
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1825,7 +1826,8 @@ TEST_F(RowsFixture, GroupedRowsFollowARandomRunWithHeldChangesAndAutomaticHeight
             ExpectPlaced(Grid, Step);
         };
 
-        for (int Step = 0; Step < 1000; ++Step) {
+        const int Steps = PropertyStepsOr(1000);
+        for (int Step = 0; Step < Steps; ++Step) {
             const int Op = Pick(16);
             std::string What;
             if (Op <= 2) {

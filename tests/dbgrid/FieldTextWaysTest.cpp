@@ -13,7 +13,9 @@
 #include "platform/ui/WinApi.h"
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
+#include "tests/support/PropertySeeds.h"
 
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -279,8 +281,16 @@ class FieldTextWaysTest : public FieldTextFixture, public ::testing::WithParamIn
 // memo stored "?" for every character its code page lacks, without a beep, in every box and cell.
 TEST_P(FieldTextWaysTest, TheFieldStoresWhatWasShownOrTheEntryBeepedAndChangedNothing) {
     const TWay W = Way(GetParam());
-    for (const char16_t* FieldName : FieldNames) {
-        for (const char16_t* Text : Texts) {
+    // The sanitizer pass gives each field a third of the texts, a different third for each field and
+    // way, so that each way still gives every text to some field and every field some texts.
+    const std::size_t Share = SanitizerPass() ? SanitizerShare : 1;
+    for (std::size_t F = 0; F < std::size(FieldNames); ++F) {
+        const char16_t* FieldName = FieldNames[F];
+        for (std::size_t T = 0; T < std::size(Texts); ++T) {
+            const char16_t* Text = Texts[T];
+            if ((F + T + static_cast<std::size_t>(GetParam())) % Share != 0) {
+                continue;
+            }
             for (const bool Paste : {false, true}) {
                 for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
                     Check(W, FieldName, Text, Paste, Finish);

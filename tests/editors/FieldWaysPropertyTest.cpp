@@ -44,11 +44,13 @@
 #include "platform/ui/StdEdit.h"
 #include "tests/support/FieldWaysOracle.h"
 #include "tests/support/NumberTextCases.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace kx::test {
 namespace {
@@ -667,12 +669,16 @@ protected:
         }
         // A box of the kind's own (the number box on a number, the date box on a date) is given every
         // text, a cancel one; any other box two drawn from State, so that the runs stay short and
-        // every text still reaches every box over the seeds.
+        // every text still reaches every box over the seeds. The sanitizer pass gives the own box a
+        // third of the texts, drawn likewise.
         const bool OwnKind =
             (Class.InheritsFrom(TCustomDBNumberEditKx::StaticClass()) && Kind.Kind == TValueKind::Number) ||
             (Class.InheritsFrom(TCustomDBDateTimeEditKx::StaticClass()) && Kind.Kind == TValueKind::Date);
-        const size_t Count = Finish == TFinish::Cancel ? 1 : OwnKind ? std::numeric_limits<size_t>::max() : 2;
-        for (const String& Text : Drawn(TextsFor(Class, Kind, State), Count, State)) {
+        std::vector<String> Texts = TextsFor(Class, Kind, State);
+        const size_t Count = Finish == TFinish::Cancel ? 1
+                             : OwnKind ? static_cast<size_t>(PropertyStepsOr(static_cast<int>(Texts.size())))
+                                       : 2;
+        for (const String& Text : Drawn(std::move(Texts), Count, State)) {
             Ways.emplace_back(TWayIn::Typed, Text);
             Ways.emplace_back(TWayIn::Pasted, Text);
             if (Class.InheritsFrom(TCustomDBComboBoxKx::StaticClass())) {

@@ -29,6 +29,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Menus.h"
 #include "tests/gridservices/GridServicesTestSupport.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -942,12 +943,12 @@ TEST_F(HeldEditPropertyFixture, EveryColumnKindTheGridMakesIsTypedInto) {
 }
 
 // Trials of a property P, each of which says what went wrong; KX_PROPERTY_SEED and KX_PROPERTY_RUNS
-// pick seeds, KX_WALK_TRACE=1 prints every trial.
+// pick seeds, KX_WALK_TRACE=1 prints every trial; the sanitizer pass runs a third of the trials.
 template <class P> void RunTrials(HeldEditPropertyFixture& Fixture, int Trials) {
     for (const unsigned Seed : PropertySeedsOr({1u})) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
         P Property(Fixture, Seed);
-        for (int Trial = 0; Trial < Trials; ++Trial) {
+        for (int Trial = 0; Trial < PropertyStepsOr(Trials); ++Trial) {
             const std::string Wrong = Property.Trial();
             if (std::getenv("KX_WALK_TRACE") != nullptr) {
                 std::fprintf(stderr, "trial %d, %s: %s\n", Trial, Property.Done.c_str(), Wrong.c_str());

@@ -7,6 +7,7 @@
 #include "memtable/RecordsViewKx.h"
 
 #include "MemTableKxTestSupport.h"
+#include "tests/support/PropertySeeds.h"
 
 #include "memtable/MTDataStructKx.h"
 #include "memtable/MemTableDataKx.h"
@@ -374,10 +375,11 @@ protected:
 };
 
 TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingFromScratch) {
+    const int Steps = test::PropertyStepsOr(600);
     for (unsigned Seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << Seed);
         std::mt19937 Random(Seed);
-        for (int Step = 0; Step < 600; ++Step) {
+        for (int Step = 0; Step < Steps; ++Step) {
             RandomStep(Random);
             ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
         }
@@ -388,10 +390,11 @@ TEST_P(RecordsViewKxModelTest, RandomEditsKeepTheViewEqualToFilteringAndSortingF
 // in the provider too, and one the provider refuses, whatever it raises, is stored nowhere.
 TEST_P(RecordsViewKxModelTest, AnApplyHandlersProviderKeepsExactlyTheChangesTheRecordsTook) {
     ApplyToProvider();
+    const int Steps = test::PropertyStepsOr(600);
     for (unsigned Seed : {4u, 5u, 6u}) {
         SCOPED_TRACE(testing::Message() << "seed " << Seed);
         std::mt19937 Random(Seed);
-        for (int Step = 0; Step < 600; ++Step) {
+        for (int Step = 0; Step < Steps; ++Step) {
             RandomStep(Random);
             ASSERT_NO_FATAL_FAILURE(ExpectViewMatchesModel()) << "after step " << Step;
         }

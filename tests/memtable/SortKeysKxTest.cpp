@@ -13,6 +13,7 @@
 #include "memtable/MemoryRecordKx.h"
 #include "memtable/RecordsListKx.h"
 #include "memtable/RecordsViewKx.h"
+#include "tests/support/PropertySeeds.h"
 
 #include "platform/rtl/Variant.h"
 
@@ -219,7 +220,7 @@ TEST_F(SortKeysKxTest, RandomRowsSortByKeysAsByComparingRecords) {
          {u"Int", u"Name", u"Wide DESC", u"Real; Day DESC", u"Large DESC; Name; Int", u"Day; Wide; Real DESC"}) {
         ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(Order));
     }
-    for (int Round = 0; Round < 12; ++Round) {
+    for (int Round = 0; Round < test::PropertyStepsOr(12); ++Round) {
         ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(RandomSortOrder()));
     }
 }
@@ -231,7 +232,7 @@ TEST_F(SortKeysKxTest, RowsOfFewDistinctValuesSortByKeysAsByComparingRecords) {
          {u"Int; Name DESC; Large", u"Name; Real DESC; Wide", u"Day; Real; Int DESC; Wide DESC"}) {
         ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(Order));
     }
-    for (int Round = 0; Round < 6; ++Round) {
+    for (int Round = 0; Round < test::PropertyStepsOr(6); ++Round) {
         ASSERT_NO_FATAL_FAILURE(ExpectKeyedSortsEqualComparing(RandomSortOrder()));
     }
 }
