@@ -1539,7 +1539,7 @@ protected:
             ADD_FAILURE() << "seed " << Seed << ": the generated file";
             return;
         }
-        constexpr int Rounds = 4, ActionsPerRound = 12;
+        const int Rounds = PropertyStepsOr(4), ActionsPerRound = 12;
         for (int Step = 0; Step < Rounds * ActionsPerRound && !HasFailure(); ++Step) {
             std::string What = "?";
             Act(Random, What);

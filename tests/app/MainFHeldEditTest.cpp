@@ -10,9 +10,11 @@
 #include "gridbase/InplaceEditKx.h"
 #include "gridservices/DBGridKxFindDlg.h"
 #include "platform/ui/ButtonGroup.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -364,7 +366,12 @@ TEST_F(MainFHeldEditTest, EveryButtonAndTabOfTheWindowKeepsATypedValue) {
             Commands.push_back({"tab " + Utf16ToUtf8(Page->Name()), [this, Page] { ShowPage(Page); }});
         }
         ASSERT_GT(Commands.size(), 8u);
+        // The sanitizer pass presses every third command, the next cell's one further on.
+        std::size_t Pressed = static_cast<std::size_t>(&Cell - HeldCells);
         for (const TCommand& Command : Commands) {
+            if (!InSanitizerShare(Pressed++)) {
+                continue;
+            }
             SCOPED_TRACE(std::string(Cell.What) + ", " + Command.What);
             Load();
             TMemTableKx* Table = Form->*Cell.Table;

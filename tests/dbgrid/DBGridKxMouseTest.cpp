@@ -1101,7 +1101,7 @@ TEST_F(DBGridMouseFixture, MouseClicksWhoseScrollHandlerChangesTheViewLeaveTheGr
             SCOPED_TRACE(Grouped ? "grouped" : "flat");
             Groups->SetActive(Grouped);
             Application()->ProcessMessages();
-            for (int Step = 0; Step < 150 && !HasFailure(); ++Step) {
+            for (int Step = 0; Step < PropertyStepsOr(150) && !HasFailure(); ++Step) {
                 const int Shown = Grouped ? Groups->GroupDataTree()->FlatVisibleCount() : Table->RecordCount();
                 const int Rows = std::min(Shown, 10);
                 if (Rows > 0) {
@@ -1535,7 +1535,8 @@ template <typename TPick> std::string WalkOverTheAddOns(DBGridMouseFixture& F, T
 // leave some filters) or drops the filter. After every step every typed value is on its record,
 // stored or still held, the table holds its twenty records (and any the grid appended), and no message came.
 // A value the table refuses (where the setup types them) is said once by each press that leaves
-// its cell, and stays in its editor on its record, which keeps what it held.
+// its cell, and stays in its editor on its record, which keeps what it held. Steps per setup (a
+// third in the sanitizer pass).
 void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSetup>& Setups,
                            const std::vector<String>& Orders, const std::vector<String>& Filters, unsigned Seed,
                            int Steps) {
@@ -1627,7 +1628,7 @@ void WalkFromHeldCellEdits(DBGridMouseFixture& F, const std::vector<THeldEditSet
         Grid->SetFocus();
         Application()->ProcessMessages();
         F.Settle();
-        for (int Step = 0; Step < Steps && !::testing::Test::HasFailure(); ++Step) {
+        for (int Step = 0; Step < PropertyStepsOr(Steps) && !::testing::Test::HasFailure(); ++Step) {
             const std::string Where = "step " + std::to_string(Step);
             if (Pick(2) == 0 && !Table->IsEmpty()) {
                 if (Grid->SelectedIndex() == 0 || Grid->SelectedIndex() == 3) {

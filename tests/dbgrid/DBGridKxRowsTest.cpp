@@ -939,7 +939,7 @@ TEST_F(RowsFixture, TheLookupBufferFollowsARandomRunOfTableChanges) {
     Check("bound");
     std::mt19937 Rng(PropertySeed(6102));
     int NextId = 11;
-    for (int Step = 0; Step < 120 && !HasFailure(); ++Step) {
+    for (int Step = 0; Step < PropertyStepsOr(120) && !HasFailure(); ++Step) {
         const int Op = static_cast<int>(Rng() % 6);
         const int Rows = Table->RecordCount();
         auto GoRandom = [&] {
@@ -1210,7 +1210,7 @@ TEST_F(RowsFixture, AutoRowHeightsAreMeasuredInViewAndPlaceTheRowsThroughARandom
         };
         std::mt19937 Rng(PropertySeed(6262));
         int NextId = 100;
-        for (int Step = 0; Step < 120; ++Step) {
+        for (int Step = 0; Step < PropertyStepsOr(120); ++Step) {
             const int Op = static_cast<int>(Rng() % 10);
             const int Rows = Table->RecordCount();
             const int RowBefore = Grid->IntMemTable()->CurrentViewRow();

@@ -12,6 +12,7 @@
 #include "platform/rtl/FloatUtils.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ResStrings.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <random>
 
@@ -318,7 +319,8 @@ protected:
     void Run() {
         TVirtualClockScope Clock(0, RandomNow());
         int Failures = 0;
-        for (int I = 0; I < RandomFilterCount && Failures < 5; ++I) {
+        const int Filters = PropertyStepsOr(RandomFilterCount);
+        for (int I = 0; I < Filters && Failures < 5; ++I) {
             ClearFilters();
             const TFilterColumn First = static_cast<TFilterColumn>(Maker.Below(3));
             std::vector<std::pair<TFilterColumn, TSTFilterExpressionKx>> Applied;
@@ -362,8 +364,8 @@ protected:
             Narrowed += Meant.size() > 0 && Meant.size() < Rows().size() ? 1 : 0;
         }
         // The run compared filters that keep some rows and drop others.
-        EXPECT_GT(Compared, RandomFilterCount / 2);
-        EXPECT_GT(Narrowed, RandomFilterCount / 4);
+        EXPECT_GT(Compared, Filters / 2);
+        EXPECT_GT(Narrowed, Filters / 4);
     }
 
     int Compared = 0;

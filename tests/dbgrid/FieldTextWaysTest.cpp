@@ -283,12 +283,11 @@ TEST_P(FieldTextWaysTest, TheFieldStoresWhatWasShownOrTheEntryBeepedAndChangedNo
     const TWay W = Way(GetParam());
     // The sanitizer pass gives each field a third of the texts, a different third for each field and
     // way, so that each way still gives every text to some field and every field some texts.
-    const std::size_t Share = SanitizerPass() ? SanitizerShare : 1;
     for (std::size_t F = 0; F < std::size(FieldNames); ++F) {
         const char16_t* FieldName = FieldNames[F];
         for (std::size_t T = 0; T < std::size(Texts); ++T) {
             const char16_t* Text = Texts[T];
-            if ((F + T + static_cast<std::size_t>(GetParam())) % Share != 0) {
+            if (!InSanitizerShare(F + T + static_cast<std::size_t>(GetParam()))) {
                 continue;
             }
             for (const bool Paste : {false, true}) {

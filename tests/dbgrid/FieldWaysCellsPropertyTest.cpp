@@ -36,8 +36,10 @@
 #include "tests/axisgrid/AxisGridInplaceEditTestSupport.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/support/FieldWaysOracle.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -923,6 +925,11 @@ TEST_F(FieldWaysCellsPropertyTest, EveryCellOfBothGridsStoresWhatWasGivenOrTells
         for (const bool Axis : {true, false}) {
             for (int I = 0; I < static_cast<int>(Bars.size()); ++I) {
                 for (const TCellFinish Finish : {TCellFinish::Post, TCellFinish::Cancel, TCellFinish::Undo}) {
+                    // The sanitizer pass ends each cell one way, the next cell and the other grid
+                    // another.
+                    if (!InSanitizerShare(static_cast<std::size_t>(I + (Axis ? 0 : 1) + static_cast<int>(Finish)))) {
+                        continue;
+                    }
                     for (const TGiving& Giving : Ways(I, Finish, State, ListState, FormState)) {
                         const bool ListCell =
                             Bars[I].Kind == TCellKind::KeyPickList || Bars[I].Kind == TCellKind::Lookup;

@@ -47,6 +47,7 @@
 #include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -779,12 +780,18 @@ TEST_F(FieldWaysPropertyTest, EveryRegisteredControlStoresWhatWasGivenOrTellsAnd
         // whatever moments are given.
         std::uint64_t MomentState = Seed ^ 0x9E3779B97F4A7C15ULL;
         std::vector<std::string> Wrong;
-        for (const TClassRef* Class : Classes) {
-            for (const TFieldKind& Kind : Kinds) {
+        for (std::size_t C = 0; C < Classes.size(); ++C) {
+            const TClassRef* Class = Classes[C];
+            for (std::size_t K = 0; K < Kinds.size(); ++K) {
+                const TFieldKind& Kind = Kinds[K];
                 if (LeftOut(*Class, Kind)) {
                     continue;
                 }
                 for (const TFinish Finish : {TFinish::Post, TFinish::Cancel, TFinish::Undo}) {
+                    // The sanitizer pass ends each box's kind one way, the next kind or box another.
+                    if (!InSanitizerShare(C + K + static_cast<std::size_t>(Finish))) {
+                        continue;
+                    }
                     for (const auto& [Way, Text] :
                          Ways(*Class, Kind, Finish, Kind.Kind == TValueKind::Date ? MomentState : State)) {
                         // A moment field typed or pasted into holds milliseconds on every other row.

@@ -582,7 +582,7 @@ TEST_F(EveryKindTextWaysTest, EveryWayStoresWhatTheRoutineStoresOrRefuses) {
     for (const unsigned Seed : PropertySeedsOr({146})) {
         std::mt19937 Random(Seed);
         std::vector<std::string> Wrong;
-        for (int Case = 0; Case < 200; ++Case) {
+        for (int Case = 0; Case < PropertyStepsOr(200); ++Case) {
             const int Column = static_cast<int>(Random() % Types.size());
             const auto& [LocaleName, Settings] = Locales[Random() % Locales.size()];
             const TFormatSettingsScope Scope(Settings);

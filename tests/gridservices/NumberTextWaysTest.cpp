@@ -14,9 +14,11 @@
 #include "tests/gridservices/GridServicesTestSupport.h"
 #include "tests/gridservices/GridTextWaysTestSupport.h"
 #include "tests/support/NumberTextCases.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 
 namespace kx::test {
@@ -343,8 +345,11 @@ TEST_F(FieldKindsCopyTest, EveryKindOfTheRegistryIsInTheMatrixOrNamed) {
 TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout) {
     const TFormatSettingsScope Scope(NumberLocales()[0].Settings);
     const int Count = static_cast<int>(FieldKindCases().size());
+    // The sanitizer pass pastes each copy onto every third column, the next copy one column further.
+    std::size_t Copy = 0;
     for (int From = 0; From < Count; ++From) {
         for (const std::string& Text : FieldKindCases()[static_cast<size_t>(From)].Values) {
+            ++Copy;
             Kinds->First();
             Kinds->Edit();
             SetFieldKindValue(*Field(From), Text);
@@ -355,6 +360,9 @@ TEST_F(FieldKindsCopyTest, AValueCopiedOntoAnyColumnIsStoredExactlyOrAskedAbout)
             CopyGridSelectionToClipboard(KindGrid, false);
             ASSERT_TRUE(Clipboard()->HasFormat(CF_KXDBIF));
             for (int To = 0; To < Count; ++To) {
+                if (!InSanitizerShare(Copy + static_cast<std::size_t>(To))) {
+                    continue;
+                }
                 SCOPED_TRACE(Utf8(FieldKindCases()[static_cast<size_t>(From)].Name) + " " + Text + " (" + Given.Exact +
                              ") onto " + Utf8(FieldKindCases()[static_cast<size_t>(To)].Name));
                 try {

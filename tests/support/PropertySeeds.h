@@ -1,8 +1,9 @@
 // PropertySeeds.h: the seeds of the random runs (test code only). CI runs each walk's fixed seeds;
 // KX_PROPERTY_SEED names a first seed and KX_PROPERTY_RUNS how many from it to run instead, to look
 // for more failures (a failure names its seed). The sanitizer pass (KX_SANITIZER_PASS=1, set by
-// test.sh --sanitize) runs a fixed share of each walk's default seeds and steps: the sanitizers look
-// for memory faults, which a shorter walk shows as well, and run the code several times slower.
+// test.sh --sanitize) runs a fixed share of each walk's default seeds and steps and of each long
+// cover's cases: the sanitizers look for memory faults, which a shorter walk shows as well, and run
+// the code several times slower.
 #pragma once
 
 #include <algorithm>
@@ -22,14 +23,26 @@ inline bool SanitizerPass() {
 // The share of a walk's default seeds and steps the sanitizer pass runs: one in SanitizerShare.
 inline constexpr std::size_t SanitizerShare = 3;
 
+// Whether the walks run a share: in the sanitizer pass, unless KX_PROPERTY_SEED names a seed.
+inline bool RunsSanitizerShare() {
+    return SanitizerPass() && std::getenv("KX_PROPERTY_SEED") == nullptr;
+}
+
 // A walk's default count of steps (or runs): Default, or in the sanitizer pass without
 // KX_PROPERTY_SEED a third of it, rounded up.
 inline int PropertyStepsOr(int Default) {
-    if (!SanitizerPass() || std::getenv("KX_PROPERTY_SEED") != nullptr) {
+    if (!RunsSanitizerShare()) {
         return Default;
     }
     const int Share = static_cast<int>(SanitizerShare);
     return std::max(1, (Default + Share - 1) / Share);
+}
+
+// Whether the Index-th case of a long cover runs: every case, or in the sanitizer pass without
+// KX_PROPERTY_SEED one in SanitizerShare. A caller rotates Index over what it varies (a field, a way,
+// a finish), so the share still meets every one of them.
+inline bool InSanitizerShare(std::size_t Index) {
+    return !RunsSanitizerShare() || Index % SanitizerShare == 0;
 }
 
 // The seeds of a random walk: Defaults, or when KX_PROPERTY_SEED names a first seed,
