@@ -427,7 +427,7 @@ protected:
 
 TEST_F(EnterSaveLoadTest, WhatWasEnteredIsShownAfterASaveAndALoadOrWasRefusedWithABeep) {
     std::mt19937 Random(1061);
-    constexpr int Rounds = 10, EntriesPerRound = 6;
+    const int Rounds = PropertyStepsOr(10), EntriesPerRound = 6;
     for (int Round = 0; Round < Rounds; ++Round) {
         for (int I = 0; I < EntriesPerRound; ++I) {
             const unsigned Pick = Random() % (std::size(Cells) + std::size(Boxes));

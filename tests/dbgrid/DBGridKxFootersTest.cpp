@@ -16,6 +16,7 @@
 #include "platform/ui/WinApi.h"
 #include "tests/dbgrid/DBGridKxTestSupport.h"
 #include "tests/platform/ArrayDataSet.h"
+#include "tests/support/PropertySeeds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -968,7 +969,7 @@ TEST_F(DBGridKxFootersTest, FooterTextsEqualARecountAfterEveryStepOfARandomRun) 
             }
         };
         Check(-1, "at the start");
-        for (int Step = 0; Step < 400 && !HasFailure(); ++Step) {
+        for (int Step = 0; Step < PropertyStepsOr(400) && !HasFailure(); ++Step) {
             std::string What;
             if (Case.Held) {
                 Table->DisableControls();

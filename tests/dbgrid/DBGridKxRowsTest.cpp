@@ -469,14 +469,14 @@ protected:
 };
 
 TEST_F(NaNRunFixture, ASortedFloatColumnWithNaNFollowsARandomRunOfChanges) {
-    for (const unsigned Seed : {95u, 1995u, 30095u}) {
+    for (const unsigned Seed : PropertySeedsOr({95u, 1995u, 30095u})) {
         SCOPED_TRACE(Seed);
         Table->SetFiltered(false);
         Table->EmptyTable();
         Model.clear();
         Desc = false;
         Filtered = false;
-        Run(PropertySeed(Seed), 1000);
+        Run(Seed, 1000);
     }
 }
 
